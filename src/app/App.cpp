@@ -1,0 +1,78 @@
+#include "app/App.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "app/Session.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& helpShown) {
+    helpShown = false;
+    CLI::App cli{"The game. Without --headless it opens in a window."};
+    cli.add_flag("--headless", o.headless, "run without a window");
+    cli.add_flag("--list-scenes", o.listScenes, "print the build's scene list and exit");
+    cli.add_option("--scene", o.scene, "scene to open first");
+    cli.add_option("--data-dir", o.dataDir, "directory of the progress store and captures");
+    cli.add_option("--frames", o.frames, "number of frames to run")->check(CLI::NonNegativeNumber);
+    cli.add_option("--dt", o.dt, "seconds of real time per frame (headless)")->check(CLI::Range(0.0001, 1.0));
+    cli.add_option("--set", o.sets, "store KEY=VALUE before the first frame")->take_all();
+    cli.add_option("--replay", o.replay, "replay file to play back");
+    cli.add_option("--dump-store", o.dumpStore, "write every stored key as JSON at the end");
+    cli.add_option("--dump-scene", o.dumpScene, "write the open scene's tree as JSON at the end");
+    cli.add_option("--log", o.logFile, "write the debug log to this file");
+    cli.add_option("--capture", o.captures, "FRAME:FILE.png screen capture")->take_all();
+    cli.add_option("--width", o.width, "screen width in pixels")->check(CLI::Range(16, 8192));
+    cli.add_option("--height", o.height, "screen height in pixels")->check(CLI::Range(16, 8192));
+    cli.add_option("--seed", o.seed, "seed of the random source");
+    cli.add_flag("--fullscreen", o.fullscreen, "open the window full screen");
+    cli.add_flag("--windowed", o.windowed, "open in a window (the default)");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << cli.help();
+        helpShown = true;
+        return true;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return false;
+    }
+    if (o.fullscreen && o.windowed) {
+        error = "--fullscreen and --windowed exclude each other";
+        return false;
+    }
+    return true;
+}
+
+std::string DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (xdg && *xdg) base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local" / "share";
+    else base = fs::temp_directory_path();
+    return (base / "lane-runner").string();
+}
+
+int Run(const Options& options) {
+    Session session(options);
+    std::string error;
+    if (!session.Open(error)) {
+        std::cerr << "game: " << error << "\n";
+        return 2;
+    }
+    if (options.listScenes) {
+        for (auto& s : session.engine().sceneList()) std::cout << s << "\n";
+        return 0;
+    }
+    int status = session.Play(error);
+    if (status != 0) std::cerr << "game: " << error << "\n";
+    return status;
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+// The program: command line, headless or window front end.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool listScenes = false;
+    std::string scene;
+    std::string dataDir;
+    int frames = -1;             // -1: run until quit (window) or 600 frames (headless)
+    float dt = 1.0f / 60.0f;
+    std::vector<std::string> sets;
+    std::string replay;
+    std::string dumpStore;
+    std::string dumpScene;
+    std::string logFile;
+    std::vector<std::string> captures;  // FRAME:FILE.png
+    int width = 960;
+    int height = 540;
+    unsigned long long seed = 12345;
+    bool fullscreen = false;
+    bool windowed = false;
+};
+
+// Parses the command line; on a fault returns false with a one-line message.
+bool ParseOptions(int argc, char** argv, Options& out, std::string& error, bool& helpShown);
+
+// The XDG data directory of the game ($XDG_DATA_HOME or ~/.local/share, then the game's name).
+std::string DefaultDataDir();
+
+// Runs the program; returns the exit status.
+int Run(const Options& options);
+
+}  // namespace app

@@ -1,0 +1,151 @@
+#include "app/Session.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/Replay.h"
+#include "platform/SceneFile.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+Session::Session(Options options) : options_(std::move(options)) {}
+Session::~Session() = default;
+
+bool Session::Open(std::string& error) {
+    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir_, ec);
+    rt::EngineConfig config;
+    config.headless = options_.headless;
+    config.width = options_.width;
+    config.height = options_.height;
+    config.seed = options_.seed;
+    config.echoLog = true;
+    config.storePath = (fs::path(dataDir_) / "progress.db").string();
+    config.dataDir = dataDir_;
+    engine_ = std::make_unique<rt::Engine>(config);
+    if (!options_.logFile.empty() && !engine_->log().OpenFile(options_.logFile)) {
+        error = "cannot write the log file " + options_.logFile;
+        return false;
+    }
+    if (!engine_->LoadSceneList(error)) return false;
+    if (options_.listScenes) return true;
+    for (auto& c : options_.captures) {
+        size_t colon = c.find(':');
+        char* end = nullptr;
+        long frame = colon == std::string::npos ? -1 : std::strtol(c.c_str(), &end, 10);
+        if (colon == std::string::npos || end != c.c_str() + colon || frame < 0 || colon + 1 >= c.size()) {
+            error = "--capture expects FRAME:FILE.png, got \"" + c + "\"";
+            return false;
+        }
+        captures_.push_back({frame, c.substr(colon + 1)});
+    }
+    if (!options_.replay.empty()) {
+        replay_ = std::make_unique<Replay>();
+        if (!replay_->Load(options_.replay, error)) return false;
+    }
+    if (!ApplySets(error)) return false;
+    std::string scene = options_.scene;
+    if (scene.empty()) {
+        if (engine_->sceneList().empty()) {
+            error = "the scene list is empty";
+            return false;
+        }
+        scene = engine_->sceneList().front();
+    }
+    return engine_->LoadSceneNow(scene, error);
+}
+
+bool Session::ApplySets(std::string& error) {
+    for (auto& s : options_.sets) {
+        size_t eq = s.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            error = "--set expects KEY=VALUE, got \"" + s + "\"";
+            return false;
+        }
+        std::string key = s.substr(0, eq), value = s.substr(eq + 1);
+        errno = 0;
+        char* end = nullptr;
+        if (value.find('.') != std::string::npos) {
+            float f = std::strtof(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(f)) {
+                error = "--set " + key + ": not a finite number: \"" + value + "\"";
+                return false;
+            }
+            engine_->store().SetFloat(key, f);
+        } else {
+            long long v = std::strtoll(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
+                error = "--set " + key + ": not a 32-bit integer: \"" + value + "\"";
+                return false;
+            }
+            engine_->store().SetInt(key, int32_t(v));
+        }
+    }
+    engine_->store().Commit();
+    return true;
+}
+
+int Session::Play(std::string& error) {
+    int status = PlayHeadless(error);
+    if (status != 0) return status;
+    engine_->store().Commit();
+    return WriteDumps(error) ? 0 : 1;
+}
+
+int Session::PlayHeadless(std::string& error) {
+    long frames = options_.frames >= 0 ? options_.frames : 600;
+    if (replay_ && options_.frames < 0) frames = replay_->lastFrame() + 1;
+    float dt = replay_ && replay_->frameTime() > 0 ? replay_->frameTime() : options_.dt;
+    for (long f = 0; f < frames && !engine_->quitRequested(); ++f) {
+        if (replay_) replay_->ApplyFrame(*engine_, f);
+        engine_->RunFrame(dt);
+        if (!TakeCaptures(f, error)) return 1;
+    }
+    return 0;
+}
+
+bool Session::TakeCaptures(long frame, std::string& error) {
+    for (auto& c : captures_) {
+        if (c.frame != frame) continue;
+        fs::path p = c.file;
+        if (p.is_relative()) p = fs::path(dataDir_) / p;
+        if (!engine_->CaptureScreen(p.string(), 1)) {
+            error = "cannot write the capture " + p.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Session::WriteDumps(std::string& error) {
+    if (!options_.dumpStore.empty()) {
+        rt::Json j = rt::Json::object();
+        for (auto& [k, v] : engine_->store().All()) {
+            if (auto* i = std::get_if<int32_t>(&v)) j[k] = *i;
+            else j[k] = std::get<float>(v);
+        }
+        std::ofstream out(options_.dumpStore);
+        out << j.dump(2) << "\n";
+        if (!out) {
+            error = "cannot write " + options_.dumpStore;
+            return false;
+        }
+    }
+    if (!options_.dumpScene.empty()) {
+        std::ofstream out(options_.dumpScene);
+        out << rt::DumpScene(*engine_).dump(2) << "\n";
+        if (!out) {
+            error = "cannot write " + options_.dumpScene;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+// One run of the program: the engine, its data directory, the first scene, the replay and the
+// captures, and what is written at the end.
+#include <memory>
+#include <string>
+
+#include "app/App.h"
+#include "platform/Engine.h"
+
+namespace app {
+
+class Replay;
+
+class Session {
+public:
+    explicit Session(Options options);
+    ~Session();
+    // Prepares everything before the first frame; a fault gives a one-line error.
+    bool Open(std::string& error);
+    // Runs the frames; returns the exit status.
+    int Play(std::string& error);
+    rt::Engine& engine() { return *engine_; }
+
+private:
+    bool ApplySets(std::string& error);
+    bool WriteDumps(std::string& error);
+    int PlayHeadless(std::string& error);
+    bool TakeCaptures(long frame, std::string& error);
+
+    Options options_;
+    std::string dataDir_;
+    std::unique_ptr<rt::Engine> engine_;
+    std::unique_ptr<Replay> replay_;
+    struct Capture {
+        long frame;
+        std::string file;
+    };
+    std::vector<Capture> captures_;
+};
+
+}  // namespace app

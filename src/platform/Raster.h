@@ -1,0 +1,175 @@
+#pragma once
+// Software drawing: pictures, a colour-and-depth framebuffer, and a rasterizer for lit 3D
+// meshes and for the 2D quads of the GUI.
+//
+// Pixel rows are stored top-down: row 0 is the top of the picture. That is also GUI space
+// (origin top left, y down, one unit per pixel). Screen space has its origin at the bottom left
+// with y up; Framebuffer::RowOfScreenY and ScreenToGui convert between the two.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Meshes.h"
+
+namespace rt {
+
+struct Rgba8 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    constexpr bool operator==(const Rgba8&) const = default;
+};
+
+// Each channel clamped to [0, 1] and rounded to the nearest of 256 steps.
+Rgba8 ToRgba8(Color c);
+Color ToColor(Rgba8 c);
+
+// An RGBA8 picture, rows top-down, colours not premultiplied by alpha.
+class Image {
+public:
+    Image() = default;
+    Image(int width, int height, Rgba8 fill = {});
+
+    // Copies width * height pixels of four bytes (r, g, b, a), rows top-down.
+    static Image FromPixels(int width, int height, const uint8_t* rgba);
+
+    // Reads a PNG file (other formats stb_image knows work too). On failure the image is left
+    // empty and false is returned.
+    bool LoadPng(const std::string& path);
+    bool SavePng(const std::string& path) const;
+
+    // Keeps the allocation when it is big enough; the contents are left unspecified.
+    void Resize(int width, int height);
+    void Fill(Rgba8 color);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    Rgba8& At(int x, int row) { return pixels_[size_t(row) * size_t(width_) + size_t(x)]; }
+    const Rgba8& At(int x, int row) const { return pixels_[size_t(row) * size_t(width_) + size_t(x)]; }
+    Rgba8* Row(int row) { return pixels_.data() + size_t(row) * size_t(width_); }
+    const Rgba8* Row(int row) const { return pixels_.data() + size_t(row) * size_t(width_); }
+    const Rgba8* Data() const { return pixels_.data(); }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<Rgba8> pixels_;
+};
+
+// Colour plus a depth value per pixel. Depth runs from 0 at the near plane to 1 at the far
+// plane; Clear resets it to the far plane.
+class Framebuffer {
+public:
+    static constexpr float kFarDepth = 1.0f;
+
+    Framebuffer() = default;
+    Framebuffer(int width, int height) { Resize(width, height); }
+
+    // Keeps the allocations when they are big enough; clears to transparent black.
+    void Resize(int width, int height);
+    void Clear(Color color);
+    void ClearDepth();
+
+    int Width() const { return color_.Width(); }
+    int Height() const { return color_.Height(); }
+    bool Contains(int x, int row) const { return x >= 0 && row >= 0 && x < Width() && row < Height(); }
+
+    // Pixels addressed by column and row from the top.
+    Rgba8 Pixel(int x, int row) const { return color_.At(x, row); }
+    void SetPixel(int x, int row, Rgba8 color) { color_.At(x, row) = color; }
+    float Depth(int x, int row) const { return depth_[size_t(row) * size_t(Width()) + size_t(x)]; }
+    float* DepthRow(int row) { return depth_.data() + size_t(row) * size_t(Width()); }
+    Rgba8* ColorRow(int row) { return color_.Row(row); }
+
+    // Screen space (origin bottom left) to rows and GUI space (origin top left).
+    int RowOfScreenY(int screenY) const { return Height() - 1 - screenY; }
+    Rgba8 PixelAtScreen(int x, int screenY) const { return Pixel(x, RowOfScreenY(screenY)); }
+    Vec2 ScreenToGui(Vec2 screen) const { return {screen.x, float(Height()) - screen.y}; }
+
+    const Image& Pixels() const { return color_; }
+    bool SavePng(const std::string& path) const { return color_.SavePng(path); }
+
+private:
+    Image color_;
+    std::vector<float> depth_;
+};
+
+enum class Sampling { Nearest, Bilinear };
+
+// One light shining from far away, plus a flat ambient term.
+struct DirectionalLight {
+    Vec3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels, world space
+    Color color = Color::White();
+    float intensity = 1.0f;
+    Color ambient{0.35f, 0.35f, 0.4f, 1.0f};
+};
+
+struct MeshOptions {
+    bool lit = true;  // needs normals; a mesh without them is drawn unlit
+    bool cullBackFaces = true;
+    bool depthTest = true;
+    bool depthWrite = true;
+    const Image* texture = nullptr;  // sampled with the mesh's UVs, repeating
+    Sampling sampling = Sampling::Bilinear;
+};
+
+// Draws into a framebuffer. All drawing is clipped to the framebuffer; pixels with alpha below
+// 1 are blended over what is there. The scratch buffers grow to the largest mesh drawn and are
+// reused, so steady drawing allocates nothing.
+class Rasterizer {
+public:
+    static constexpr Rect kFullUv{0, 0, 1, 1};
+
+    explicit Rasterizer(Framebuffer& target) : target_(&target) {}
+    void SetTarget(Framebuffer& target) { target_ = &target; }
+    Framebuffer& Target() const { return *target_; }
+
+    void SetLight(const DirectionalLight& light) { light_ = light; }
+    const DirectionalLight& Light() const { return light_; }
+
+    // Vertex colours are tint × vertex colour × (ambient + diffuse) when lit, shaded per vertex.
+    // Triangles are clipped against the near and far planes.
+    void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj, Color tint,
+                  const MeshOptions& options = {});
+
+    // GUI space. `transform` maps each corner (x, y, 0) of the rectangle affinely (no
+    // perspective divide) before it is drawn, so rotated and scaled quads come out right.
+    void FillRect(Rect rect, Color color, const Mat4& transform = Mat4{});
+    // Stretches the part `uv` of the image (origin at its bottom left, like mesh UVs) over
+    // `dst`, multiplied by `tint`. The image is clamped at its edges.
+    void DrawImage(const Image& image, Rect dst, Color tint = Color::White(),
+                   const Mat4& transform = Mat4{}, Rect uv = kFullUv,
+                   Sampling sampling = Sampling::Bilinear);
+
+    // A 3D vertex after the model-view-projection transform, with its shading attributes:
+    // red, green, blue and alpha in [0, 255], then u and v.
+    static constexpr int kAttributes = 6;
+    struct ClipVertex {
+        Vec4 position;
+        float attributes[kAttributes] = {};
+    };
+    // The same vertex in pixels (rows down) with the values interpolated across a triangle:
+    // depth, 1 / w, then the attributes (divided by w when they are interpolated with
+    // perspective).
+    static constexpr int kValues = 2 + kAttributes;
+    struct ScreenVertex {
+        float x = 0, y = 0;
+        float values[kValues] = {};
+    };
+
+private:
+    ScreenVertex Project(const ClipVertex& v, bool perspective) const;
+    void DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                             unsigned outcodes, const MeshOptions& options);
+    void DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                            const MeshOptions& options);
+    void DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const Image* image, Rect uv,
+                    Sampling sampling);
+
+    Framebuffer* target_;
+    DirectionalLight light_;
+    std::vector<ClipVertex> clipVertices_;
+    std::vector<ScreenVertex> screenVertices_;  // valid where the outcode is 0
+    std::vector<uint8_t> outcodes_;
+};
+
+}  // namespace rt

@@ -1,0 +1,48 @@
+#pragma once
+// Scene files: versioned JSON describing objects, their children and components (with field
+// values and references to other objects by path), and templates to copy at run time.
+//
+// {
+//   "version": 1,
+//   "templates": [ object... ],
+//   "objects": [ {
+//       "name": "Player", "tag": "Player", "active": true,
+//       "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//       "components": [ { "type": "GameplayScript", "enabled": true, "LevelTime": 60,
+//                         "TimeText": "Canvas/TimeText" } ],
+//       "children": [ object... ] } ]
+// }
+//
+// A reference is the path of an object from the scene root ("Canvas/TimeText"), or "$Name"
+// for a template (and "$Name/Child" inside it); null for none. A field holding a component
+// takes the path of its object and the field's type picks the component.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace rt {
+
+class Engine;
+class SceneObject;
+
+constexpr int kSceneFileVersion = 1;
+
+struct SceneBuild {
+    std::string name;
+    std::vector<std::unique_ptr<SceneObject>> objects;    // every object of the scene
+    std::vector<SceneObject*> roots;
+    std::vector<std::unique_ptr<SceneObject>> templates;  // every object of the template trees
+};
+
+// Builds a scene from the text of a file without touching the open scene. On a fault the
+// error names the file and the place ("Level1.json: /objects/2/components/0/LevelTime: ...").
+bool BuildScene(Engine& engine, const std::string& text, const std::string& fileName, SceneBuild& out,
+                std::string& error);
+
+// The open scene's tree: {"scene": NAME, "objects": [{"name", "tag", "active", "position",
+// "text" (labels only), "components": [type names], "children": [...]}]}.
+nlohmann::json DumpScene(const Engine& engine);
+
+}  // namespace rt
