@@ -85,6 +85,7 @@ void Engine::RunFrame(float realSeconds) {
     RunUpdates();
     RunDelayedCalls();       // 5. delayed calls and routines
     ResumeRoutines();
+    Animate();               //    animation clips advance
     RunLateUpdates();        // 6. late per-frame steps
     Draw();                  // 7. 3D view, retained UI, GUI passes
     EndFrame();              // 8. removals, scene load, store commit
@@ -179,6 +180,10 @@ void Engine::RunPhysicsRoutines() {
         Task& t = *tasks_[i];
         if (!t.finished && !t.stopped && t.wait == WaitKind::PhysicsStep) Drive(t);
     }
+}
+
+void Engine::Animate() {
+    for (auto& s : subsystems_) s->Animate();
 }
 
 void Engine::RunLateUpdates() {

@@ -32,6 +32,7 @@ public:
     virtual void ReadInput() {}               // 1. input
     virtual void PhysicsStep(float dt) {}     // 2. after the scripts' physics steps
     virtual void DispatchTaps() {}            // 3. taps
+    virtual void Animate() {}                 // 5. after delayed calls and routines
     virtual void BeginGui() {}                // 7. before the GUI passes
     virtual void Draw() {}                    // 7. after the GUI passes
     virtual void EndFrame() {}                // 8. end of frame
@@ -199,6 +200,7 @@ private:
     void RunUpdates();
     void RunDelayedCalls();
     void ResumeRoutines();
+    void Animate();
     void RunLateUpdates();
     void Draw();
     void EndFrame();

@@ -50,20 +50,22 @@ Mesh Lathe(const std::vector<ProfilePoint>& profile, int segments) {
         for (int j = 0; j < segments; ++j) {
             uint32_t a = uint32_t(i * ringSize + j), b = a + 1;
             uint32_t d = a + uint32_t(ringSize), c = d + 1;
-            if (lower.radius > 0) mesh.indices.insert(mesh.indices.end(), {a, c, b});
-            if (upper.radius > 0) mesh.indices.insert(mesh.indices.end(), {a, d, c});
+            if (upper.radius > 0) mesh.indices.insert(mesh.indices.end(), {a, c, b});
+            if (lower.radius > 0) mesh.indices.insert(mesh.indices.end(), {a, d, c});
         }
     }
     return mesh;
 }
 
-// The points of a half circle of `radius` from angle `from` to `to` (0 at the top, pi at the
-// bottom), centred at height `centreY`.
+// Points of a circular arc of `radius` centred at height `centreY`, from angle `from` to `to`
+// (0 at the top, pi at the bottom). v runs from 0 at `bottomY` to 1 at `bottomY + totalHeight`.
 void AddArc(std::vector<ProfilePoint>& profile, float radius, float centreY, float from, float to,
-            int steps, float totalHeight, float bottomY) {
+            int steps, float bottomY, float totalHeight) {
+    constexpr float kPoleEpsilon = 1e-6f;
     for (int k = 0; k <= steps; ++k) {
         float theta = from + (to - from) * float(k) / float(steps);
         float s = std::sin(theta), c = std::cos(theta);
+        if (s < kPoleEpsilon) s = 0;  // the poles sit exactly on the axis
         float y = centreY + radius * c;
         profile.push_back({radius * s, y, s, c, (y - bottomY) / totalHeight});
     }
@@ -87,7 +89,7 @@ Mesh Mesh::Sphere(float radius, int segments) {
     segments = std::max(segments, kMinSegments);
     int stacks = std::max(segments / 2, 2);
     std::vector<ProfilePoint> profile;
-    AddArc(profile, radius, 0.0f, 0.0f, kPi, stacks, 2.0f * radius, -radius);
+    AddArc(profile, radius, 0.0f, 0.0f, kPi, stacks, -radius, 2.0f * radius);
     return Lathe(profile, segments);
 }
 
@@ -97,8 +99,8 @@ Mesh Mesh::Capsule(float radius, float height, int segments) {
     height = std::max(height, 2.0f * radius);
     float centreOffset = height * 0.5f - radius;
     std::vector<ProfilePoint> profile;
-    AddArc(profile, radius, centreOffset, 0.0f, kPi * 0.5f, capStacks, height, -height * 0.5f);
-    AddArc(profile, radius, -centreOffset, kPi * 0.5f, kPi, capStacks, height, -height * 0.5f);
+    AddArc(profile, radius, centreOffset, 0.0f, kPi * 0.5f, capStacks, -height * 0.5f, height);
+    AddArc(profile, radius, -centreOffset, kPi * 0.5f, kPi, capStacks, -height * 0.5f, height);
     return Lathe(profile, segments);
 }
 

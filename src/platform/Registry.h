@@ -238,7 +238,8 @@ public:
     bool IsScript() const override { return std::is_base_of_v<Script, T>; }
 
     // A field set from scene files and copied with the object.
-    template <class F> ClassInfo& Field(std::string name, F T::*member) {
+    template <class F, class C> ClassInfo& Field(std::string name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "the field must belong to the class or a base");
         FieldInfo f;
         f.name = std::move(name);
         f.apply = [member](Component& c, const Json& j, LinkContext& ctx) {

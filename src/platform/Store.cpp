@@ -37,15 +37,15 @@ bool IsDamage(int rc) {
 // The last error of `db` as one line of text, with the system error when there is one.
 std::string Describe(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return "another process holds a lock on it (" + text + ")";
     const int sys = db ? sqlite3_system_errno(db) : 0;
-    if (sys != 0 && (rc & 0xff) != SQLITE_BUSY) {
+    if (sys != 0) {
         text += " (";
         text += std::strerror(sys);
         text += ")";
     }
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        text += "; another process holds a lock on it";
     return text;
 }
 
@@ -160,7 +160,7 @@ void Store::Open() {
                !ec && size > 0 && size < 512) {
         // Shorter than the smallest SQLite page; SQLite itself would take some such files
         // (a single byte) for an empty database and write over them.
-        damage = "it is too short to be a database (" + std::to_string(size) + " bytes)";
+        damage = "it is too short to be a database: " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
     } else {
         Attached a = Attach();
         if (a.kind == Attached::Ready) return;
@@ -218,7 +218,7 @@ Inspection Inspect(sqlite3* db, std::map<std::string, Store::Value>& out) {
     if ((rc = QueryInt(db, "PRAGMA user_version", version)) != SQLITE_OK) return failed(rc);
     if ((rc = QueryInt(db, "PRAGMA application_id", appId)) != SQLITE_OK) return failed(rc);
 
-    if (tables == 0 && version == 0 && (appId == 0 || appId == kApplicationId)) return {Inspection::Fresh};
+    if (tables == 0 && version == 0 && (appId == 0 || appId == kApplicationId)) return {Inspection::Fresh, {}, SQLITE_OK};
     if (appId != kApplicationId || version < 1)
         return {Inspection::Damaged, "another SQLite database, without the progress table"};
     if (version > kSchemaVersion)
@@ -267,7 +267,7 @@ Inspection Inspect(sqlite3* db, std::map<std::string, Store::Value>& out) {
     if (!bad.empty()) return {Inspection::Damaged, bad};
     if (rc != SQLITE_DONE) return failed(rc);
     out = std::move(rows);
-    return {Inspection::Valid};
+    return {Inspection::Valid, {}, SQLITE_OK};
 }
 
 // "file:" URI of a path, for opening it with URI parameters.
@@ -361,11 +361,13 @@ bool Store::MoveAside(std::string& aside, std::string& error) {
             return false;
         }
         // A WAL or rollback journal belongs to the file it sits beside: it goes along, so the
-        // new store does not pick it up. The shared-memory index is only a cache.
+        // new store does not pick it up. An empty one holds nothing (opening a WAL file to
+        // check it makes one) and the shared-memory index is only a cache: both are removed.
         for (const char* side : {"-wal", "-journal"}) {
             if (!taken(path_ + side)) continue;
-            fs::rename(path_ + side, candidate + side, ec);
-            if (ec) fs::remove(path_ + side, ec);
+            const uintmax_t size = fs::file_size(path_ + side, ec);
+            if (!ec && size > 0) fs::rename(path_ + side, candidate + side, ec);
+            if (ec || size == 0) fs::remove(path_ + side, ec);
         }
         fs::remove(path_ + "-shm", ec);
         aside = std::move(candidate);
@@ -419,17 +421,33 @@ void Store::SetFloat(const std::string& key, float value) {
 }
 
 void Store::Set(const std::string& key, Value value) {
-    auto it = cache_.find(key);
-    if (it != cache_.end()) {
-        if (SameValue(it->second, value)) return;
-        it->second = value;
-    } else {
-        cache_.emplace(key, value);
+    try {
+        auto it = cache_.find(key);
+        if (it != cache_.end()) {
+            if (SameValue(it->second, value)) return;
+            it->second = value;
+        } else {
+            cache_.emplace(key, value);
+        }
+        if (!memoryOnly_) pending_[key] = value;
+    } catch (...) {
+        // Out of memory: the write is lost, the game goes on.
     }
-    if (!memoryOnly_) pending_[key] = value;
 }
 
 bool Store::Commit() {
+    try {
+        return CommitPending();
+    } catch (...) {
+        // Out of memory while describing a failure: still never throw to the frame.
+        db_.reset();
+        pending_.clear();
+        memoryOnly_ = true;
+        return false;
+    }
+}
+
+bool Store::CommitPending() {
     if (memoryOnly_ || !db_) {
         pending_.clear();
         return false;
@@ -440,6 +458,10 @@ bool Store::Commit() {
     int rc = Exec(db, "BEGIN IMMEDIATE");
     for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
         sqlite3_reset(up);
+        if (it->first.size() > size_t(std::numeric_limits<int>::max())) {
+            rc = SQLITE_TOOBIG;
+            break;
+        }
         rc = sqlite3_bind_text(up, 1, it->first.data(), int(it->first.size()), SQLITE_STATIC);
         if (rc != SQLITE_OK) break;
         if (const int32_t* i = std::get_if<int32_t>(&it->second))
@@ -454,7 +476,7 @@ bool Store::Commit() {
     sqlite3_clear_bindings(up);
     if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
     if (rc != SQLITE_OK) {
-        const std::string why = Describe(db, rc);
+        const std::string why = rc == SQLITE_TOOBIG ? "a key is too long" : Describe(db, rc);
         if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
         FailToMemory("cannot write '" + path_ + "': " + why);
         return false;

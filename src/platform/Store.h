@@ -19,12 +19,15 @@
 // - At open the file is checked (PRAGMA quick_check, schema, every row). A file that is not a
 //   valid store (not SQLite, truncated, corrupt, another SQLite database, a newer schema
 //   version, a directory in its place, a row whose value is not a 32-bit number) is renamed,
-//   unchanged, to "<path>.damaged-N" (first free N >= 1; its -wal/-journal go along), a new
-//   store is made at `path`, and ONE Log::Error line says so. An empty (0-byte) file is a new
-//   store, not damage: that is what SQLite leaves when it created a file and never wrote it.
+//   unchanged, to "<path>.damaged-N" (first free N >= 1; a non-empty -wal or -journal beside
+//   it goes along as "<path>.damaged-N-wal"), a new store is made at `path`, and ONE
+//   Log::Error line says so. An empty (0-byte) file is a new store, not damage: that is what
+//   SQLite leaves when it created a file and never wrote it. A non-empty file shorter than
+//   512 bytes (the smallest SQLite page) is damage.
 // - A store that cannot be opened or written (read-only file or directory, full disk, a lock
 //   held by another process past the busy timeout) goes memory-only for the rest of the
-//   session: values already loaded and every later write stay readable, Commit() returns
+//   session: values already loaded (a store in a read-only directory is read in SQLite's
+//   immutable mode, its main file alone) and every later write stay readable, Commit() returns
 //   false and writes nothing, and ONE Log::Error line says so. The file is never moved aside
 //   for these reasons, and the store never retries (a retry could stall a frame again).
 // - Nothing throws out of the store. No call waits on a lock longer than the busy timeout.
@@ -84,6 +87,7 @@ private:
     Attached Attach();
     bool MoveAside(std::string& aside, std::string& error);
     void Set(const std::string& key, Value value);
+    bool CommitPending();
     void FailToMemory(const std::string& why);
     std::string path_;
     Log* log_ = nullptr;

@@ -77,6 +77,7 @@ public:
     RawDb(const RawDb&) = delete;
     RawDb& operator=(const RawDb&) = delete;
     bool ok() const { return rc_ == SQLITE_OK; }
+    sqlite3* get() const { return db_; }
     int Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
     std::string Error() const { return sqlite3_errmsg(db_); }
     // First column of the first row as text ("" when no row or on error).
@@ -405,6 +406,8 @@ struct DamageCase {
     std::function<void(const std::string& path)> make;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 void Overwrite(const std::string& path, size_t offset, const std::string& bytes) {
     std::string b = ReadBytes(path);
     ASSERT_GE(b.size(), offset + bytes.size());
@@ -575,25 +578,37 @@ TEST_F(StoreTest, SecondDamagedFileTakesTheNextFreeName) {
 }
 
 TEST_F(StoreTest, DamagedFileTakesItsWalAlong) {
-    // A store of a newer schema version, left with its WAL beside it.
+    // A store of a newer schema version whose last transaction is still in its WAL (as after
+    // a crash): the WAL belongs to that file and must go aside with it, unchanged.
     MakeValidStore(path_, 3);
     {
         RawDb raw(path_);
-        raw.Exec("PRAGMA user_version=2");
+        ASSERT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
+        sqlite3_db_config(raw.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(raw.Exec("PRAGMA user_version=2; INSERT INTO progress VALUES('in-wal', 9)"), SQLITE_OK);
     }
-    const std::string original = ReadBytes(path_);
-    WriteBytes(path_ + "-wal", "");  // an empty WAL: harmless, but it belongs to the old file
+    ASSERT_GT(fs::file_size(path_ + "-wal"), 0u);
+    const std::string db = ReadBytes(path_), wal = ReadBytes(path_ + "-wal");
     Log log;
     {
         Store s(path_, &log);
-        EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
+        EXPECT_EQ(s.SetAsidePath(), path_ + ".damaged-1");
+        EXPECT_FALSE(s.HasKey("in-wal"));
         s.SetInt("new", 1);
         EXPECT_TRUE(s.Commit());
     }
-    EXPECT_EQ(ReadBytes(path_ + ".damaged-1"), original);
-    EXPECT_TRUE(fs::exists(path_ + ".damaged-1-wal"));
-    RawDb raw(path_ + ".damaged-1");
-    EXPECT_EQ(raw.Int("PRAGMA user_version"), 2);
+    EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
+    EXPECT_TRUE(ReadBytes(path_ + ".damaged-1") == db);
+    EXPECT_TRUE(ReadBytes(path_ + ".damaged-1-wal") == wal);
+    {
+        RawDb raw(path_ + ".damaged-1");  // the pair still reads as what it was
+        EXPECT_EQ(raw.Int("PRAGMA user_version"), 2);
+        EXPECT_EQ(raw.Int("SELECT value FROM progress WHERE key = 'in-wal'"), 9);
+    }
+    Store s(path_);  // and the new store did not pick up the old WAL
+    EXPECT_EQ(s.GetInt("new"), 1);
+    EXPECT_FALSE(s.HasKey("in-wal"));
+    EXPECT_EQ(s.All().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -614,6 +629,7 @@ void RunUnprivileged(const std::function<void()>& body) {
     if (pid == 0) {
         const uid_t nobody = 65534;
         if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(77);
+        if (access(fs::temp_directory_path().c_str(), X_OK) != 0) _exit(77);
         body();
         std::fflush(stdout);
         _exit(::testing::Test::HasFailure() ? 1 : 0);
@@ -621,7 +637,7 @@ void RunUnprivileged(const std::function<void()>& body) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop root privileges";
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop root privileges or reach the temp directory";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged part failed (see above)";
 }
 
@@ -648,6 +664,28 @@ TEST_F(StoreTest, ReadOnlyDirectoryWithAStoreRunsFromMemory) {
         EXPECT_EQ(s.GetInt("new"), 6);
         EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
         EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
+    });
+    EXPECT_EQ(ReadBytes(path_), original);
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+}
+
+TEST_F(StoreTest, ReadOnlyFileInAWritableDirectoryRunsFromMemory) {
+    MakeValidStore(path_, 3);
+    const std::string original = ReadBytes(path_);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::all);
+    const std::string path = path_;
+    RunUnprivileged([path] {
+        Log log;
+        Store s(path, &log);
+        EXPECT_TRUE(s.MemoryOnly());
+        EXPECT_TRUE(s.SetAsidePath().empty());
+        EXPECT_EQ(s.GetFloat("float"), 1.5f);
+        s.SetInt("new", 5);
+        EXPECT_EQ(s.GetInt("new"), 5);
+        EXPECT_FALSE(s.Commit());
+        EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
+        EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
     });
     EXPECT_EQ(ReadBytes(path_), original);
     EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
@@ -917,6 +955,25 @@ TEST_F(StoreTest, FullDiskWhenCreatingTheStoreRunsFromMemory) {
     EXPECT_TRUE(again.Lines().empty()) << Dump(again);
     EXPECT_FALSE(s.MemoryOnly());
     EXPECT_TRUE(s.All().empty());
+}
+
+TEST_F(StoreTest, DamagedFileOnAFullDiskIsMovedAsideAndPlayRunsFromMemory) {
+    WriteBytes(path_, RandomBytes(4096, 9));
+    const std::string original = ReadBytes(path_);
+    fullfs::Installed shim;
+    ASSERT_TRUE(shim.ok);
+    fullfs::failWrites = true;  // renaming still works, a new store cannot be written
+    Log log;
+    Store s(path_, &log);
+    EXPECT_TRUE(s.MemoryOnly());
+    EXPECT_EQ(s.SetAsidePath(), path_ + ".damaged-1");
+    EXPECT_TRUE(ReadBytes(path_ + ".damaged-1") == original);
+    s.SetInt("a", 4);
+    EXPECT_EQ(s.GetInt("a"), 4);
+    EXPECT_FALSE(s.Commit());
+    ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);  // one line tells both
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.Lines()[0].text.find(".damaged-1"), std::string::npos) << log.Lines()[0].text;
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+#pragma once
+// 3D physics on Bullet: rigid bodies, box, sphere and capsule colliders, trigger volumes,
+// contacts and ray casts. Trigger enter/leave and contact begin/end reach the scripts of both
+// objects once per pair, during the physics step. Moving an object by code moves its body.
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Ui.h"
+
+namespace rt {
+
+enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
+
+// Per-axis locks of a body.
+struct RigidbodyConstraints {
+    bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
+    bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+};
+
+class Rigidbody : public Component {
+    RT_COMPONENT(Rigidbody)
+public:
+    float mass = 1.0f;
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;  // held still, moved only by code
+    RigidbodyConstraints constraints;
+    Vec3 centerOfMass;
+
+    Vec3 velocity() const;
+    void SetVelocity(Vec3 v);
+    Vec3 angularVelocity() const;
+    void SetAngularVelocity(Vec3 w);
+    void AddForce(Vec3 f, ForceMode mode = ForceMode::Force);
+    void AddTorque(Vec3 t, ForceMode mode = ForceMode::Force);
+    void SetUseGravity(bool on);
+    void SetKinematic(bool on);
+    void SetConstraints(const RigidbodyConstraints& c);
+    void SetCenterOfMass(Vec3 c);
+    void MovePosition(Vec3 p);
+    void MoveRotation(Quat q);
+    void Sleep();
+    void WakeUp();
+
+    // Engine side.
+    void OnAttach() override;
+    void OnDetach() override;
+    void OnActiveChanged(bool active) override;
+    void* body = nullptr;  // the Bullet body, owned by the physics service
+};
+
+class Collider : public Behaviour {
+public:
+    bool isTrigger = false;
+    Vec3 center;
+    void OnAttach() override;
+    void OnDetach() override;
+    void OnActiveChanged(bool active) override;
+    void OnEnabledChanged() override;
+    // Shape changed at run time: the service rebuilds it before the next step.
+    void MarkShapeDirty();
+    void* shape = nullptr;  // owned by the physics service
+};
+
+class BoxCollider : public Collider {
+    RT_COMPONENT(BoxCollider)
+public:
+    Vec3 size = Vec3::One();
+};
+
+class SphereCollider : public Collider {
+    RT_COMPONENT(SphereCollider)
+public:
+    float radius = 0.5f;
+};
+
+class CapsuleCollider : public Collider {
+    RT_COMPONENT(CapsuleCollider)
+public:
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;  // 0 x, 1 y, 2 z
+    void SetHeight(float h) { height = h; MarkShapeDirty(); }
+    void SetCenter(Vec3 c) { center = c; MarkShapeDirty(); }
+};
+
+struct RaycastHit {
+    SceneObject* object = nullptr;
+    Collider* collider = nullptr;
+    Vec3 point;
+    Vec3 normal;
+    float distance = 0;
+};
+
+class Physics : public Subsystem {
+public:
+    explicit Physics(Engine& e);
+    ~Physics() override;
+    Vec3 gravity() const { return gravity_; }
+    void SetGravity(Vec3 g);
+    // The nearest collider (triggers included when asked) along the ray within maxDistance.
+    bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e30f, bool hitTriggers = false);
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f) { return Raycast(ray.origin, ray.direction, hit, maxDistance); }
+
+    void PhysicsStep(float dt) override;
+    // Taps: the primary pointer's press, when the UI did not take it, is cast from the main
+    // camera; the nearest 3D or 2D collider hit gets the tap.
+    void DispatchTaps() override;
+    void SceneUnloading() override;
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    Vec3 gravity_{0, -9.81f, 0};
+    std::unique_ptr<Impl> impl_;
+};
+
+// 2D physics on Box2D (the picture game): bodies with velocity, spin and gravity, and circular
+// colliders; taps reach them too. The 2D world is the x-y plane.
+class Rigidbody2D : public Component {
+    RT_COMPONENT(Rigidbody2D)
+public:
+    float gravityScale = 1.0f;
+    float mass = 1.0f;
+    bool isKinematic = false;
+    Vec2 velocity() const;
+    void SetVelocity(Vec2 v);
+    float angularVelocity() const;      // degrees per second
+    void SetAngularVelocity(float degPerSecond);
+    void SetGravityScale(float g);
+    void OnAttach() override;
+    void OnDetach() override;
+    void OnActiveChanged(bool active) override;
+    void* body = nullptr;
+};
+
+class CircleCollider2D : public Behaviour {
+    RT_COMPONENT(CircleCollider2D)
+public:
+    float radius = 0.5f;
+    Vec2 offset;
+    bool isTrigger = false;
+    void OnAttach() override;
+    void OnDetach() override;
+    void OnActiveChanged(bool active) override;
+    void* fixture = nullptr;
+};
+
+class Physics2D : public Subsystem {
+public:
+    explicit Physics2D(Engine& e);
+    ~Physics2D() override;
+    Vec2 gravity() const { return gravity_; }
+    void SetGravity(Vec2 g);
+    // The topmost circle collider under a world point (x, y), or nullptr.
+    CircleCollider2D* OverlapPoint(Vec2 world) const;
+    void PhysicsStep(float dt) override;
+    void SceneUnloading() override;
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    Vec2 gravity_{0, -9.81f};
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rt

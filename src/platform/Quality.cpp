@@ -1,0 +1,5 @@
+#include "platform/Quality.h"
+
+namespace rt {
+RT_SUBSYSTEM(Quality, 5);
+}
