@@ -1,0 +1,57 @@
+#pragma once
+// The progress store's keys, their defaults, the scene names and the level-number rules.
+// Every script that reads or writes a stored value names it from here.
+#include <string>
+
+namespace keys {
+
+// Progress and economy.
+inline constexpr const char* kUserCash = "UserCash";            // int, default 0
+inline constexpr const char* kSelectedBus = "SelectedBus";      // int 1..4, default 1
+inline constexpr const char* kTotalLevels = "totalLevels";      // int, default 1
+inline constexpr const char* kCurrentLevel = "CurrentLevel";    // int, default 1 or 0 (see readers)
+inline constexpr const char* kCurrentScore = "CurrentScore";    // int, default 0
+inline constexpr const char* kTotalScore = "TotalScore";        // int, written only
+inline constexpr const char* kUserHints = "UserHints";          // int, default 0
+inline constexpr const char* kModeSelection = "ModeSelection";  // int: 0 free, 1 career, 2 garage
+// "Bus" + N + "Status": 1 owned, 0 locked.
+inline std::string BusStatus(int n) { return "Bus" + std::to_string(n) + "Status"; }
+
+// Settings.
+inline constexpr const char* kGraphicsControls = "GraphicsControls";  // 1 low, 2 medium, 3 high
+inline constexpr const char* kMusicControl = "MusicControl";          // 1 on, 2 off
+inline constexpr const char* kSteeringControls = "SteeringControls";  // 1 buttons, 2 wheel, 3 tilt
+inline constexpr const char* kMatricsControl = "MatricsControl";      // 1 mph image, 2 kmh image
+inline constexpr const char* kControls = "Controls";                  // lane cart: 1 buttons, 2 tilt
+inline constexpr const char* kMusicVolume = "MusicVolume";            // float, picture game toggle
+
+// Values passed between scripts.
+inline constexpr const char* kBusSpeed = "BusSpeed";  // float
+inline constexpr const char* kSterrr = "Sterrr";      // float, joystick horizontal
+inline constexpr const char* kVeri = "VERI";          // float, joystick vertical
+
+// Counters.
+inline constexpr const char* kShowRateDialog = "ShowRateDialog";  // int, default 1
+inline constexpr const char* kAlreadyRated = "AlreadyRated";      // int, default 0
+inline constexpr const char* kAdCallNo = "AdCallNo";              // int, default 0
+inline constexpr const char* kImageName = "ImageName";            // int, default 0
+
+// Defaults where the readers agree.
+inline constexpr int kDefaultSelectedBus = 1;
+inline constexpr int kDefaultTotalLevels = 1;
+inline constexpr int kDefaultGraphics = 1;
+inline constexpr int kDefaultMusic = 1;
+inline constexpr int kDefaultShowRateDialog = 1;
+
+}  // namespace keys
+
+namespace scenes {
+
+inline constexpr const char* kMainMenu = "MainMenu";
+inline constexpr const char* kBusSelection = "BusSelection";
+inline constexpr const char* kLevelSelection = "LevelSelection";
+inline constexpr int kLevelCount = 10;
+// "Level" + n in decimal without leading zeros.
+inline std::string Level(int n) { return "Level" + std::to_string(n); }
+
+}  // namespace scenes
