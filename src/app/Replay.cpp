@@ -1,12 +1,50 @@
 #include "app/Replay.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "platform/Adverts.h"
+#include "platform/Camera.h"
+#include "platform/Input.h"
+#include "platform/Ui.h"
+
 namespace app {
 
+namespace {
+
+struct KeyName {
+    const char* name;
+    rt::Key key;
+};
+constexpr KeyName kKeys[] = {
+    {"Escape", rt::Key::Escape}, {"F", rt::Key::F},         {"Left", rt::Key::Left},
+    {"Right", rt::Key::Right},   {"Up", rt::Key::Up},       {"Down", rt::Key::Down},
+    {"W", rt::Key::W},           {"A", rt::Key::A},         {"S", rt::Key::S},
+    {"D", rt::Key::D},           {"Return", rt::Key::Return}, {"Space", rt::Key::Space},
+    {"R", rt::Key::R},
+};
+constexpr const char* kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
+constexpr const char* kPointer[] = {"down", "move", "up"};
+constexpr const char* kResults[] = {"Finished", "Skipped", "Failed"};
+
+template <size_t N> int IndexOf(const char* const (&names)[N], const std::string& s) {
+    for (size_t i = 0; i < N; ++i)
+        if (s == names[i]) return int(i);
+    return -1;
+}
+
+bool Number(const rt::Json& j, const char* key, float& out) {
+    if (!j.contains(key) || !j[key].is_number()) return false;
+    out = j[key].get<float>();
+    return std::isfinite(out);
+}
+
+}  // namespace
+
 bool Replay::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open the replay " + path;
         return false;
@@ -17,10 +55,160 @@ bool Replay::Load(const std::string& path, std::string& error) {
 }
 
 bool Replay::Parse(const std::string& text, const std::string& name, std::string& error) {
-    error = name + ": replays are not supported yet";
-    return false;
+    name_ = name;
+    events_.clear();
+    next_ = 0;
+    rt::Json j = rt::Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = name + ": not a replay (expected a JSON object)";
+        return false;
+    }
+    if (!j.contains("version") || j["version"] != 1) {
+        error = name + ": /version: expected 1";
+        return false;
+    }
+    if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<float>() > 0) || j["dt"].get<float>() > 1) {
+        error = name + ": /dt: expected a frame time in seconds (0 < dt <= 1)";
+        return false;
+    }
+    frameTime_ = j["dt"].get<float>();
+    if (j.contains("frames")) {
+        if (!j["frames"].is_number_integer() || j["frames"].get<long>() < 0) {
+            error = name + ": /frames: expected a whole number of frames";
+            return false;
+        }
+        frames_ = j["frames"].get<long>();
+    }
+    if (!j.contains("events") || !j["events"].is_array()) {
+        error = name + ": /events: expected a list of events";
+        return false;
+    }
+    const rt::Json& list = j["events"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const rt::Json& ev = list[i];
+        std::string where = name + ": event " + std::to_string(i);
+        auto fail = [&](const std::string& what) {
+            error = where + ": " + what;
+            return false;
+        };
+        if (!ev.is_object()) return fail("expected an object");
+        if (!ev.contains("frame") || !ev["frame"].is_number_integer() || ev["frame"].get<long>() < 0)
+            return fail("expected \"frame\": a frame number");
+        if (!ev.contains("type") || !ev["type"].is_string()) return fail("expected \"type\"");
+        ReplayEvent e;
+        e.index = i;
+        e.frame = ev["frame"].get<long>();
+        std::string type = ev["type"].get<std::string>();
+        where += " (" + type + " at frame " + std::to_string(e.frame) + ")";
+        if (type == "tap") {
+            e.type = ReplayEvent::Type::Tap;
+            if (!ev.contains("path") || !ev["path"].is_string() || ev["path"].get<std::string>().empty())
+                return fail("expected \"path\": an object path");
+            e.path = ev["path"].get<std::string>();
+        } else if (type == "touch") {
+            e.type = ReplayEvent::Type::Touch;
+            if (!ev.contains("finger") || !ev["finger"].is_number_integer() || ev["finger"].get<int>() < 0 ||
+                ev["finger"].get<int>() > 31)
+                return fail("expected \"finger\": 0 to 31");
+            e.finger = ev["finger"].get<int>();
+            e.phase = ev.contains("phase") && ev["phase"].is_string() ? IndexOf(kPhases, ev["phase"].get<std::string>()) : -1;
+            if (e.phase < 0) return fail("expected \"phase\": began, moved, stationary, ended or canceled");
+            if (!Number(ev, "x", e.value.x) || !Number(ev, "y", e.value.y)) return fail("expected \"x\" and \"y\" in pixels");
+        } else if (type == "pointer") {
+            e.type = ReplayEvent::Type::Pointer;
+            e.phase = ev.contains("action") && ev["action"].is_string() ? IndexOf(kPointer, ev["action"].get<std::string>()) : -1;
+            if (e.phase < 0) return fail("expected \"action\": down, move or up");
+            if (!Number(ev, "x", e.value.x) || !Number(ev, "y", e.value.y)) return fail("expected \"x\" and \"y\" in pixels");
+        } else if (type == "key") {
+            e.type = ReplayEvent::Type::Key;
+            std::string k = ev.contains("key") && ev["key"].is_string() ? ev["key"].get<std::string>() : "";
+            auto it = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyName& n) { return k == n.name; });
+            if (it == std::end(kKeys)) return fail("unknown \"key\" \"" + k + "\"");
+            e.key = int(it->key);
+        } else if (type == "tilt") {
+            e.type = ReplayEvent::Type::Tilt;
+            if (!Number(ev, "x", e.value.x) || !Number(ev, "y", e.value.y) || !Number(ev, "z", e.value.z))
+                return fail("expected \"x\", \"y\" and \"z\" (acceleration in g)");
+        } else if (type == "ads") {
+            e.type = ReplayEvent::Type::Ads;
+            auto flag = [&](const char* key, int& out) {
+                if (!ev.contains(key)) return true;
+                if (!ev[key].is_boolean()) return false;
+                out = ev[key].get<bool>() ? 1 : 0;
+                return true;
+            };
+            if (!flag("video", e.video) || !flag("interstitial", e.interstitial) || !flag("auto", e.autoFinish))
+                return fail("\"video\", \"interstitial\" and \"auto\" must be true or false");
+        } else if (type == "ad_result") {
+            e.type = ReplayEvent::Type::AdResult;
+            e.result = ev.contains("result") && ev["result"].is_string() ? IndexOf(kResults, ev["result"].get<std::string>()) : -1;
+            if (e.result < 0) return fail("expected \"result\": Finished, Skipped or Failed");
+        } else {
+            return fail("unknown event type");
+        }
+        events_.push_back(e);
+    }
+    std::stable_sort(events_.begin(), events_.end(), [](const ReplayEvent& a, const ReplayEvent& b) { return a.frame < b.frame; });
+    lastFrame_ = events_.empty() ? 0 : events_.back().frame;
+    if (frames_ >= 0) lastFrame_ = std::max(lastFrame_, frames_ - 1);
+    return true;
 }
 
-void Replay::ApplyFrame(rt::Engine&, long) {}
+bool Replay::Tap(rt::Engine& engine, const ReplayEvent& e, std::string& error) {
+    rt::SceneObject* o = engine.FindByPath(e.path);
+    if (!o || !o->activeInHierarchy()) {
+        error = name_ + ": event " + std::to_string(e.index) + " (tap at frame " + std::to_string(e.frame) +
+                "): no active object at \"" + e.path + "\" in scene \"" + engine.sceneName() + "\"";
+        return false;
+    }
+    // The press lands where a finger would touch the object on the screen.
+    rt::Vec2 p;
+    if (auto* r = o->GetComponent<rt::UiRect>()) {
+        p = r->ScreenCenter();
+    } else if (auto* cam = rt::Camera::main(engine)) {
+        rt::Vec3 s = cam->WorldToScreenPoint(o->position());
+        p = {s.x, s.y};
+    } else {
+        error = name_ + ": event " + std::to_string(e.index) + ": no camera to tap \"" + e.path + "\" through";
+        return false;
+    }
+    auto* in = engine.Get<rt::Input>();
+    in->QueuePointerDown(p);
+    in->QueuePointerUp(p);
+    return true;
+}
+
+bool Replay::ApplyFrame(rt::Engine& engine, long frame, std::string& error) {
+    auto* in = engine.Get<rt::Input>();
+    auto* ads = engine.Get<rt::Adverts>();
+    while (next_ < events_.size() && events_[next_].frame <= frame) {
+        const ReplayEvent& e = events_[next_++];
+        switch (e.type) {
+            case ReplayEvent::Type::Tap:
+                if (!Tap(engine, e, error)) return false;
+                break;
+            case ReplayEvent::Type::Touch:
+                in->QueueTouch(e.finger, rt::TouchPhase(e.phase), {e.value.x, e.value.y});
+                break;
+            case ReplayEvent::Type::Pointer:
+                if (e.phase == 0) in->QueuePointerDown({e.value.x, e.value.y});
+                else if (e.phase == 1) in->QueuePointerMove({e.value.x, e.value.y});
+                else in->QueuePointerUp({e.value.x, e.value.y});
+                break;
+            case ReplayEvent::Type::Key:
+                in->QueueKeyDown(rt::Key(e.key));
+                in->QueueKeyUp(rt::Key(e.key));
+                break;
+            case ReplayEvent::Type::Tilt: in->SetAcceleration(e.value); break;
+            case ReplayEvent::Type::Ads:
+                if (e.video >= 0) ads->SetVideoReady(e.video == 1);
+                if (e.interstitial >= 0) ads->SetInterstitialLoaded(e.interstitial == 1);
+                if (e.autoFinish >= 0) ads->SetAutoFinish(e.autoFinish == 1);
+                break;
+            case ReplayEvent::Type::AdResult: ads->Finish(rt::ShowResult(e.result)); break;
+        }
+    }
+    return true;
+}
 
 }  // namespace app

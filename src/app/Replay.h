@@ -1,26 +1,49 @@
 #pragma once
-// Replay files: a frame time and a list of input events, each at a frame number.
+// Replay files: a frame time and a list of input and advert events, each at a frame number.
+// The format is described in docs/replays.md.
 #include <string>
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Math.h"
 #include "platform/Registry.h"
 
 namespace app {
+
+struct ReplayEvent {
+    enum class Type { Tap, Touch, Pointer, Key, Tilt, Ads, AdResult };
+    long frame = 0;
+    Type type = Type::Tap;
+    std::string path;          // tap: object path
+    int finger = 0;            // touch
+    int phase = 0;             // touch phase (rt::TouchPhase) or pointer action (0 down, 1 move, 2 up)
+    rt::Vec3 value;            // touch/pointer x, y; tilt x, y, z
+    int key = 0;               // rt::Key
+    int video = -1, interstitial = -1, autoFinish = -1;  // ads: -1 leaves a setting alone
+    int result = 0;            // ad_result: rt::ShowResult
+    size_t index = 0;          // position in the file, for messages
+};
 
 class Replay {
 public:
     bool Load(const std::string& path, std::string& error);
     bool Parse(const std::string& text, const std::string& name, std::string& error);
-    // Feeds the events of this frame to the engine's input and advert services.
-    void ApplyFrame(rt::Engine& engine, long frame);
+    // Feeds the events of this frame to the engine's input and advert services. A tap on an
+    // object that is not there fails with a message naming the event.
+    bool ApplyFrame(rt::Engine& engine, long frame, std::string& error);
     long lastFrame() const { return lastFrame_; }
     float frameTime() const { return frameTime_; }
+    long frames() const { return frames_; }
+    const std::vector<ReplayEvent>& events() const { return events_; }
 
 private:
+    bool Tap(rt::Engine& engine, const ReplayEvent& e, std::string& error);
+    std::string name_;
     float frameTime_ = 0;
     long lastFrame_ = -1;
-    std::vector<rt::Json> events_;
+    long frames_ = -1;
+    std::vector<ReplayEvent> events_;  // in frame order
+    size_t next_ = 0;
 };
 
 }  // namespace app

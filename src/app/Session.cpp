@@ -100,10 +100,12 @@ int Session::Play(std::string& error) {
 
 int Session::PlayHeadless(std::string& error) {
     long frames = options_.frames >= 0 ? options_.frames : 600;
-    if (replay_ && options_.frames < 0) frames = replay_->lastFrame() + 1;
+    // A replay runs a second past its last event unless it gives its length.
+    if (replay_ && options_.frames < 0)
+        frames = replay_->frames() >= 0 ? replay_->frames() : replay_->lastFrame() + 1 + long(1.0f / replay_->frameTime());
     float dt = replay_ && replay_->frameTime() > 0 ? replay_->frameTime() : options_.dt;
     for (long f = 0; f < frames && !engine_->quitRequested(); ++f) {
-        if (replay_) replay_->ApplyFrame(*engine_, f);
+        if (replay_ && !replay_->ApplyFrame(*engine_, f, error)) return 1;
         engine_->RunFrame(dt);
         if (!TakeCaptures(f, error)) return 1;
     }

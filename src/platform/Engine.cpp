@@ -36,6 +36,10 @@ struct Engine::Task {
 };
 
 namespace {
+// Frame times are floats: a call due at 1 s after fifty 0.02 s frames must not wait for a
+// fifty-first because of rounding.
+constexpr double kDueEpsilon = 1e-5;
+
 struct SubsystemEntry {
     std::type_index type;
     int order;
@@ -149,7 +153,7 @@ void Engine::RunDelayedCalls() {
     uint64_t seqLimit = invokeSeq_;  // calls scheduled now wait for a later frame
     while (!invokes_.empty()) {
         Invocation top = invokes_.front();
-        if (top.when > time_.time + 1e-9 || top.seq >= seqLimit) break;
+        if (top.when > time_.time + kDueEpsilon || top.seq >= seqLimit) break;
         std::pop_heap(invokes_.begin(), invokes_.end(), InvokeLater<Invocation, Invocation>);
         invokes_.pop_back();
         if (top.generation != top.script->invokeGeneration_) continue;
@@ -164,8 +168,8 @@ void Engine::ResumeRoutines() {
         if (t.finished || t.stopped || t.frame >= time_.frameCount) continue;
         bool due = false;
         switch (t.wait) {
-            case WaitKind::GameSeconds: due = time_.time + 1e-9 >= t.deadline; break;
-            case WaitKind::RealSeconds: due = time_.realtime + 1e-9 >= t.deadline; break;
+            case WaitKind::GameSeconds: due = time_.time + kDueEpsilon >= t.deadline; break;
+            case WaitKind::RealSeconds: due = time_.realtime + kDueEpsilon >= t.deadline; break;
             case WaitKind::NextFrame: due = true; break;
             default: break;
         }
@@ -204,7 +208,7 @@ void Engine::EndFrame() {
     for (auto& s : subsystems_) s->EndFrame();
     // Removals after a delay whose time has come.
     for (size_t i = 0; i < delayedDestroys_.size();) {
-        if (delayedDestroys_[i].when <= time_.time + 1e-9) {
+        if (delayedDestroys_[i].when <= time_.time + kDueEpsilon) {
             destroyQueue_.push_back(delayedDestroys_[i].obj);
             delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
         } else {

@@ -108,6 +108,8 @@ public:
     const std::string& sceneName() const { return sceneName_; }
     int sceneIndex() const;
     bool sceneLoadPending() const { return !pendingScene_.empty(); }
+    // The scene a LoadScene call of this frame asked for (empty when none).
+    const std::string& pendingSceneName() const { return pendingScene_; }
     void UnloadScene();
 
     // --- objects ---

@@ -37,7 +37,7 @@ struct GlyphSet {
     int pixelSize = 0;
     float ascent = 0;
     float lineHeight = 0;
-    Image atlas;  // white, coverage in alpha
+    Picture atlas;  // white, coverage in alpha
     Glyph glyphs[kGlyphCount];
 
     // Control characters take no room; anything outside the baked range stands in as '?'.
@@ -116,7 +116,7 @@ void ForEachLine(const GlyphSet& set, std::string_view text, float maxWidth, Vis
 }
 
 // The glyph's texels as a UV rectangle of the atlas (origin at its bottom left).
-Rect GlyphUv(const Image& atlas, const Glyph& g) {
+Rect GlyphUv(const Picture& atlas, const Glyph& g) {
     float w = float(atlas.Width()), h = float(atlas.Height());
     return {float(g.x) / w, 1.0f - float(g.y + g.height) / h, float(g.width) / w, float(g.height) / h};
 }
@@ -283,7 +283,7 @@ void Font::DrawText(Rasterizer& rasterizer, std::string_view text, Rect box, flo
             if (g->width <= 0 || g->height <= 0) continue;
             Rect uv = GlyphUv(set.atlas, *g);
             if (style.clip && !ClipToBox(dst, uv, box)) continue;
-            rasterizer.DrawImage(set.atlas, dst, color, transform, uv, sampling);
+            rasterizer.DrawPicture(set.atlas, dst, color, transform, uv, sampling);
         }
     });
 }

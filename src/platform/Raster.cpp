@@ -1,5 +1,6 @@
 #include "platform/Raster.h"
 
+#include <bit>
 #include <cstring>
 
 // The picture codecs, compiled into this file only (static) so no other file can clash with them.
@@ -19,32 +20,67 @@ namespace rt {
 namespace {
 
 // ---- Pixel arithmetic ----------------------------------------------------------------------
+// Pixels are handled packed in 32 bits, r in the low byte. Two channels at a time fit in the
+// 16-bit lanes of kLanes (red and blue, then green and alpha shifted down by 8).
 
-// round(x / 255) for x in [0, 255 * 255].
+constexpr uint32_t kLanes = 0x00FF00FF;
+constexpr uint32_t kOpaque = 0xFF000000;
+
+inline uint32_t Pack(Rgba8 c) { return std::bit_cast<uint32_t>(c); }
+inline Rgba8 Unpack(uint32_t p) { return std::bit_cast<Rgba8>(p); }
+inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
+
+// round(x / 255) for x in [0, 255 * 255]; the second form does it in both lanes at once.
 inline uint32_t Div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
+inline uint32_t Div255Lanes(uint32_t x) {
+    x += 0x00800080;
+    return ((x + ((x >> 8) & kLanes)) >> 8) & kLanes;
+}
 
 inline uint32_t ToByte(float v) { return uint32_t(Clamp(v, 0.0f, 255.0f) + 0.5f); }
 
-// Source-over blending of a non-premultiplied colour.
-inline void Blend(Rgba8& dst, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+// Source-over blending of a non-premultiplied colour `src` with alpha `a` (its own alpha byte
+// is ignored): colour src·a + dst·(1 − a), alpha a + dst.a·(1 − a), each rounded.
+inline void Blend(Rgba8& dst, uint32_t src, uint32_t a) {
     if (a >= 255) {
-        dst = {uint8_t(r), uint8_t(g), uint8_t(b), 255};
+        dst = Unpack(src | kOpaque);
         return;
     }
-    uint32_t keep = 255 - a;
-    dst.r = uint8_t(Div255(r * a + dst.r * keep));
-    dst.g = uint8_t(Div255(g * a + dst.g * keep));
-    dst.b = uint8_t(Div255(b * a + dst.b * keep));
-    dst.a = uint8_t(a + Div255(dst.a * keep));
+    // With the source alpha byte at 255 the alpha lane comes out as a + dst.a·(1 − a).
+    uint32_t s = src | kOpaque, d = Pack(dst), keep = 255 - a;
+    uint32_t rb = Div255Lanes((s & kLanes) * a + (d & kLanes) * keep);
+    uint32_t ga = Div255Lanes(((s >> 8) & kLanes) * a + ((d >> 8) & kLanes) * keep);
+    dst = Unpack(rb | ga << 8);
+}
+
+// Channel by channel product, as if both were colours in [0, 1].
+inline uint32_t Modulate(uint32_t p, Rgba8 tint) {
+    Rgba8 c = Unpack(p);
+    return Pack(Div255(uint32_t(c.r) * tint.r), Div255(uint32_t(c.g) * tint.g),
+                Div255(uint32_t(c.b) * tint.b), Div255(uint32_t(c.a) * tint.a));
+}
+
+// The bilinear mix of four texels (top left, top right, bottom left, bottom right) at the
+// fractions fx, fy in [0, 255] / 256 from the top left, in every channel.
+inline uint32_t MixBilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+    uint32_t w11 = (fx * fy) >> 8, w01 = fx - w11, w10 = fy - w11, w00 = 256 - fx - fy + w11;  // sum 256
+    auto lanes = [&](int shift) {
+        uint32_t sum = ((p00 >> shift) & kLanes) * w00 + ((p01 >> shift) & kLanes) * w01 +
+                       ((p10 >> shift) & kLanes) * w10 + ((p11 >> shift) & kLanes) * w11;
+        return ((sum + 0x00800080) >> 8) & kLanes;
+    };
+    return lanes(0) | lanes(8) << 8;
 }
 
 // ---- Texture sampling ----------------------------------------------------------------------
-// Texel coordinates: texel (i, j) covers [i, i + 1) x [j, j + 1), rows top-down.
+// Texel coordinates: texel (i, j) covers [i, i + 1) x [j, j + 1), rows top-down. Samplers take
+// them in 16.16 fixed point, which the pictures' sizes leave plenty of room for.
 
-inline int FloorToInt(float v) {
-    int i = int(v);
-    return v < float(i) ? i - 1 : i;
-}
+using Fixed = int32_t;
+constexpr float kFixedOne = 65536.0f;
+constexpr float kFixedLimit = 30000.0f;  // texels either way that 16.16 can hold
+
+inline Fixed ToFixed(float v) { return Fixed(Clamp(v, -kFixedLimit, kFixedLimit) * kFixedOne); }
 
 template <bool Repeat>
 inline int TexelIndex(int i, int size) {
@@ -57,38 +93,30 @@ inline int TexelIndex(int i, int size) {
     }
 }
 
-// Keeps texel coordinates inside the range an int can hold.
-constexpr float kTexelLimit = 1.0e8f;
-
 template <bool Repeat>
-inline Rgba8 SampleNearest(const Image& image, float u, float v) {
-    u = Clamp(u, -kTexelLimit, kTexelLimit);
-    v = Clamp(v, -kTexelLimit, kTexelLimit);
-    return image.At(TexelIndex<Repeat>(FloorToInt(u), image.Width()),
-                    TexelIndex<Repeat>(FloorToInt(v), image.Height()));
+inline uint32_t SampleNearest(const Picture& picture, Fixed u, Fixed v) {
+    return Pack(picture.At(TexelIndex<Repeat>(u >> 16, picture.Width()), TexelIndex<Repeat>(v >> 16, picture.Height())));
 }
 
+// `u` and `v` are taken half a texel back, so their whole part names the top left of the four
+// texels mixed and their fraction the weights.
 template <bool Repeat>
-inline Rgba8 SampleBilinear(const Image& image, float u, float v) {
-    u = Clamp(u, -kTexelLimit, kTexelLimit) - 0.5f;
-    v = Clamp(v, -kTexelLimit, kTexelLimit) - 0.5f;
-    int x = FloorToInt(u), y = FloorToInt(v);
-    uint32_t fx = uint32_t((u - float(x)) * 256.0f), fy = uint32_t((v - float(y)) * 256.0f);
-    int x0 = TexelIndex<Repeat>(x, image.Width()), x1 = TexelIndex<Repeat>(x + 1, image.Width());
-    const Rgba8* top = image.Row(TexelIndex<Repeat>(y, image.Height()));
-    const Rgba8* bottom = image.Row(TexelIndex<Repeat>(y + 1, image.Height()));
-    auto mix = [&](uint8_t Rgba8::*channel) {
-        uint32_t t = uint32_t(top[x0].*channel) * (256 - fx) + uint32_t(top[x1].*channel) * fx;
-        uint32_t b = uint32_t(bottom[x0].*channel) * (256 - fx) + uint32_t(bottom[x1].*channel) * fx;
-        return uint8_t((t * (256 - fy) + b * fy + 32768) >> 16);
-    };
-    return {mix(&Rgba8::r), mix(&Rgba8::g), mix(&Rgba8::b), mix(&Rgba8::a)};
+inline uint32_t SampleBilinear(const Picture& picture, Fixed u, Fixed v) {
+    int x = u >> 16, y = v >> 16;
+    uint32_t fx = uint32_t(u >> 8) & 0xFF, fy = uint32_t(v >> 8) & 0xFF;
+    int x0 = TexelIndex<Repeat>(x, picture.Width()), x1 = TexelIndex<Repeat>(x + 1, picture.Width());
+    const Rgba8* top = picture.Row(TexelIndex<Repeat>(y, picture.Height()));
+    const Rgba8* bottom = picture.Row(TexelIndex<Repeat>(y + 1, picture.Height()));
+    return MixBilinear(Pack(top[x0]), Pack(top[x1]), Pack(bottom[x0]), Pack(bottom[x1]), fx, fy);
 }
 
-template <bool Repeat>
-inline Rgba8 Sample(const Image& image, float u, float v, Sampling sampling) {
-    return sampling == Sampling::Nearest ? SampleNearest<Repeat>(image, u, v)
-                                         : SampleBilinear<Repeat>(image, u, v);
+// A repeating texture sampled at texel coordinates of any size.
+inline uint32_t SampleRepeating(const Picture& picture, float u, float v, Sampling sampling) {
+    float width = float(picture.Width()), height = float(picture.Height());
+    u -= std::floor(u / width) * width;
+    v -= std::floor(v / height) * height;
+    if (sampling == Sampling::Nearest) return SampleNearest<true>(picture, ToFixed(u), ToFixed(v));
+    return SampleBilinear<true>(picture, ToFixed(u - 0.5f), ToFixed(v - 0.5f));
 }
 
 // ---- Coverage ------------------------------------------------------------------------------
@@ -220,13 +248,13 @@ inline float SignedArea2(const ScreenVertex& a, const ScreenVertex& b, const Scr
     return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
 }
 
-inline void Step(float* value, const float* delta) {
-    for (int k = 0; k < kValues; ++k) value[k] += delta[k];
-}
+// How a triangle's pixels get their colour: one colour for the whole triangle, colours
+// interpolated between the corners, or that times a texture.
+enum class Shading { Flat, Gouraud, Textured };
 
 // Fills one projected triangle: values are interpolated across it as planes in screen space;
 // with a texture the attributes were divided by w and are multiplied back per pixel.
-template <bool Textured>
+template <Shading kShading>
 void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVertex& v1,
                   const ScreenVertex& v2, float area2, const MeshOptions& options) {
     const Vec2 corners[3] = {{v0.x, v0.y}, {v1.x, v1.y}, {v2.x, v2.y}};
@@ -244,38 +272,38 @@ void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVerte
 
     const bool depthTest = options.depthTest, depthWrite = options.depthWrite;
     const Sampling sampling = options.sampling;
-    const Image* texture = options.texture;
-    float texWidth = Textured ? float(texture->Width()) : 0.0f;
-    float texHeight = Textured ? float(texture->Height()) : 0.0f;
+    const Picture* texture = options.texture;
+    constexpr bool kTextured = kShading == Shading::Textured;
+    const float texWidth = kTextured ? float(texture->Width()) : 0.0f;
+    const float texHeight = kTextured ? float(texture->Height()) : 0.0f;
+    const uint32_t flat = Pack(ToByte(v0.values[kRed]), ToByte(v0.values[kGreen]), ToByte(v0.values[kBlue]),
+                               ToByte(v0.values[kAlpha]));
+    const float dz = ddx[kDepth], dInvW = ddx[kInvW], dr = ddx[kRed], dg = ddx[kGreen], db = ddx[kBlue],
+                da = ddx[kAlpha], du = ddx[kU], dv = ddx[kV];
     for (int row = spans.FirstRow(); row < spans.EndRow(); ++row) {
         int x0 = 0, x1 = 0;
         if (!spans.Columns(row, x0, x1)) continue;
         float px = float(x0) + 0.5f - v0.x, py = float(row) + 0.5f - v0.y;
-        float value[kValues];
-        for (int k = 0; k < kValues; ++k) value[k] = v0.values[k] + ddx[k] * px + ddy[k] * py;
+        auto at = [&](int k) { return v0.values[k] + ddx[k] * px + ddy[k] * py; };
+        float z = at(kDepth), invW = at(kInvW), r = at(kRed), g = at(kGreen), b = at(kBlue), a = at(kAlpha),
+              u = at(kU), v = at(kV);
         float* depth = target.DepthRow(row);
         Rgba8* color = target.ColorRow(row);
-        for (int x = x0; x < x1; ++x, Step(value, ddx)) {
-            float z = value[kDepth];
+        for (int x = x0; x < x1;
+             ++x, z += dz, invW += dInvW, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
             if (depthTest && !(z < depth[x])) continue;
-            uint32_t r, g, b, a;
-            if constexpr (Textured) {
-                float w = 1.0f / value[kInvW];
-                Rgba8 t = Sample<true>(*texture, value[kU] * w * texWidth,
-                                       (1.0f - value[kV] * w) * texHeight, sampling);
-                r = Div255(ToByte(value[kRed] * w) * t.r);
-                g = Div255(ToByte(value[kGreen] * w) * t.g);
-                b = Div255(ToByte(value[kBlue] * w) * t.b);
-                a = Div255(ToByte(value[kAlpha] * w) * t.a);
-            } else {
-                r = ToByte(value[kRed]);
-                g = ToByte(value[kGreen]);
-                b = ToByte(value[kBlue]);
-                a = ToByte(value[kAlpha]);
+            uint32_t shade = flat;
+            if constexpr (kTextured) {
+                float w = 1.0f / invW;
+                uint32_t texel = SampleRepeating(*texture, u * w * texWidth, (1.0f - v * w) * texHeight, sampling);
+                shade = Modulate(texel, Unpack(Pack(ToByte(r * w), ToByte(g * w), ToByte(b * w), ToByte(a * w))));
+            } else if constexpr (kShading == Shading::Gouraud) {
+                shade = Pack(ToByte(r), ToByte(g), ToByte(b), ToByte(a));
             }
-            if (a == 0) continue;
+            uint32_t alpha = shade >> 24;
+            if (alpha == 0) continue;
             if (depthWrite) depth[x] = z;
-            Blend(color[x], r, g, b, a);
+            Blend(color[x], shade, alpha);
         }
     }
 }
@@ -314,11 +342,26 @@ Affine2D Compose(const Affine2D& then, const Affine2D& first) {
             then.d * first.c + then.e * first.f + then.f};
 }
 
-inline void BlendTexel(Rgba8& dst, Rgba8 texel, Rgba8 tint) {
-    uint32_t a = Div255(uint32_t(texel.a) * tint.a);
-    if (a == 0) return;
-    Blend(dst, Div255(uint32_t(texel.r) * tint.r), Div255(uint32_t(texel.g) * tint.g),
-          Div255(uint32_t(texel.b) * tint.b), a);
+// One row of a picture carried onto the target, clamped at its edges: `texel` is where the
+// first pixel's centre lands in the picture and `step` how far each next pixel moves it.
+template <Sampling kSampling, bool kTinted>
+void BlendPictureSpan(Rgba8* pixels, int x0, int x1, Vec2 texel, Vec2 step, const Picture& picture, Rgba8 tint) {
+    if constexpr (kSampling == Sampling::Bilinear) texel -= Vec2{0.5f, 0.5f};
+    Fixed u = ToFixed(texel.x), v = ToFixed(texel.y), du = ToFixed(step.x), dv = ToFixed(step.y);
+    for (int x = x0; x < x1; ++x, u += du, v += dv) {
+        uint32_t p = kSampling == Sampling::Nearest ? SampleNearest<false>(picture, u, v)
+                                                    : SampleBilinear<false>(picture, u, v);
+        if constexpr (kTinted) p = Modulate(p, tint);
+        if (uint32_t alpha = p >> 24) Blend(pixels[x], p, alpha);
+    }
+}
+
+using PictureSpanFunction = void (*)(Rgba8*, int, int, Vec2, Vec2, const Picture&, Rgba8);
+
+PictureSpanFunction ChoosePictureSpan(Sampling sampling, bool tinted) {
+    if (sampling == Sampling::Nearest)
+        return tinted ? BlendPictureSpan<Sampling::Nearest, true> : BlendPictureSpan<Sampling::Nearest, false>;
+    return tinted ? BlendPictureSpan<Sampling::Bilinear, true> : BlendPictureSpan<Sampling::Bilinear, false>;
 }
 
 }  // namespace
@@ -335,19 +378,19 @@ Color ToColor(Rgba8 c) {
     return {c.r * kScale, c.g * kScale, c.b * kScale, c.a * kScale};
 }
 
-Image::Image(int width, int height, Rgba8 fill) {
+Picture::Picture(int width, int height, Rgba8 fill) {
     Resize(width, height);
     Fill(fill);
 }
 
-Image Image::FromPixels(int width, int height, const uint8_t* rgba) {
-    Image image;
-    image.Resize(width, height);
-    if (!image.Empty()) std::memcpy(image.pixels_.data(), rgba, image.pixels_.size() * sizeof(Rgba8));
-    return image;
+Picture Picture::FromPixels(int width, int height, const uint8_t* rgba) {
+    Picture picture;
+    picture.Resize(width, height);
+    if (!picture.Empty()) std::memcpy(picture.pixels_.data(), rgba, picture.pixels_.size() * sizeof(Rgba8));
+    return picture;
 }
 
-bool Image::LoadPng(const std::string& path) {
+bool Picture::LoadPng(const std::string& path) {
     int width = 0, height = 0, channels = 0;
     stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
     if (!data) {
@@ -359,18 +402,18 @@ bool Image::LoadPng(const std::string& path) {
     return true;
 }
 
-bool Image::SavePng(const std::string& path) const {
+bool Picture::SavePng(const std::string& path) const {
     if (Empty()) return false;
     return stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) != 0;
 }
 
-void Image::Resize(int width, int height) {
+void Picture::Resize(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     pixels_.resize(size_t(width_) * size_t(height_));
 }
 
-void Image::Fill(Rgba8 color) { std::fill(pixels_.begin(), pixels_.end(), color); }
+void Picture::Fill(Rgba8 color) { std::fill(pixels_.begin(), pixels_.end(), color); }
 
 void Framebuffer::Resize(int width, int height) {
     color_.Resize(width, height);
@@ -482,10 +525,15 @@ void Rasterizer::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b
                                     const MeshOptions& options) {
     float area2 = SignedArea2(a, b, c);
     if (area2 == 0 || (options.cullBackFaces && area2 < 0)) return;
+    auto sameColour = [&](const ScreenVertex& v) {
+        return std::equal(v.values + kRed, v.values + kAlpha + 1, a.values + kRed);
+    };
     if (options.texture)
-        FillTriangle<true>(*target_, a, b, c, area2, options);
+        FillTriangle<Shading::Textured>(*target_, a, b, c, area2, options);
+    else if (sameColour(b) && sameColour(c))
+        FillTriangle<Shading::Flat>(*target_, a, b, c, area2, options);
     else
-        FillTriangle<false>(*target_, a, b, c, area2, options);
+        FillTriangle<Shading::Gouraud>(*target_, a, b, c, area2, options);
 }
 
 // ---- 2D ------------------------------------------------------------------------------------
@@ -494,13 +542,13 @@ void Rasterizer::FillRect(Rect rect, Color color, const Mat4& transform) {
     DrawQuad2D(rect, transform, ToRgba8(color), nullptr, kFullUv, Sampling::Nearest);
 }
 
-void Rasterizer::DrawImage(const Image& image, Rect dst, Color tint, const Mat4& transform, Rect uv,
+void Rasterizer::DrawPicture(const Picture& picture, Rect dst, Color tint, const Mat4& transform, Rect uv,
                            Sampling sampling) {
-    if (image.Empty()) return;
-    DrawQuad2D(dst, transform, ToRgba8(tint), &image, uv, sampling);
+    if (picture.Empty()) return;
+    DrawQuad2D(dst, transform, ToRgba8(tint), &picture, uv, sampling);
 }
 
-void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const Image* image, Rect uv,
+void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const Picture* picture, Rect uv,
                             Sampling sampling) {
     if (rect.width == 0 || rect.height == 0 || color.a == 0) return;
     Affine2D toTarget = PlaneTransform(transform);
@@ -510,12 +558,13 @@ void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const
     ConvexSpans spans(corners, 4, target_->Width(), target_->Height());
     if (spans.FirstRow() >= spans.EndRow()) return;
 
-    if (!image) {
+    if (!picture) {
         for (int row = spans.FirstRow(); row < spans.EndRow(); ++row) {
             int x0 = 0, x1 = 0;
             if (!spans.Columns(row, x0, x1)) continue;
             Rgba8* pixels = target_->ColorRow(row);
-            for (int x = x0; x < x1; ++x) Blend(pixels[x], color.r, color.g, color.b, color.a);
+            uint32_t packed = Pack(color);
+            for (int x = x0; x < x1; ++x) Blend(pixels[x], packed, color.a);
         }
         return;
     }
@@ -523,18 +572,22 @@ void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const
     // Each pixel centre is carried back into the rectangle and on into texel coordinates.
     Affine2D fromTarget;
     if (!Inverse(toTarget, fromTarget)) return;
-    float texWidth = float(image->Width()), texHeight = float(image->Height());
+    float texWidth = float(picture->Width()), texHeight = float(picture->Height());
     float scaleU = uv.width * texWidth / rect.width, scaleV = uv.height * texHeight / rect.height;
     Affine2D rectToTexel{scaleU, 0, uv.x * texWidth - rect.x * scaleU,
                          0, scaleV, (1.0f - uv.y - uv.height) * texHeight - rect.y * scaleV};
     Affine2D toTexel = Compose(rectToTexel, fromTarget);
+    const Vec2 step{toTexel.a, toTexel.d};
+    // Texel for pixel, with pixel centres on texel centres: both samplings give the same.
+    bool oneToOne = toTexel.a == 1 && toTexel.b == 0 && toTexel.d == 0 && toTexel.e == 1 &&
+                    toTexel.c == std::floor(toTexel.c) && toTexel.f == std::floor(toTexel.f);
+    if (oneToOne) sampling = Sampling::Nearest;
+    PictureSpanFunction span = ChoosePictureSpan(sampling, !(color == Rgba8{255, 255, 255, 255}));
     for (int row = spans.FirstRow(); row < spans.EndRow(); ++row) {
         int x0 = 0, x1 = 0;
         if (!spans.Columns(row, x0, x1)) continue;
         Vec2 texel = toTexel.Apply({float(x0) + 0.5f, float(row) + 0.5f});
-        Rgba8* pixels = target_->ColorRow(row);
-        for (int x = x0; x < x1; ++x, texel.x += toTexel.a, texel.y += toTexel.d)
-            BlendTexel(pixels[x], Sample<false>(*image, texel.x, texel.y, sampling), color);
+        span(target_->ColorRow(row), x0, x1, texel, step, *picture, color);
     }
 }
 

@@ -24,15 +24,15 @@ Rgba8 ToRgba8(Color c);
 Color ToColor(Rgba8 c);
 
 // An RGBA8 picture, rows top-down, colours not premultiplied by alpha.
-class Image {
+class Picture {
 public:
-    Image() = default;
-    Image(int width, int height, Rgba8 fill = {});
+    Picture() = default;
+    Picture(int width, int height, Rgba8 fill = {});
 
     // Copies width * height pixels of four bytes (r, g, b, a), rows top-down.
-    static Image FromPixels(int width, int height, const uint8_t* rgba);
+    static Picture FromPixels(int width, int height, const uint8_t* rgba);
 
-    // Reads a PNG file (other formats stb_image knows work too). On failure the image is left
+    // Reads a PNG file (other formats stb_image knows work too). On failure the picture is left
     // empty and false is returned.
     bool LoadPng(const std::string& path);
     bool SavePng(const std::string& path) const;
@@ -85,11 +85,11 @@ public:
     Rgba8 PixelAtScreen(int x, int screenY) const { return Pixel(x, RowOfScreenY(screenY)); }
     Vec2 ScreenToGui(Vec2 screen) const { return {screen.x, float(Height()) - screen.y}; }
 
-    const Image& Pixels() const { return color_; }
+    const Picture& Pixels() const { return color_; }
     bool SavePng(const std::string& path) const { return color_.SavePng(path); }
 
 private:
-    Image color_;
+    Picture color_;
     std::vector<float> depth_;
 };
 
@@ -108,7 +108,7 @@ struct MeshOptions {
     bool cullBackFaces = true;
     bool depthTest = true;
     bool depthWrite = true;
-    const Image* texture = nullptr;  // sampled with the mesh's UVs, repeating
+    const Picture* texture = nullptr;  // sampled with the mesh's UVs, repeating
     Sampling sampling = Sampling::Bilinear;
 };
 
@@ -126,21 +126,23 @@ public:
     void SetLight(const DirectionalLight& light) { light_ = light; }
     const DirectionalLight& Light() const { return light_; }
 
-    // Vertex colours are tint × vertex colour × (ambient + diffuse) when lit, shaded per vertex.
-    // Triangles are clipped against the near and far planes.
+    // Vertex colours are tint × vertex colour × (ambient + diffuse) when lit, shaded per vertex
+    // (Gouraud). Triangles are clipped against the near and far planes; textures and colours
+    // are interpolated with perspective when a texture is given.
     void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj, Color tint,
                   const MeshOptions& options = {});
 
     // GUI space. `transform` maps each corner (x, y, 0) of the rectangle affinely (no
     // perspective divide) before it is drawn, so rotated and scaled quads come out right.
     void FillRect(Rect rect, Color color, const Mat4& transform = Mat4{});
-    // Stretches the part `uv` of the image (origin at its bottom left, like mesh UVs) over
-    // `dst`, multiplied by `tint`. The image is clamped at its edges.
-    void DrawImage(const Image& image, Rect dst, Color tint = Color::White(),
-                   const Mat4& transform = Mat4{}, Rect uv = kFullUv,
-                   Sampling sampling = Sampling::Bilinear);
+    // Stretches the part `uv` of the picture (origin at its bottom left, like mesh UVs) over
+    // `dst`, multiplied by `tint`. The picture is clamped at its edges.
+    void DrawPicture(const Picture& picture, Rect dst, Color tint = Color::White(),
+                     const Mat4& transform = Mat4{}, Rect uv = kFullUv,
+                     Sampling sampling = Sampling::Bilinear);
 
-    // A 3D vertex after the model-view-projection transform, with its shading attributes:
+    // The vertex formats of the 3D pipeline, public only so the drawing code in Raster.cpp can
+    // name them. A vertex after the model-view-projection transform, with its shading attributes:
     // red, green, blue and alpha in [0, 255], then u and v.
     static constexpr int kAttributes = 6;
     struct ClipVertex {
@@ -162,7 +164,7 @@ private:
                              unsigned outcodes, const MeshOptions& options);
     void DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                             const MeshOptions& options);
-    void DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const Image* image, Rect uv,
+    void DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const Picture* picture, Rect uv,
                     Sampling sampling);
 
     Framebuffer* target_;

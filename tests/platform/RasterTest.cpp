@@ -48,14 +48,14 @@ Bounds InkBounds(const Framebuffer& fb, Rgba8 background) {
     return b;
 }
 
-Image MakeImage(int width, int height, std::initializer_list<Rgba8> pixels) {
-    Image image(width, height);
+Picture MakePicture(int width, int height, std::initializer_list<Rgba8> pixels) {
+    Picture picture(width, height);
     int i = 0;
     for (Rgba8 p : pixels) {
-        image.At(i % width, i / width) = p;
+        picture.At(i % width, i / width) = p;
         ++i;
     }
-    return image;
+    return picture;
 }
 
 Mat4 RotationZ(float degrees) { return Mat4::TRS(Vec3::Zero(), Quat::AngleAxis(degrees, Vec3::Forward()), Vec3::One()); }
@@ -88,16 +88,16 @@ TEST(FramebufferTest, ResizeKeepsTheAllocationAndClearsResetsDepth) {
     EXPECT_EQ(fb.Pixel(31, 15), kBlue);
 }
 
-TEST(ImageTest, PngRoundTripKeepsEveryPixel) {
-    Image image = MakeImage(3, 2, {kRed, kGreen, kBlue, {10, 20, 30, 40}, {0, 0, 0, 0}, kWhite});
+TEST(PictureTest, PngRoundTripKeepsEveryPixel) {
+    Picture picture = MakePicture(3, 2, {kRed, kGreen, kBlue, {10, 20, 30, 40}, {0, 0, 0, 0}, kWhite});
     std::string path = TempPath("raster_roundtrip.png");
-    ASSERT_TRUE(image.SavePng(path));
-    Image loaded;
+    ASSERT_TRUE(picture.SavePng(path));
+    Picture loaded;
     ASSERT_TRUE(loaded.LoadPng(path));
     ASSERT_EQ(loaded.Width(), 3);
     ASSERT_EQ(loaded.Height(), 2);
     for (int row = 0; row < 2; ++row)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(loaded.At(x, row), image.At(x, row)) << x << "," << row;
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(loaded.At(x, row), picture.At(x, row)) << x << "," << row;
 
     Framebuffer fb(5, 4);
     fb.Clear(Color{1, 0, 0, 1});
@@ -109,19 +109,19 @@ TEST(ImageTest, PngRoundTripKeepsEveryPixel) {
     std::filesystem::remove(TempPath("raster_frame.png"));
 }
 
-TEST(ImageTest, MissingOrUnwritableFilesFailCleanly) {
-    Image image(2, 2, kRed);
-    EXPECT_FALSE(image.LoadPng("/nonexistent/picture.png"));
-    EXPECT_TRUE(image.Empty());
-    EXPECT_FALSE(Image(2, 2, kRed).SavePng("/nonexistent/dir/out.png"));
-    EXPECT_FALSE(Image().SavePng(TempPath("empty.png")));
+TEST(PictureTest, MissingOrUnwritableFilesFailCleanly) {
+    Picture picture(2, 2, kRed);
+    EXPECT_FALSE(picture.LoadPng("/nonexistent/picture.png"));
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_FALSE(Picture(2, 2, kRed).SavePng("/nonexistent/dir/out.png"));
+    EXPECT_FALSE(Picture().SavePng(TempPath("empty.png")));
 }
 
-TEST(ImageTest, FromPixelsCopiesRowsTopDown) {
+TEST(PictureTest, FromPixelsCopiesRowsTopDown) {
     const uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    Image image = Image::FromPixels(1, 3, bytes);
-    EXPECT_EQ(image.At(0, 0), (Rgba8{1, 2, 3, 4}));
-    EXPECT_EQ(image.At(0, 2), (Rgba8{9, 10, 11, 12}));
+    Picture picture = Picture::FromPixels(1, 3, bytes);
+    EXPECT_EQ(picture.At(0, 0), (Rgba8{1, 2, 3, 4}));
+    EXPECT_EQ(picture.At(0, 2), (Rgba8{9, 10, 11, 12}));
 }
 
 // ---- 2D drawing ----------------------------------------------------------------------------
@@ -182,19 +182,24 @@ TEST(FillRectTest, NeighboursSharingAnEdgeBlendEachPixelOnce) {
     const Rgba8 once{128, 128, 128, 255};
     struct Case {
         const char* name;
+        Vec2 origin;
+        Vec2 tile;  // exact in binary, so neighbours share their corners bit for bit
         Mat4 transform;
     };
     const Case cases[] = {
-        {"straight", Mat4::Translate({0, 0, 0})},
-        {"rotated", Mat4::Translate({32, 8, 0}) * RotationZ(23)},
-        {"scaled", Mat4::TRS({1.3f, 0.7f, 0}, Quat::Identity(), {1.7f, 1.3f, 1})},
+        {"straight", {0, 10}, {4.375f, 5}, Mat4{}},
+        {"edges through pixel centres", {0.5f, 0.5f}, {4, 4}, Mat4{}},
+        {"rotated", {0, 10}, {4.375f, 5}, Mat4::Translate({32, 8, 0}) * RotationZ(23)},
+        {"scaled", {0, 10}, {4.375f, 5}, Mat4::TRS({1.3f, 0.7f, 0}, Quat::Identity(), {1.7f, 1.3f, 1})},
     };
     for (const Case& c : cases) {
         Framebuffer fb(64, 64);
         fb.Clear(Color::Black());
         Rasterizer r(fb);
-        // 4.375 is exact in binary, so neighbours share their corners bit for bit.
-        for (int i = 0; i < 6; ++i) r.FillRect({float(i) * 4.375f, 10.0f, 4.375f, 20.0f}, half, c.transform);
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 4; ++j)
+                r.FillRect({c.origin.x + float(i) * c.tile.x, c.origin.y + float(j) * c.tile.y, c.tile.x, c.tile.y},
+                           half, c.transform);
         int blendedOnce = CountPixels(fb, [&](Rgba8 p) { return p == once; });
         int other = CountPixels(fb, [&](Rgba8 p) { return !(p == once) && !(p == kBlack); });
         EXPECT_GT(blendedOnce, 200) << c.name;
@@ -226,8 +231,8 @@ TEST(FillRectTest, RotatedTransformPutsPixelsWhereExpected) {
     EXPECT_EQ(fb.Pixel(50 + 19, 50 - 8), kBlack);  // inside the rectangle had it not turned
 }
 
-TEST(DrawImageTest, TintMultipliesEachChannel) {
-    const Image image = MakeImage(2, 1, {{200, 100, 50, 255}, {255, 255, 255, 255}});
+TEST(DrawPictureTest, TintMultipliesEachChannel) {
+    const Picture picture = MakePicture(2, 1, {{200, 100, 50, 255}, {255, 255, 255, 255}});
     struct Case {
         Color tint;
         Sampling sampling;
@@ -244,7 +249,7 @@ TEST(DrawImageTest, TintMultipliesEachChannel) {
         Framebuffer fb(4, 4);
         fb.Clear(Color::Black());
         Rasterizer r(fb);
-        r.DrawImage(image, {1, 1, 2, 1}, c.tint, Mat4{}, Rasterizer::kFullUv, c.sampling);
+        r.DrawPicture(picture, {1, 1, 2, 1}, c.tint, Mat4{}, Rasterizer::kFullUv, c.sampling);
         EXPECT_EQ(fb.Pixel(1, 1), c.left) << c.tint.r << " " << c.tint.a;
         EXPECT_EQ(fb.Pixel(2, 1), c.right) << c.tint.r << " " << c.tint.a;
         EXPECT_EQ(fb.Pixel(0, 1), kBlack);
@@ -252,13 +257,13 @@ TEST(DrawImageTest, TintMultipliesEachChannel) {
     }
 }
 
-TEST(DrawImageTest, StretchesAndPicksTheUvRectangle) {
+TEST(DrawPictureTest, StretchesAndPicksTheUvRectangle) {
     // Top row red, green; bottom row blue, white.
-    const Image image = MakeImage(2, 2, {kRed, kGreen, kBlue, kWhite});
+    const Picture picture = MakePicture(2, 2, {kRed, kGreen, kBlue, kWhite});
     Framebuffer fb(8, 8);
     fb.Clear(Color::Black());
     Rasterizer r(fb);
-    r.DrawImage(image, {0, 0, 8, 8}, Color::White(), Mat4{}, Rasterizer::kFullUv, Sampling::Nearest);
+    r.DrawPicture(picture, {0, 0, 8, 8}, Color::White(), Mat4{}, Rasterizer::kFullUv, Sampling::Nearest);
     EXPECT_EQ(fb.Pixel(0, 0), kRed);
     EXPECT_EQ(fb.Pixel(7, 0), kGreen);
     EXPECT_EQ(fb.Pixel(0, 7), kBlue);
@@ -267,24 +272,24 @@ TEST(DrawImageTest, StretchesAndPicksTheUvRectangle) {
     EXPECT_EQ(fb.Pixel(4, 4), kWhite);
 
     // UVs start at the picture's bottom left: (0.5, 0.5) to (1, 1) is its top-right texel.
-    r.DrawImage(image, {0, 0, 8, 8}, Color::White(), Mat4{}, {0.5f, 0.5f, 0.5f, 0.5f}, Sampling::Nearest);
+    r.DrawPicture(picture, {0, 0, 8, 8}, Color::White(), Mat4{}, {0.5f, 0.5f, 0.5f, 0.5f}, Sampling::Nearest);
     EXPECT_EQ(CountPixels(fb, [](Rgba8 p) { return p == kGreen; }), 64);
 
     // Bilinear stretching blends neighbours in the middle and keeps the corners.
-    r.DrawImage(image, {0, 0, 8, 8}, Color::White(), Mat4{}, Rasterizer::kFullUv, Sampling::Bilinear);
+    r.DrawPicture(picture, {0, 0, 8, 8}, Color::White(), Mat4{}, Rasterizer::kFullUv, Sampling::Bilinear);
     EXPECT_EQ(fb.Pixel(0, 0), kRed);
     Rgba8 middle = fb.Pixel(4, 0);
     EXPECT_GT(middle.r, 0);
     EXPECT_GT(middle.g, 0);
 }
 
-TEST(DrawImageTest, RotatedImageSamplesThroughTheInverseMapping) {
+TEST(DrawPictureTest, RotatedPictureSamplesThroughTheInverseMapping) {
     // Left half red, right half green, turned by 90 degrees: the left half lands above the right.
-    const Image image = MakeImage(2, 1, {kRed, kGreen});
+    const Picture picture = MakePicture(2, 1, {kRed, kGreen});
     Framebuffer fb(100, 100);
     fb.Clear(Color::Black());
     Rasterizer r(fb);
-    r.DrawImage(image, {0, 0, 20, 10}, Color::White(), Mat4::Translate({50, 50, 0}) * RotationZ(90),
+    r.DrawPicture(picture, {0, 0, 20, 10}, Color::White(), Mat4::Translate({50, 50, 0}) * RotationZ(90),
                 Rasterizer::kFullUv, Sampling::Nearest);
     EXPECT_EQ(CountPixels(fb, [](Rgba8 p) { return p == kRed; }), 100);
     EXPECT_EQ(CountPixels(fb, [](Rgba8 p) { return p == kGreen; }), 100);
@@ -293,22 +298,22 @@ TEST(DrawImageTest, RotatedImageSamplesThroughTheInverseMapping) {
 
     // Scaled by 2 about the origin: each texel covers 20 x 20 pixels.
     fb.Clear(Color::Black());
-    r.DrawImage(image, {5, 5, 20, 10}, Color::White(), Mat4::Scale({2, 2, 1}), Rasterizer::kFullUv,
+    r.DrawPicture(picture, {5, 5, 20, 10}, Color::White(), Mat4::Scale({2, 2, 1}), Rasterizer::kFullUv,
                 Sampling::Nearest);
     EXPECT_EQ(CountPixels(fb, [](Rgba8 p) { return p == kRed; }), 400);
     EXPECT_EQ(fb.Pixel(10, 10), kRed);
     EXPECT_EQ(fb.Pixel(49, 29), kGreen);
 }
 
-TEST(DrawImageTest, DegenerateInputsDrawNothing) {
-    const Image image = MakeImage(1, 1, {kRed});
+TEST(DrawPictureTest, DegenerateInputsDrawNothing) {
+    const Picture picture = MakePicture(1, 1, {kRed});
     Framebuffer fb(16, 16);
     fb.Clear(Color::Black());
     Rasterizer r(fb);
-    r.DrawImage(image, {0, 0, 8, 8}, Color::White(), Mat4::Scale({0, 1, 1}));
-    r.DrawImage(Image(), {0, 0, 8, 8});
-    r.DrawImage(image, {0, 0, 8, 8}, Color::Clear());
-    r.DrawImage(image, {1e30f, 0, 1e30f, 8});
+    r.DrawPicture(picture, {0, 0, 8, 8}, Color::White(), Mat4::Scale({0, 1, 1}));
+    r.DrawPicture(Picture(), {0, 0, 8, 8});
+    r.DrawPicture(picture, {0, 0, 8, 8}, Color::Clear());
+    r.DrawPicture(picture, {1e30f, 0, 1e30f, 8});
     r.FillRect({0, 0, 8, 8}, Color::White(), Mat4::Scale({1, 0, 1}));
     EXPECT_EQ(CountNot(fb, kBlack), 0);
 }
@@ -498,10 +503,10 @@ TEST(DrawMeshTest, VertexColoursMultiplyTheTint) {
 
 TEST(DrawMeshTest, TexturedQuadIsUprightAndPerspectiveCorrect) {
     // Top row red, green; bottom row blue, white: seen from the front, not mirrored.
-    const Image image = MakeImage(2, 2, {kRed, kGreen, kBlue, kWhite});
+    const Picture picture = MakePicture(2, 2, {kRed, kGreen, kBlue, kWhite});
     const Mesh quad = Mesh::Quad(4, 4);
     MeshOptions options = Unlit();
-    options.texture = &image;
+    options.texture = &picture;
     options.sampling = Sampling::Nearest;
     const Mat4 vp = ViewProjection();
     {
@@ -514,6 +519,15 @@ TEST(DrawMeshTest, TexturedQuadIsUprightAndPerspectiveCorrect) {
         EXPECT_EQ(fb.Pixel(cx + 4, cy - 4), kGreen);
         EXPECT_EQ(fb.Pixel(cx - 4, cy + 4), kBlue);
         EXPECT_EQ(fb.Pixel(cx + 4, cy + 4), kWhite);
+
+        // UVs past 1 repeat the texture: twice across, the quarter just above and left of the
+        // centre shows the bottom-right texel of a tile, the one to the right its bottom left.
+        Mesh tiled = quad;
+        for (Vec2& uv : tiled.uvs) uv = uv * 2.0f;
+        fb.Clear(Color::Black());
+        r.DrawMesh(tiled, Mat4::Translate({0, 0, 4}), vp, Color::White(), options);
+        EXPECT_EQ(fb.Pixel(cx - 4, cy - 4), kWhite);
+        EXPECT_EQ(fb.Pixel(cx + 4, cy - 4), kBlue);
     }
     {
         // Turned away on one side, the quad's centre line (u = 0.5) still lands on the projected
@@ -693,9 +707,9 @@ TEST_F(FontTest, Latin1IsDrawnAndOtherCharactersStandInAsQuestionMarks) {
     const Rect box{10, 10, 100, 40};
     Draw("\xC3\xA9", box);  // e with acute accent
     int accented = CountNot(fb, kBlack);
-    Image accentedInk = fb.Pixels();
+    Picture accentedInk = fb.Pixels();
     Draw("?", box);
-    Image question = fb.Pixels();
+    Picture question = fb.Pixels();
     EXPECT_GT(accented, 0);
     Draw("\xE2\x82\xAC", box);  // the euro sign, beyond U+00FF
     int same = 0;

@@ -1,0 +1,138 @@
+#include "frontend/MainMenuScriptNew.h"
+
+#include "level/Cash.h"
+#include "level/Keys.h"
+
+namespace {
+// Play modes stored under "ModeSelection".
+constexpr int kModeFree = 0;
+constexpr int kModeCareer = 1;
+constexpr int kModeGarage = 2;
+// The rate dialog opens on every third start of the menu.
+constexpr int kRateDialogEvery = 3;
+}  // namespace
+
+RT_REGISTER(MainMenuScriptNew) {
+    c.Field("MainMenuButtons", &MainMenuScriptNew::MainMenuButtons);
+    c.Field("RateUsDialog", &MainMenuScriptNew::RateUsDialog);
+    c.Field("ExitDialog", &MainMenuScriptNew::ExitDialog);
+    c.Op("ShowRateDialog", &MainMenuScriptNew::ShowRateDialog);
+    c.Op("LikeButtonClicked", &MainMenuScriptNew::LikeButtonClicked);
+    c.Op("LaterButtonClicked", &MainMenuScriptNew::LaterButtonClicked);
+    c.Op("ShowExitDialog", &MainMenuScriptNew::ShowExitDialog);
+    c.Op("QuitButtonClicked", &MainMenuScriptNew::QuitButtonClicked);
+    c.Op("YesButtonClicked", &MainMenuScriptNew::YesButtonClicked);
+    c.Op("NoButtonClicked", &MainMenuScriptNew::NoButtonClicked);
+    c.Op("MoreAppsButtonClicked", &MainMenuScriptNew::MoreAppsButtonClicked);
+    c.Op("FreeMode", &MainMenuScriptNew::FreeMode);
+    c.Op("CareerMode", &MainMenuScriptNew::CareerMode);
+    c.Op("GarageButton", &MainMenuScriptNew::GarageButton);
+    c.Op("PlayButtonClicked", &MainMenuScriptNew::PlayButtonClicked);
+    c.Op("BackButtonSetting", &MainMenuScriptNew::BackButtonSetting);
+}
+
+std::string MainMenuScriptNew::EncodeForUrl(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto b = static_cast<unsigned char>(ch);
+        bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                          b == '-' || b == '_' || b == '.' || b == '~';
+        if (unreserved) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string MainMenuScriptNew::RateLink() { return "market://details?id=" + EncodeForUrl(GAME_PACKAGE_ID); }
+
+std::string MainMenuScriptNew::MoreGamesLink() { return "market://search?q=pub:" + EncodeForUrl(GAME_PUBLISHER); }
+
+void MainMenuScriptNew::Start() {
+    adverts_ = engine().Get<rt::Adverts>();
+    input_ = engine().Get<rt::Input>();
+    click_.Find(engine());
+    if (adverts_) adverts_->Initialize(GAME_VIDEO_AD_ID, false);
+    frontend::SetShown(RateUsDialog, false);
+    frontend::SetShown(ExitDialog, false);
+    int32_t start = store().GetInt(keys::kShowRateDialog, keys::kDefaultShowRateDialog);
+    if (start % kRateDialogEvery == 0 && store().GetInt(keys::kAlreadyRated, 0) == 0) ShowRateDialog();
+    store().SetInt(keys::kShowRateDialog, SaturatingAdd(start, 1));
+}
+
+void MainMenuScriptNew::Update() {
+    // The device's back key.
+    if (input_ && input_->GetKeyDown(rt::Key::Escape)) ShowExitDialog();
+}
+
+void MainMenuScriptNew::ShowRateDialog() {
+    frontend::SetShown(RateUsDialog, true);
+    frontend::SetShown(MainMenuButtons, false);
+}
+
+void MainMenuScriptNew::CloseRateDialog() {
+    click_.Play();
+    frontend::SetShown(RateUsDialog, false);
+    frontend::SetShown(MainMenuButtons, true);
+}
+
+void MainMenuScriptNew::LikeButtonClicked() {
+    store().SetInt(keys::kAlreadyRated, 1);
+    CloseRateDialog();
+    engine().OpenURL(RateLink());
+}
+
+void MainMenuScriptNew::LaterButtonClicked() { CloseRateDialog(); }
+
+void MainMenuScriptNew::ShowExitDialog() {
+    click_.Play();
+    if (adverts_) {
+        if (adverts_->IsReady()) adverts_->ShowVideo();
+        else adverts_->ShowInterstitial();
+    }
+    frontend::SetShown(MainMenuButtons, false);
+    frontend::SetShown(ExitDialog, true);
+}
+
+void MainMenuScriptNew::QuitButtonClicked() {
+    click_.Play();
+    ShowExitDialog();
+}
+
+void MainMenuScriptNew::YesButtonClicked() {
+    click_.Play();
+    engine().Quit();
+}
+
+void MainMenuScriptNew::NoButtonClicked() {
+    click_.Play();
+    frontend::SetShown(MainMenuButtons, true);
+    frontend::SetShown(ExitDialog, false);
+}
+
+void MainMenuScriptNew::MoreAppsButtonClicked() {
+    click_.Play();
+    engine().OpenURL(MoreGamesLink());
+}
+
+void MainMenuScriptNew::EnterGarage(int mode) {
+    store().SetInt(keys::kModeSelection, mode);
+    engine().LoadScene(scenes::kBusSelection);
+}
+
+void MainMenuScriptNew::FreeMode() { EnterGarage(kModeFree); }
+void MainMenuScriptNew::CareerMode() { EnterGarage(kModeCareer); }
+void MainMenuScriptNew::GarageButton() { EnterGarage(kModeGarage); }
+
+void MainMenuScriptNew::PlayButtonClicked() {
+    click_.Play();
+    engine().LoadScene(scenes::kBusSelection);
+}
+
+void MainMenuScriptNew::BackButtonSetting() { engine().LoadScene(scenes::kBusSelection); }
