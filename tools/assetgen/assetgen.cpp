@@ -1,0 +1,302 @@
+// Draws the game's pictures and synthesises its sounds. The build runs it; nothing it makes is
+// committed. Usage: assetgen OUTPUT_CONTENT_DIR
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_ASSERT(x)
+#include <stb/stb_image_write.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+Rgba Mix(Rgba a, Rgba b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+class Canvas {
+public:
+    Canvas(int w, int h) : w_(w), h_(h), px_(size_t(w * h), Rgba{0, 0, 0, 0}) {}
+    int w() const { return w_; }
+    int h() const { return h_; }
+    // Paints every pixel whose coverage (0..1, from the signed distance) is positive.
+    void Shape(const std::function<float(float, float)>& sdf, const std::function<Rgba(float, float)>& paint) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
+                float d = sdf(fx, fy);
+                float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+                if (cover <= 0) continue;
+                Rgba c = paint(fx, fy);
+                c.a *= cover;
+                Blend(x, y, c);
+            }
+    }
+    void Fill(const std::function<Rgba(float, float)>& paint) {
+        Shape([](float, float) { return -1.0f; }, paint);
+    }
+    void Blend(int x, int y, Rgba c) {
+        Rgba& d = px_[size_t(y * w_ + x)];
+        float a = c.a + d.a * (1 - c.a);
+        if (a <= 0) return;
+        d = {(c.r * c.a + d.r * d.a * (1 - c.a)) / a, (c.g * c.a + d.g * d.a * (1 - c.a)) / a,
+             (c.b * c.a + d.b * d.a * (1 - c.a)) / a, a};
+    }
+    bool Save(const fs::path& p) const {
+        std::vector<uint8_t> bytes(px_.size() * 4);
+        for (size_t i = 0; i < px_.size(); ++i) {
+            const Rgba& c = px_[i];
+            bytes[i * 4 + 0] = uint8_t(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f);
+            bytes[i * 4 + 1] = uint8_t(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f);
+            bytes[i * 4 + 2] = uint8_t(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f);
+            bytes[i * 4 + 3] = uint8_t(std::clamp(c.a, 0.0f, 1.0f) * 255 + 0.5f);
+        }
+        return stbi_write_png(p.string().c_str(), w_, h_, 4, bytes.data(), w_ * 4) != 0;
+    }
+
+private:
+    int w_, h_;
+    std::vector<Rgba> px_;
+};
+
+// Signed distances.
+float RoundBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
+    float qx = std::fabs(x - cx) - hw + r, qy = std::fabs(y - cy) - hh + r;
+    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+float Star(float x, float y, float cx, float cy, float r, int points) {
+    float a = std::atan2(y - cy, x - cx);
+    float k = 0.55f + 0.45f * std::cos(a * float(points));
+    return std::hypot(x - cx, y - cy) - r * (0.5f + 0.5f * k);
+}
+
+std::function<Rgba(float, float)> Vertical(Rgba top, Rgba bottom, float h) {
+    return [=](float, float y) { return Mix(top, bottom, y / h); };
+}
+
+void Button(const fs::path& dir, const std::string& name, Rgba top, Rgba bottom) {
+    Canvas c(256, 64);
+    c.Shape([&](float x, float y) { return RoundBox(x, y, 128, 34, 126, 30, 18); }, [](float, float) { return Rgba{0, 0, 0, 0.35f}; });
+    c.Shape([&](float x, float y) { return RoundBox(x, y, 128, 31, 124, 28, 16); }, Vertical(top, bottom, 64));
+    c.Shape([&](float x, float y) { return RoundBox(x, y, 128, 16, 112, 9, 9); }, [](float, float) { return Rgba{1, 1, 1, 0.25f}; });
+    c.Save(dir / (name + ".png"));
+}
+
+void Pictures(const fs::path& dir) {
+    Button(dir, "button", {1.0f, 0.86f, 0.35f, 1}, {0.95f, 0.6f, 0.15f, 1});
+    Button(dir, "button_green", {0.55f, 0.9f, 0.4f, 1}, {0.2f, 0.65f, 0.2f, 1});
+    Button(dir, "button_red", {1.0f, 0.5f, 0.45f, 1}, {0.75f, 0.15f, 0.15f, 1});
+    Button(dir, "button_blue", {0.5f, 0.75f, 1.0f, 1}, {0.2f, 0.4f, 0.85f, 1});
+    {
+        Canvas c(256, 256);
+        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 128, 126, 126, 24); }, Vertical({0.2f, 0.3f, 0.55f, 1}, {0.08f, 0.1f, 0.25f, 1}, 256));
+        c.Shape([](float x, float y) { return -RoundBox(x, y, 128, 128, 118, 118, 20); }, [](float, float) { return Rgba{1, 1, 1, 0.15f}; });
+        c.Save(dir / "panel.png");
+    }
+    {
+        Canvas c(480, 270);
+        c.Fill(Vertical({0.25f, 0.45f, 0.85f, 1}, {0.95f, 0.6f, 0.35f, 1}, 270));
+        for (int i = 0; i < 7; ++i) {
+            float cx = 40.0f + float(i) * 70, r = 40.0f + float((i * 37) % 30);
+            c.Shape([&](float x, float y) { return Circle(x, y, cx, 270 + 10, r * 1.6f); }, [](float, float) { return Rgba{0.15f, 0.35f, 0.2f, 0.9f}; });
+        }
+        c.Shape([](float x, float y) { return y < 220 ? 1.0f : -1.0f; }, [](float, float) { return Rgba{0.3f, 0.3f, 0.32f, 1}; });
+        c.Shape([](float x, float y) { return (y > 238 && y < 244 && int(x) % 60 < 30) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 1, 1, 1}; });
+        c.Save(dir / "menu_background.png");
+    }
+    {
+        Canvas c(128, 128);  // lock mark
+        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 64, 52, 26)) - 8 + (y > 52 ? 100.0f : 0.0f); }, [](float, float) { return Rgba{0.75f, 0.75f, 0.8f, 1}; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 82, 40, 32, 8); }, Vertical({1, 0.8f, 0.25f, 1}, {0.8f, 0.5f, 0.1f, 1}, 128));
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 78, 8); }, [](float, float) { return Rgba{0.2f, 0.1f, 0.05f, 1}; });
+        c.Save(dir / "lock.png");
+    }
+    for (auto [name, col] : {std::pair{"dot", Rgba{1, 1, 1, 1}}, std::pair{"dot_active", Rgba{1, 0.8f, 0.2f, 1}}}) {
+        Canvas c(32, 32);
+        c.Shape([](float x, float y) { return Circle(x, y, 16, 16, 12); }, [col = col](float, float) { return col; });
+        c.Save(dir / (std::string(name) + ".png"));
+    }
+    {
+        Canvas c(64, 64);  // tick for found objects
+        c.Shape([](float x, float y) {
+            float d1 = std::fabs((y - 40) + (x - 22)) / 1.414f - 5;
+            float d2 = std::fabs((y - 40) - (x - 22) * 1.2f) / 1.56f - 5;
+            float a = (x > 10 && x < 26) ? d1 : 100.0f;
+            float b = (x >= 22 && x < 56) ? d2 : 100.0f;
+            return std::min(a, b);
+        }, [](float, float) { return Rgba{0.2f, 0.9f, 0.3f, 1}; });
+        c.Save(dir / "tick.png");
+    }
+    // Picture-game objects: simple, distinct shapes and colours.
+    const Rgba colours[] = {{0.95f, 0.3f, 0.3f, 1}, {0.3f, 0.6f, 0.95f, 1}, {0.35f, 0.85f, 0.35f, 1}, {0.95f, 0.8f, 0.2f, 1},
+                            {0.7f, 0.4f, 0.9f, 1},  {0.95f, 0.55f, 0.2f, 1}, {0.2f, 0.85f, 0.8f, 1},  {0.9f, 0.45f, 0.7f, 1}};
+    for (int i = 0; i < 8; ++i) {
+        Canvas c(128, 128);
+        Rgba col = colours[i];
+        int kind = i % 4;
+        c.Shape([&](float x, float y) {
+            switch (kind) {
+                case 0: return Circle(x, y, 64, 64, 50);
+                case 1: return RoundBox(x, y, 64, 64, 46, 46, 12);
+                case 2: return Star(x, y, 64, 64, 56, 5);
+                default: return std::max(Circle(x, y, 64, 64, 54), -Circle(x, y, 64, 64, 24));
+            }
+        }, [&](float x, float y) { return Mix(col, Rgba{col.r * 0.6f, col.g * 0.6f, col.b * 0.6f, 1}, y / 128); });
+        c.Shape([](float x, float y) { return Circle(x, y, 48, 44, 10); }, [](float, float) { return Rgba{1, 1, 1, 0.5f}; });
+        c.Save(dir / ("object" + std::to_string(i + 1) + ".png"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        Canvas c(480, 270);  // picture-game backgrounds
+        Rgba a = colours[(i * 3) % 8], b = colours[(i * 3 + 4) % 8];
+        c.Fill([&](float x, float y) {
+            float t = 0.5f + 0.5f * std::sin(x * 0.02f + float(i)) * std::cos(y * 0.025f);
+            Rgba m = Mix(a, b, t);
+            return Rgba{m.r * 0.5f + 0.2f, m.g * 0.5f + 0.2f, m.b * 0.5f + 0.2f, 1};
+        });
+        c.Save(dir / ("hog_background" + std::to_string(i + 1) + ".png"));
+    }
+    for (int i = 0; i < 6; ++i) {
+        Canvas c(480, 320);  // gallery pages
+        Rgba a = colours[i], b = colours[(i + 3) % 8];
+        c.Fill(Vertical(a, b, 320));
+        c.Shape([&](float x, float y) { return Star(x, y, 240, 160, 110, 3 + i); }, [](float, float) { return Rgba{1, 1, 1, 0.7f}; });
+        c.Save(dir / ("gallery" + std::to_string(i + 1) + ".png"));
+    }
+    for (int i = 0; i < 4; ++i) {
+        Canvas c(128, 128);  // character portraits for the garage
+        Rgba col = colours[i * 2];
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 64, 62); }, [](float, float) { return Rgba{0.1f, 0.12f, 0.2f, 1}; });
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 44, 22); }, [](float, float) { return Rgba{0.98f, 0.82f, 0.65f, 1}; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 100, 34, 28, 16); }, [col](float, float) { return col; });
+        c.Save(dir / ("character" + std::to_string(i + 1) + ".png"));
+    }
+    const char* icons[] = {"low", "medium", "high", "On", "off", "button_icon", "steering", "tilt", "mph", "kmh"};
+    for (int i = 0; i < 10; ++i) {
+        Canvas c(96, 96);
+        c.Shape([](float x, float y) { return RoundBox(x, y, 48, 48, 44, 44, 14); }, Vertical({0.3f, 0.4f, 0.6f, 1}, {0.15f, 0.2f, 0.35f, 1}, 96));
+        int bars = i < 3 ? i + 1 : 0;
+        for (int b = 0; b < bars; ++b)
+            c.Shape([&](float x, float y) { return RoundBox(x, y, 28.0f + float(b) * 20, 68.0f - float(b) * 10, 6, 10.0f + float(b) * 10, 3); },
+                    [](float, float) { return Rgba{1, 0.85f, 0.3f, 1}; });
+        if (i >= 3) c.Shape([&](float x, float y) { return Star(x, y, 48, 48, 30, 2 + i); }, [](float, float) { return Rgba{1, 1, 1, 0.9f}; });
+        c.Save(dir / (std::string(icons[i]) + ".png"));
+    }
+    {
+        Canvas c(256, 256);  // steering wheel
+        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 128, 128, 104)) - 18; }, [](float, float) { return Rgba{0.15f, 0.15f, 0.18f, 1}; });
+        c.Shape([](float x, float y) { return std::min(RoundBox(x, y, 128, 128, 100, 10, 6), RoundBox(x, y, 128, 170, 10, 50, 6)); }, [](float, float) { return Rgba{0.3f, 0.3f, 0.35f, 1}; });
+        c.Shape([](float x, float y) { return Circle(x, y, 128, 128, 28); }, [](float, float) { return Rgba{0.9f, 0.2f, 0.2f, 1}; });
+        c.Save(dir / "wheel.png");
+    }
+}
+
+// ---------------------------------------------------------------- sounds
+
+void SaveWav(const fs::path& p, const std::vector<float>& s, int rate) {
+    FILE* f = std::fopen(p.string().c_str(), "wb");
+    if (!f) return;
+    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    uint32_t bytes = uint32_t(s.size() * 2);
+    std::fwrite("RIFF", 1, 4, f); u32(36 + bytes); std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16); u16(1); u16(1); u32(uint32_t(rate)); u32(uint32_t(rate * 2)); u16(2); u16(16);
+    std::fwrite("data", 1, 4, f); u32(bytes);
+    for (float v : s) {
+        int16_t q = int16_t(std::clamp(v, -1.0f, 1.0f) * 32000);
+        std::fwrite(&q, 2, 1, f);
+    }
+    std::fclose(f);
+}
+
+constexpr int kRate = 22050;
+
+std::vector<float> Tone(float seconds, const std::function<float(float)>& fn) {
+    std::vector<float> s(size_t(seconds * kRate));
+    for (size_t i = 0; i < s.size(); ++i) s[i] = fn(float(i) / kRate);
+    return s;
+}
+
+float Note(int semitone) { return 440.0f * std::pow(2.0f, float(semitone) / 12.0f); }
+
+std::vector<float> Music(const int* chords, int count, float beat, float gain) {
+    std::vector<float> out;
+    for (int c = 0; c < count; ++c) {
+        int root = chords[c];
+        auto part = Tone(beat * 4, [&](float t) {
+            int step = int(t / (beat / 2)) % 8;
+            static const int arp[] = {0, 4, 7, 12, 7, 4, 0, 7};
+            float local = std::fmod(t, beat / 2);
+            float env = std::exp(-local * 6);
+            float lead = std::sin(2 * kPi * Note(root + arp[step]) * t) * env;
+            float bass = std::sin(2 * kPi * Note(root - 24) * t) * 0.6f;
+            return (lead * 0.5f + bass * 0.3f) * gain;
+        });
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+void Sounds(const fs::path& dir) {
+    SaveWav(dir / "click.wav", Tone(0.06f, [](float t) { return std::sin(2 * kPi * 1200 * t) * std::exp(-t * 60) * 0.8f; }), kRate);
+    SaveWav(dir / "hit.wav", Tone(0.35f, [](float t) {
+        float noise = std::sin(t * 91234.5f) * std::sin(t * 51231.7f);
+        return (noise * 0.7f + std::sin(2 * kPi * 90 * t) * 0.5f) * std::exp(-t * 9);
+    }), kRate);
+    SaveWav(dir / "metal_hit.wav", Tone(0.5f, [](float t) {
+        return (std::sin(2 * kPi * 780 * t) + 0.6f * std::sin(2 * kPi * 1310 * t)) * std::exp(-t * 7) * 0.5f;
+    }), kRate);
+    SaveWav(dir / "girl_hit.wav", Tone(0.4f, [](float t) { return std::sin(2 * kPi * (900 - 600 * t) * t) * std::exp(-t * 6) * 0.6f; }), kRate);
+    SaveWav(dir / "horn.wav", Tone(0.8f, [](float t) {
+        float s = std::sin(2 * kPi * 311 * t) + std::sin(2 * kPi * 392 * t);
+        return (s > 0 ? 0.35f : -0.35f) * std::min(1.0f, (0.8f - t) * 10);
+    }), kRate);
+    SaveWav(dir / "indicator.wav", Tone(0.5f, [](float t) {
+        float a = t < 0.03f ? 1.0f : 0.0f, b = (t > 0.25f && t < 0.28f) ? 0.7f : 0.0f;
+        return (a + b) * std::sin(2 * kPi * 2000 * t) * 0.6f;
+    }), kRate);
+    SaveWav(dir / "complete.wav", Tone(1.2f, [](float t) {
+        int n = std::min(3, int(t / 0.2f));
+        static const int up[] = {0, 4, 7, 12};
+        return std::sin(2 * kPi * Note(up[n] + 3) * t) * std::exp(-std::fmod(t, 0.2f) * 4) * 0.5f;
+    }), kRate);
+    SaveWav(dir / "fail.wav", Tone(1.0f, [](float t) { return std::sin(2 * kPi * (330 - 150 * t) * t) * std::exp(-t * 2) * 0.5f; }), kRate);
+    SaveWav(dir / "coin.wav", Tone(0.3f, [](float t) { return std::sin(2 * kPi * (t < 0.08f ? 988 : 1319) * t) * std::exp(-t * 10) * 0.6f; }), kRate);
+    SaveWav(dir / "wrong.wav", Tone(0.3f, [](float t) { return (std::sin(2 * kPi * 180 * t) > 0 ? 0.3f : -0.3f) * std::exp(-t * 5); }), kRate);
+    const int menu[] = {0, -4, -7, -2};
+    SaveWav(dir / "menu_music.wav", Music(menu, 4, 0.5f, 0.5f), kRate);
+    const int level[] = {-5, -5, 0, -2, -9, -7, -5, -2};
+    SaveWav(dir / "level_music.wav", Music(level, 8, 0.4f, 0.45f), kRate);
+    const int hog[] = {3, 0, 8, 7};
+    SaveWav(dir / "picture_music.wav", Music(hog, 4, 0.6f, 0.4f), kRate);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: assetgen OUTPUT_CONTENT_DIR\n");
+        return 2;
+    }
+    fs::path out = argv[1];
+    std::error_code ec;
+    fs::create_directories(out / "pictures", ec);
+    fs::create_directories(out / "sounds", ec);
+    Pictures(out / "pictures");
+    Sounds(out / "sounds");
+    return 0;
+}
