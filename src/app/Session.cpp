@@ -117,7 +117,7 @@ bool Session::TakeCaptures(long frame, std::string& error) {
         if (c.frame != frame) continue;
         fs::path p = c.file;
         if (p.is_relative()) p = fs::path(dataDir_) / p;
-        if (!engine_->CaptureScreen(p.string(), 1)) {
+        if (!engine_->CaptureTo(p.string(), 1)) {
             error = "cannot write the capture " + p.string();
             return false;
         }

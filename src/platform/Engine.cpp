@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -661,6 +662,10 @@ void Engine::UnloadScene() {
 }
 
 bool Engine::LoadSceneNow(std::string_view name, std::string& error) {
+    if (!IsSafeFileName(name)) {
+        error = "not a scene name: \"" + std::string(name.substr(0, name.find('\0'))) + "\"";
+        return false;
+    }
     std::string path = config_.contentDir + "/scenes/" + std::string(name) + ".json";
     if (!sceneList_.empty() && std::find(sceneList_.begin(), sceneList_.end(), name) == sceneList_.end()) {
         error = "unknown scene \"" + std::string(name) + "\"";
@@ -694,17 +699,46 @@ bool Engine::LoadSceneFromJson(const std::string& text, const std::string& fileN
 
 // ---------------------------------------------------------------- program
 
-bool Engine::CaptureScreen(const std::string& path, int factor) {
-    std::string full = path;
-    if (!path.empty() && path[0] != '/' && !config_.dataDir.empty()) full = config_.dataDir + "/" + path;
-    if (!capture_) {
-        log_.Warning("no renderer to capture " + full);
+bool IsSafeFileName(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return name[0] != '.';
+}
+
+bool IsAllowedLink(std::string_view url) {
+    // Store pages built from the build settings, or plain https pages.
+    auto starts = [url](std::string_view p) { return url.substr(0, p.size()) == p; };
+    if (url.empty() || url.size() > 2048) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ' ') return false;
+    return starts("market://details?id=") || starts("market://search?q=pub:") || starts("https://");
+}
+
+bool Engine::CaptureScreen(const std::string& name, int factor) {
+    // Captures go into the data directory's captures folder, under a plain file name.
+    if (!IsSafeFileName(name)) {
+        log_.Warning("capture refused: not a plain file name: " + name);
         return false;
     }
-    return capture_(full, factor < 1 ? 1 : factor);
+    std::string dir = (config_.dataDir.empty() ? std::string(".") : config_.dataDir) + "/captures";
+    ::mkdir(dir.c_str(), 0755);
+    return CaptureTo(dir + "/" + name, factor);
+}
+
+bool Engine::CaptureTo(const std::string& path, int factor) {
+    if (!capture_) {
+        log_.Warning("no renderer to capture " + path);
+        return false;
+    }
+    return capture_(path, factor < 1 ? 1 : factor);
 }
 
 void Engine::OpenURL(const std::string& url) {
+    if (!IsAllowedLink(url)) {
+        log_.Warning("link refused: " + url);
+        return;
+    }
     openedLinks_.push_back(url);
     log_.Info("open link: " + url);
     if (config_.headless) return;

@@ -22,6 +22,12 @@ namespace rt {
 class Engine;
 struct OpInfo;
 
+// A plain file name: not empty, no path separators or NUL, not starting with a dot.
+bool IsSafeFileName(std::string_view name);
+// Links the game may open: store pages ("market://details?id=", "market://search?q=pub:")
+// and https pages.
+bool IsAllowedLink(std::string_view url);
+
 // A service of the engine (physics, input, audio, drawing...). Each frame the engine calls its
 // hooks at fixed points of the frame; see Engine::RunFrame.
 class Subsystem {
@@ -157,9 +163,12 @@ public:
     // Opens an external link: with a window, through xdg-open (no shell); always logged.
     void OpenURL(const std::string& url);
     const std::vector<std::string>& openedLinks() const { return openedLinks_; }
-    // Writes the last drawn frame as a PNG at `factor` times the screen size; a relative
-    // path lands in the data directory. The renderer installs the handler.
-    bool CaptureScreen(const std::string& path, int factor = 1);
+    // Writes the last drawn frame as a PNG at `factor` times the screen size into the data
+    // directory's "captures" folder; only plain file names are taken. The renderer installs
+    // the handler, which creates the file exclusively and follows no links.
+    bool CaptureScreen(const std::string& name, int factor = 1);
+    // The same to a path the program's user chose (the command line's --capture).
+    bool CaptureTo(const std::string& path, int factor = 1);
     void SetCaptureHandler(std::function<bool(const std::string&, int)> h) { capture_ = std::move(h); }
 
     // --- called by scene objects ---
