@@ -87,14 +87,14 @@ bool Session::ApplySets(std::string& error) {
             engine_->store().SetInt(key, int32_t(v));
         }
     }
-    engine_->store().Commit();
+    engine_->CommitStore();
     return true;
 }
 
 int Session::Play(std::string& error) {
     int status = PlayHeadless(error);
     if (status != 0) return status;
-    engine_->store().Commit();
+    engine_->CommitStore();
     return WriteDumps(error) ? 0 : 1;
 }
 

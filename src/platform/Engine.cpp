@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <cstdio>
+#include <cstdlib>
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -64,6 +66,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     width_ = config_.width;
     height_ = config_.height;
     store_ = std::make_unique<Store>(config_.storePath, &log_);
+    if (const char* trace = std::getenv("GAME_TRACE_COMMITS"); trace && *trace) commitTrace_ = std::fopen(trace, "w");
     auto table = SubsystemTable();
     std::stable_sort(table.begin(), table.end(), [](auto& a, auto& b) { return a.order < b.order; });
     for (auto& e : table) {
@@ -75,7 +78,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 
 Engine::~Engine() {
     UnloadScene();
-    store_->Commit();
+    if (store_->Dirty() && store_->Commit()) TraceCommit();
+    if (commitTrace_) std::fclose(commitTrace_);
     subsystems_.clear();
 }
 
@@ -227,7 +231,24 @@ void Engine::EndFrame() {
         std::string err;
         if (!LoadSceneNow(name, err)) log_.Error(err);
     }
-    if (store_->Dirty()) store_->Commit();
+    CommitStore();
+}
+
+void Engine::CommitStore() {
+    if (store_->Dirty() && store_->Commit()) TraceCommit();
+}
+
+void Engine::TraceCommit() {
+    // For the kill test: every committed state of the store, one JSON line each.
+    if (!commitTrace_) return;
+    Json j = Json::object();
+    for (auto& [k, v] : store_->All()) {
+        if (auto* i = std::get_if<int32_t>(&v)) j[k] = *i;
+        else j[k] = std::get<float>(v);
+    }
+    std::string line = j.dump() + "\n";
+    std::fwrite(line.data(), 1, line.size(), commitTrace_);
+    std::fflush(commitTrace_);
 }
 
 // ---------------------------------------------------------------- scripts
@@ -684,7 +705,7 @@ bool Engine::LoadSceneNow(std::string_view name, std::string& error) {
 bool Engine::LoadSceneFromJson(const std::string& text, const std::string& fileName, std::string& error) {
     SceneBuild build;
     if (!BuildScene(*this, text, fileName, build, error)) return false;
-    store_->Commit();
+    if (store_->Dirty() && store_->Commit()) TraceCommit();
     UnloadScene();
     sceneName_ = build.name;
     for (auto& t : build.templates) templates_.push_back(std::move(t));

@@ -1,6 +1,7 @@
 #pragma once
 // The runtime: scene objects and their scripts, the frame, time, delayed calls, routines,
 // scene loading and the services the scripts use.
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -158,6 +159,8 @@ public:
     size_t runningRoutines() const;
 
     // --- program ---
+    // Commits pending store writes now (the frame's end, scene loads and quit do it anyway).
+    void CommitStore();
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Opens an external link: with a window, through xdg-open (no shell); always logged.
@@ -217,6 +220,7 @@ private:
     void EndFrame();
 
     void Drive(Task& t);
+    void TraceCommit();
     void DestroyNow(SceneObject* o);
     void ForgetScript(Script* s);
     SceneObject* CloneTree(const SceneObject* src, SceneObject* parent, std::unordered_map<const void*, void*>& map);
@@ -255,6 +259,7 @@ private:
     std::function<bool(const std::string&, int)> capture_;
     double physicsAccumulator_ = 0;
     bool inTeardown_ = false;
+    FILE* commitTrace_ = nullptr;  // GAME_TRACE_COMMITS: each committed state, for the kill test
     friend class SceneObject;
 };
 

@@ -1,0 +1,205 @@
+// The runtime's own costs: per-frame dispatch, delayed calls, routines, messages, copies,
+// lookups and store writes. Run with `make bench`.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+
+// Counts every allocation, so a benchmark can show that steady-state frames allocate nothing.
+static std::atomic<long> gAllocations{0};
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Scripts of three classes that move their object a little each frame.
+template <int N> class Mover : public rt::Script {
+public:
+    RT_COMPONENT(Mover)
+public:
+    float speed = 1.0f + float(N);
+    void Update() override { object()->SetLocalPosition(object()->localPosition() + rt::Vec3{0, 0, speed * time().deltaTime}); }
+    void Ping() { speed += 1e-6f; }
+};
+using MoverA = Mover<0>;
+using MoverB = Mover<1>;
+using MoverC = Mover<2>;
+RT_REGISTER_NAMED(MoverA, MoverA, "BenchMoverA") { c.Field("speed", &MoverA::speed); c.Op("Ping", &MoverA::Ping); }
+RT_REGISTER_NAMED(MoverB, MoverB, "BenchMoverB") { c.Field("speed", &MoverB::speed); c.Op("Ping", &MoverB::Ping); }
+RT_REGISTER_NAMED(MoverC, MoverC, "BenchMoverC") { c.Field("speed", &MoverC::speed); c.Op("Ping", &MoverC::Ping); }
+
+class Idle : public rt::Script {
+    RT_COMPONENT(Idle)
+public:
+    int n = 0;
+    void Tick() { ++n; }
+    rt::Routine Wait() {
+        for (;;) co_await rt::WaitSeconds(1000.0);
+    }
+};
+RT_REGISTER(Idle) { c.Op("Tick", &Idle::Tick); }
+
+std::unique_ptr<rt::Engine> MakeEngine() {
+    rt::EngineConfig config;
+    config.storePath.clear();
+    return std::make_unique<rt::Engine>(config);
+}
+
+std::vector<rt::SceneObject*> Populate(rt::Engine& e, int count) {
+    std::vector<rt::SceneObject*> objs;
+    for (int i = 0; i < count; ++i) {
+        rt::SceneObject* o = e.CreateObject("Mover" + std::to_string(i));
+        switch (i % 3) {
+            case 0: o->AddComponent<MoverA>(); break;
+            case 1: o->AddComponent<MoverB>(); break;
+            default: o->AddComponent<MoverC>(); break;
+        }
+        objs.push_back(o);
+    }
+    e.RunFrame(0.0f);  // scene starts
+    return objs;
+}
+
+void BM_FrameDispatch(benchmark::State& state) {
+    auto e = MakeEngine();
+    Populate(*e, int(state.range(0)));
+    for (int i = 0; i < 10; ++i) e->RunFrame(1.0f / 60);  // reach steady state
+    long before = gAllocations.load();
+    for (auto _ : state) e->RunFrame(1.0f / 60);
+    state.counters["allocs_per_frame"] = double(gAllocations.load() - before) / double(state.iterations());
+    state.counters["ns_per_script"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the same work through a plain virtual call over mixed classes.
+struct Plain {
+    virtual ~Plain() = default;
+    virtual void Step(float dt) = 0;
+    rt::Vec3 p;
+};
+template <int N> struct PlainMover : Plain {
+    void Step(float dt) override { p = p + rt::Vec3{0, 0, (1.0f + float(N)) * dt}; }
+};
+
+void BM_PlainVirtualCall(benchmark::State& state) {
+    std::vector<std::unique_ptr<Plain>> v;
+    for (int i = 0; i < state.range(0); ++i) {
+        if (i % 3 == 0) v.push_back(std::make_unique<PlainMover<0>>());
+        else if (i % 3 == 1) v.push_back(std::make_unique<PlainMover<1>>());
+        else v.push_back(std::make_unique<PlainMover<2>>());
+    }
+    for (auto _ : state) {
+        for (auto& p : v) p->Step(1.0f / 60);
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_script"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainVirtualCall)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_DelayedCallsPending(benchmark::State& state) {
+    auto e = MakeEngine();
+    rt::SceneObject* o = e->CreateObject("Idle");
+    auto* s = o->AddComponent<Idle>();
+    for (int i = 0; i < 10000; ++i) s->Invoke("Tick", 1000.0f + float(i));
+    e->RunFrame(0);
+    for (auto _ : state) e->RunFrame(1.0f / 60);
+}
+BENCHMARK(BM_DelayedCallsPending)->Unit(benchmark::kMicrosecond);
+
+void BM_RoutinesPending(benchmark::State& state) {
+    auto e = MakeEngine();
+    rt::SceneObject* o = e->CreateObject("Idle");
+    auto* s = o->AddComponent<Idle>();
+    for (int i = 0; i < 10000; ++i) s->StartRoutine(s->Wait());
+    e->RunFrame(0);
+    for (auto _ : state) e->RunFrame(1.0f / 60);
+}
+BENCHMARK(BM_RoutinesPending)->Unit(benchmark::kMicrosecond);
+
+void BM_ScheduleAndRunDelayedCalls(benchmark::State& state) {
+    auto e = MakeEngine();
+    rt::SceneObject* o = e->CreateObject("Idle");
+    auto* s = o->AddComponent<Idle>();
+    e->RunFrame(0);
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) s->Invoke("Tick", 0.0f);
+        e->RunFrame(1.0f / 60);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ScheduleAndRunDelayedCalls)->Unit(benchmark::kMicrosecond);
+
+void BM_MessagesByName(benchmark::State& state) {
+    auto e = MakeEngine();
+    auto objs = Populate(*e, 10000);
+    for (auto _ : state)
+        for (auto* o : objs) o->SendMessage("Ping");
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_MessagesByName)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyTemplates(benchmark::State& state) {
+    auto e = MakeEngine();
+    rt::SceneObject* templ = e->CreateObject("Template");
+    templ->AddComponent<MoverA>();
+    e->CreateObject("Child", templ)->AddComponent<MoverB>();
+    templ->SetActive(false);
+    for (auto _ : state) {
+        for (int i = 0; i < 2000; ++i) e->Instantiate(templ);
+        state.PauseTiming();
+        e->UnloadScene();
+        templ = e->CreateObject("Template");
+        templ->AddComponent<MoverA>();
+        e->CreateObject("Child", templ)->AddComponent<MoverB>();
+        templ->SetActive(false);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_CopyTemplates)->Unit(benchmark::kMillisecond);
+
+void BM_ChildPathLookup(benchmark::State& state) {
+    auto e = MakeEngine();
+    rt::SceneObject* root = e->CreateObject("Canvas");
+    rt::SceneObject* cur = root;
+    for (const char* n : {"Base", "Panel", "Group", "TimerText"}) {
+        for (int i = 0; i < 8; ++i) e->CreateObject("Other" + std::to_string(i), cur);
+        cur = e->CreateObject(n, cur);
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(root->FindChild("Base/Panel/Group/TimerText"));
+}
+BENCHMARK(BM_ChildPathLookup);
+
+void BM_StoreWritesOneCommit(benchmark::State& state) {
+    auto dir = std::filesystem::temp_directory_path() / "game-bench-store";
+    std::filesystem::create_directories(dir);
+    rt::Log log;
+    rt::Store store((dir / "progress.db").string(), &log);
+    int round = 0;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 10000; ++i) keys.push_back("Key" + std::to_string(i));
+    for (auto _ : state) {
+        ++round;
+        for (int i = 0; i < 10000; ++i) store.SetInt(keys[size_t(i)], i + round);
+        store.Commit();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StoreWritesOneCommit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
