@@ -1,0 +1,12 @@
+#include "picturegame/Wait.h"
+
+namespace picturegame {
+
+RT_REGISTER(Wait) {}
+
+rt::Routine Wait::WaitForSecRealtime(const rt::Time& clock, float seconds) {
+    const double end = clock.realtime + double(seconds);
+    while (clock.realtime < end) co_await rt::NextFrame();
+}
+
+}  // namespace picturegame
