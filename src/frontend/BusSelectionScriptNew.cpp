@@ -51,26 +51,26 @@ void BusSelectionScriptNew::Start() {
     currentBus = 1;
     engine().SetTimeScale(1);
     HideAllBuses();
-    frontend::SetShown(Bus5, true);
+    level::Show(Bus5, true);
     frontend::ShowCash(cashText, store().GetInt(keys::kUserCash, 0), true);
 }
 
 void BusSelectionScriptNew::Update() {
     if (!frontend::IsShown(BuyDialog) && !frontend::IsShown(NotEnoughCashDialog)) {
-        frontend::SetShown(leftButton, currentBus != 1);
-        frontend::SetShown(rightButton, currentBus != kCharacterCount);
+        level::Show(leftButton, currentBus != 1);
+        level::Show(rightButton, currentBus != kCharacterCount);
     }
-    frontend::SetShown(VideoButton, adverts_ && adverts_->IsReady());
+    level::Show(VideoButton, adverts_ && adverts_->IsReady());
 }
 
 void BusSelectionScriptNew::HideAllBuses() {
-    for (rt::SceneObject* model : {Bus5, Bus6, Bus7, Bus8}) frontend::SetShown(model, false);
+    for (rt::SceneObject* model : {Bus5, Bus6, Bus7, Bus8}) level::Show(model, false);
 }
 
 void BusSelectionScriptNew::ShowCharacter(int n) {
     HideAllBuses();
     rt::SceneObject* models[kCharacterCount] = {Bus5, Bus6, Bus7, Bus8};
-    frontend::SetShown(models[n - 1], true);
+    level::Show(models[n - 1], true);
     currentBus = n;
     BusStatus(currentBus);
 }
@@ -91,8 +91,8 @@ std::optional<int> BusSelectionScriptNew::Price(int n) const {
 
 void BusSelectionScriptNew::ShowOwned() {
     if (Locked) Locked->SetActive(false);
-    else frontend::SetShown(lockedByName_, false);
-    frontend::SetShown(BuyButton, false);
+    else level::Show(lockedByName_, false);
+    level::Show(BuyButton, false);
     if (BusPriceText) BusPriceText->text.clear();
 }
 
@@ -105,8 +105,8 @@ void BusSelectionScriptNew::BusStatus(int busNumber) {
     if (status == kOwned) {
         ShowOwned();
     } else if (status == kForSale) {
-        frontend::SetShown(Locked, true);
-        frontend::SetShown(BuyButton, true);
+        level::Show(Locked, true);
+        level::Show(BuyButton, true);
         std::optional<int> price = Price(busNumber);
         if (BusPriceText && price) BusPriceText->text = std::to_string(*price) + kPriceSuffix;
     }
@@ -115,17 +115,17 @@ void BusSelectionScriptNew::BusStatus(int busNumber) {
 void BusSelectionScriptNew::BuyButtonClicked() {
     std::optional<int> price = Price(currentBus);
     if (!price) return;  // character 1 is never for sale
-    if (store().GetInt(keys::kUserCash, 0) < *price) frontend::SetShown(NotEnoughCashDialog, true);
-    else frontend::SetShown(BuyDialog, true);
+    if (store().GetInt(keys::kUserCash, 0) < *price) level::Show(NotEnoughCashDialog, true);
+    else level::Show(BuyDialog, true);
     HideLockedButtons();
 }
 
 void BusSelectionScriptNew::HideLockedButtons() {
-    for (rt::SceneObject* o : {BuyButton, Locked, leftButton, rightButton}) frontend::SetShown(o, false);
+    for (rt::SceneObject* o : {BuyButton, Locked, leftButton, rightButton}) level::Show(o, false);
 }
 
 void BusSelectionScriptNew::ShowLockedButtons() {
-    for (rt::SceneObject* o : {BuyButton, Locked, leftButton, rightButton}) frontend::SetShown(o, true);
+    for (rt::SceneObject* o : {BuyButton, Locked, leftButton, rightButton}) level::Show(o, true);
 }
 
 void BusSelectionScriptNew::AddCash(int64_t amount) {
@@ -135,9 +135,9 @@ void BusSelectionScriptNew::AddCash(int64_t amount) {
 }
 
 void BusSelectionScriptNew::YesButtonClickedBuyDialog() {
-    frontend::SetShown(BuyDialog, false);
-    frontend::SetShown(leftButton, true);
-    frontend::SetShown(rightButton, true);
+    level::Show(BuyDialog, false);
+    level::Show(leftButton, true);
+    level::Show(rightButton, true);
     std::optional<int> price = Price(currentBus);
     if (!price) return;
     store().SetInt(keys::BusStatus(currentBus), kOwned);
@@ -146,12 +146,12 @@ void BusSelectionScriptNew::YesButtonClickedBuyDialog() {
 }
 
 void BusSelectionScriptNew::NoButtonClickedBuyDialog() {
-    frontend::SetShown(BuyDialog, false);
+    level::Show(BuyDialog, false);
     ShowLockedButtons();
 }
 
 void BusSelectionScriptNew::OkButtonNotEnoughCash() {
-    frontend::SetShown(NotEnoughCashDialog, false);
+    level::Show(NotEnoughCashDialog, false);
     ShowLockedButtons();
 }
 

@@ -23,9 +23,8 @@ RT_REGISTER(LevelSelectionScript) {
 
 void LevelSelectionScript::Start() {
     adverts_ = engine().Get<rt::Adverts>();
-    click_.Find(engine());
-    rt::SceneObject* loading = engine().Find(kLoadingObject);
-    loading_ = loading ? loading->GetComponent<rt::Image>() : nullptr;
+    click_ = level::FindClickSound(engine());
+    loading_ = level::FindComponent<rt::Image>(engine(), kLoadingObject);
 
     engine().SetTimeScale(1);
     int32_t unlocked = store().GetInt(keys::kTotalLevels, keys::kDefaultTotalLevels);
@@ -35,14 +34,14 @@ void LevelSelectionScript::Start() {
     int count = parent ? std::min(parent->childCount(), int(locks.size())) : 0;
     for (int i = 0; i < count; ++i) locks[size_t(i)] = parent->GetChild(i);
     // Levels 1 to "totalLevels" are open.
-    for (int i = 0; i < int(locks.size()); ++i) frontend::SetShown(locks[size_t(i)], i >= unlocked);
+    for (int i = 0; i < int(locks.size()); ++i) level::Show(locks[size_t(i)], i >= unlocked);
 }
 
 void LevelSelectionScript::LevelButtonClicked(int level) {
-    click_.Play();
+    level::Play(click_);
     int32_t current = SaturatingAdd(level, 1);
     store().SetInt(keys::kCurrentLevel, current);
-    if (loading_) loading_->SetEnabled(true);
+    level::SwitchImage(loading_, true);
     Invoke("LoadAd", kAdDelaySeconds);
     log().Info("Currentr Level is " + std::to_string(current));
 }
@@ -56,10 +55,10 @@ void LevelSelectionScript::LoadLevel() {
     engine().LoadScene(scenes::Level(store().GetInt(keys::kCurrentLevel, kCurrentLevelDefault)));
 }
 
-void LevelSelectionScript::SelectButtonClicked() { click_.Play(); }
+void LevelSelectionScript::SelectButtonClicked() { level::Play(click_); }
 
 void LevelSelectionScript::BackButtonClicked() {
-    click_.Play();
+    level::Play(click_);
     engine().LoadScene(scenes::kBusSelection);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "frontend/ScreenHelpers.h"
+#include "level/Keys.h"
 #include "platform/Adverts.h"
 #include "platform/Registry.h"
 
@@ -24,8 +25,8 @@ public:
     void BackButtonSetting();
 
 private:
-    std::array<rt::SceneObject*, 10> locks{};  // the lock marks of levels 1 to 10
+    std::array<rt::SceneObject*, scenes::kLevelCount> locks{};  // the lock marks of levels 1 to 10
     rt::Image* loading_ = nullptr;
     rt::Adverts* adverts_ = nullptr;
-    frontend::ClickSound click_;
+    rt::AudioSource* click_ = nullptr;  // "buttonclick"
 };

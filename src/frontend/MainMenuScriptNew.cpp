@@ -57,10 +57,10 @@ std::string MainMenuScriptNew::MoreGamesLink() { return "market://search?q=pub:"
 void MainMenuScriptNew::Start() {
     adverts_ = engine().Get<rt::Adverts>();
     input_ = engine().Get<rt::Input>();
-    click_.Find(engine());
+    click_ = level::FindClickSound(engine());
     if (adverts_) adverts_->Initialize(GAME_VIDEO_AD_ID, false);
-    frontend::SetShown(RateUsDialog, false);
-    frontend::SetShown(ExitDialog, false);
+    level::Show(RateUsDialog, false);
+    level::Show(ExitDialog, false);
     int32_t start = store().GetInt(keys::kShowRateDialog, keys::kDefaultShowRateDialog);
     if (start % kRateDialogEvery == 0 && store().GetInt(keys::kAlreadyRated, 0) == 0) ShowRateDialog();
     store().SetInt(keys::kShowRateDialog, SaturatingAdd(start, 1));
@@ -72,14 +72,14 @@ void MainMenuScriptNew::Update() {
 }
 
 void MainMenuScriptNew::ShowRateDialog() {
-    frontend::SetShown(RateUsDialog, true);
-    frontend::SetShown(MainMenuButtons, false);
+    level::Show(RateUsDialog, true);
+    level::Show(MainMenuButtons, false);
 }
 
 void MainMenuScriptNew::CloseRateDialog() {
-    click_.Play();
-    frontend::SetShown(RateUsDialog, false);
-    frontend::SetShown(MainMenuButtons, true);
+    level::Play(click_);
+    level::Show(RateUsDialog, false);
+    level::Show(MainMenuButtons, true);
 }
 
 void MainMenuScriptNew::LikeButtonClicked() {
@@ -91,33 +91,33 @@ void MainMenuScriptNew::LikeButtonClicked() {
 void MainMenuScriptNew::LaterButtonClicked() { CloseRateDialog(); }
 
 void MainMenuScriptNew::ShowExitDialog() {
-    click_.Play();
+    level::Play(click_);
     if (adverts_) {
         if (adverts_->IsReady()) adverts_->ShowVideo();
         else adverts_->ShowInterstitial();
     }
-    frontend::SetShown(MainMenuButtons, false);
-    frontend::SetShown(ExitDialog, true);
+    level::Show(MainMenuButtons, false);
+    level::Show(ExitDialog, true);
 }
 
 void MainMenuScriptNew::QuitButtonClicked() {
-    click_.Play();
+    level::Play(click_);
     ShowExitDialog();
 }
 
 void MainMenuScriptNew::YesButtonClicked() {
-    click_.Play();
+    level::Play(click_);
     engine().Quit();
 }
 
 void MainMenuScriptNew::NoButtonClicked() {
-    click_.Play();
-    frontend::SetShown(MainMenuButtons, true);
-    frontend::SetShown(ExitDialog, false);
+    level::Play(click_);
+    level::Show(MainMenuButtons, true);
+    level::Show(ExitDialog, false);
 }
 
 void MainMenuScriptNew::MoreAppsButtonClicked() {
-    click_.Play();
+    level::Play(click_);
     engine().OpenURL(MoreGamesLink());
 }
 
@@ -131,7 +131,7 @@ void MainMenuScriptNew::CareerMode() { EnterGarage(kModeCareer); }
 void MainMenuScriptNew::GarageButton() { EnterGarage(kModeGarage); }
 
 void MainMenuScriptNew::PlayButtonClicked() {
-    click_.Play();
+    level::Play(click_);
     engine().LoadScene(scenes::kBusSelection);
 }
 

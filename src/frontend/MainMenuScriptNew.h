@@ -48,5 +48,5 @@ private:
 
     rt::Adverts* adverts_ = nullptr;
     rt::Input* input_ = nullptr;
-    frontend::ClickSound click_;
+    rt::AudioSource* click_ = nullptr;  // "buttonclick"
 };

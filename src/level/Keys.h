@@ -42,6 +42,9 @@ inline constexpr int kDefaultTotalLevels = 1;
 inline constexpr int kDefaultGraphics = 1;
 inline constexpr int kDefaultMusic = 1;
 inline constexpr int kDefaultShowRateDialog = 1;
+// "CurrentLevel" as the level controller and the level-complete dialog read it; the
+// level-selection screen and the objective dialog read it with 0.
+inline constexpr int kDefaultCurrentLevel = 1;
 
 }  // namespace keys
 

@@ -332,7 +332,24 @@ void Engine::AwakenTree(SceneObject* o) {
 void Engine::SetLive(SceneObject* root) {
     AwakenTree(root);
     if (!root->parent_) roots_.push_back(root);
-    root->RefreshActive(root->parent_ ? root->parent_->activeInHierarchy_ : true);
+    ActivateTrees({root});
+}
+
+void Engine::ActivateTrees(const std::vector<SceneObject*>& roots) {
+    // Every object knows whether it is active before any creation runs, so scripts can find
+    // objects by name while the scene comes up, whatever their order in the file.
+    std::vector<SceneObject*> order;
+    std::vector<SceneObject*> stack(roots.rbegin(), roots.rend());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        bool parentActive = o->parent_ ? o->parent_->activeInHierarchy_ : true;
+        o->activeInHierarchy_ = parentActive && o->activeSelf_;
+        if (o->activeInHierarchy_) order.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (SceneObject* o : order)
+        if (!o->destroyed_ && o->activeInHierarchy_) ObjectActivated(o, true);
 }
 
 // ---------------------------------------------------------------- delayed calls
@@ -713,7 +730,7 @@ bool Engine::LoadSceneFromJson(const std::string& text, const std::string& fileN
     for (auto& o : build.objects) objects_.push_back(std::move(o));
     for (auto* r : build.roots) AwakenTree(r);
     for (auto* r : build.roots) roots_.push_back(r);
-    for (auto* r : build.roots) r->RefreshActive(true);
+    ActivateTrees(build.roots);
     for (auto& s : subsystems_) s->SceneLoaded();
     return true;
 }

@@ -225,6 +225,7 @@ private:
     void ForgetScript(Script* s);
     SceneObject* CloneTree(const SceneObject* src, SceneObject* parent, std::unordered_map<const void*, void*>& map);
     void AwakenTree(SceneObject* o);
+    void ActivateTrees(const std::vector<SceneObject*>& roots);
     void QueueStart(Script* s);
 
     EngineConfig config_;

@@ -2,4 +2,5 @@
 
 namespace rt {
 RT_SUBSYSTEM(Quality, 5);
+Quality::~Quality() = default;
 }

@@ -7,6 +7,8 @@ namespace rt {
 class Quality : public Subsystem {
 public:
     explicit Quality(Engine& e) : Subsystem(e) {}
+    // Defined in Quality.cpp, so that every user of Get<Quality>() links the service in.
+    ~Quality() override;
     static constexpr int kLevels = 6;
     int level() const { return level_; }
     // Levels outside 0..5 are clamped.

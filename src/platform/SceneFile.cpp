@@ -33,7 +33,8 @@ public:
         for (auto& p : pending_) {
             const ClassInfoBase& info = p.component->Class();
             for (auto it = p.json->begin(); it != p.json->end(); ++it) {
-                if (it.key() == "type" || it.key() == "enabled") continue;
+                if (it.key() == "type") continue;
+                if (it.key() == "enabled" && dynamic_cast<Script*>(p.component)) continue;  // set at creation
                 const FieldInfo* f = info.FindField(it.key());
                 if (!f) return Fail(p.where + "/" + it.key(), "unknown field of " + info.name());
                 std::string err = f->apply(*p.component, it.value(), *this);

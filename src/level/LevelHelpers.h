@@ -1,0 +1,64 @@
+#pragma once
+// Small pieces the level scripts share: showing and hiding scene objects the scene may have
+// left unset, sounds and images of named scene objects, and the click sound.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "level/Keys.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Ui.h"
+
+namespace level {
+
+// Shows or hides an object the scene may have left unset.
+inline void Show(rt::SceneObject* obj, bool shown) {
+    if (obj) obj->SetActive(shown);
+}
+
+// The component of the active scene object `name`, or nullptr.
+template <class T> T* FindComponent(rt::Engine& engine, std::string_view name) {
+    rt::SceneObject* obj = engine.Find(name);
+    return obj ? obj->GetComponent<T>() : nullptr;
+}
+
+inline void Play(rt::AudioSource* source) {
+    if (source) source->Play();
+}
+
+inline void Stop(rt::AudioSource* source) {
+    if (source) source->Stop();
+}
+
+inline void SwitchImage(rt::Image* image, bool on) {
+    if (image) image->SetEnabled(on);
+}
+
+inline void SetLabel(rt::Text* label, std::string text) {
+    if (label) label->text = std::move(text);
+}
+
+// The click sound of the buttons: the audio source of the scene object "buttonclick".
+inline constexpr const char* kClickSoundObject = "buttonclick";
+inline rt::AudioSource* FindClickSound(rt::Engine& engine) {
+    return FindComponent<rt::AudioSource>(engine, kClickSoundObject);
+}
+
+// The first child of a scene object, or nullptr.
+inline rt::SceneObject* FirstChild(const rt::SceneObject* obj) {
+    return obj && obj->childCount() > 0 ? obj->GetChild(0) : nullptr;
+}
+
+// Entry `n` - 1 of a list of characters (character numbers count from 1), or nullptr when
+// the number names no entry.
+template <class T> T* CharacterEntry(const std::vector<T*>& list, int n) {
+    return n >= 1 && size_t(n) <= list.size() ? list[size_t(n) - 1] : nullptr;
+}
+
+// The reward label of the outcome dialogs: the last level's score ("CurrentScore").
+inline void ShowStoredScore(rt::Text* label, const rt::Store& store) {
+    SetLabel(label, std::to_string(store.GetInt(keys::kCurrentScore, 0)));
+}
+
+}  // namespace level
