@@ -123,7 +123,9 @@ void Engine::StepPhysics() {
         physicsAccumulator_ -= time_.fixedDeltaTime;
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = true;
-        ForEachActiveScript([](Script& s) { s.FixedUpdate(); });
+        ForEachActiveScript([](Script& s) {
+            if (s.started_) s.FixedUpdate();  // a script steps only after its scene start
+        });
         RunPhysicsRoutines();
         for (auto& s : subsystems_) s->PhysicsStep(time_.fixedDeltaTime);
         time_.inFixedStep = false;

@@ -77,8 +77,11 @@ TEST_F(EngineTest, CreationsOfTheWholeSceneRunBeforeAnyStartThenOneFrameInOrder)
     LoadJson(kTwo);
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
     Frame(0.02f);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Start", "b.Start", "a.Update",
-                                                "b.Update", "a.LateUpdate", "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
+                                                "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
+    Frame(0.02f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate",
+                                                "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
     EXPECT_EQ(Comp<Recorder>("A")->other, Obj("B"));
     EXPECT_EQ(Comp<Recorder>("A")->peer, Comp<Recorder>("B"));
 }
