@@ -59,8 +59,8 @@ TEST_F(PictureButtonsTest, PressWithoutEffectOnlyClicks) {
 }
 
 TEST_F(PictureButtonsTest, FunctionButtonSendsItsOperationAfterTheDelay) {
-    SceneSpec spec;
-    spec.extraObjects = {{{"name", "Sfx"}, {"components", {{{"type", "AudioSource"}}}}},
+    SceneSetup setup;
+    setup.extraObjects = {{{"name", "Sfx"}, {"components", {{{"type", "AudioSource"}}}}},
                          Button("Go", {{"type", "HOGButtonFunction"},
                                        {"functionTarget", "GameController"},
                                        {"functionName", "StartTimer"},
@@ -68,7 +68,7 @@ TEST_F(PictureButtonsTest, FunctionButtonSendsItsOperationAfterTheDelay) {
                                        {"soundSource", "Sfx"},
                                        {"soundClick", "click"}}),
                          Button("Nowhere", {{"type", "HOGButtonFunction"}, {"functionName", "StartTimer"}})};
-    Load(spec);
+    Load(setup);
     Tap(Obj("Nowhere"));  // no target: only the press effect
     RunFor(0.5f, kDt);
     EXPECT_TRUE(controller().isPaused);

@@ -26,7 +26,7 @@ constexpr float kDt = 0.0625f;
 constexpr float kAreaLeft = -5;
 constexpr float kAreaBottom = -2;
 
-struct SceneSpec {
+struct SceneSetup {
     float width = 10;
     float height = 4;
     json controller = json::object();  // controller fields over the defaults below
@@ -65,7 +65,7 @@ inline json At(json node, float x, float y, float z = 0) {
     return node;
 }
 
-inline std::string PictureScene(const SceneSpec& spec) {
+inline std::string PictureScene(const SceneSetup& setup) {
     json controller = {{"type", "HOGGameController"},
                        {"objectList", json::array({"$Apple", "$Pear"})},
                        {"edgeTop", "Area/Top"},
@@ -83,10 +83,10 @@ inline std::string PictureScene(const SceneSpec& spec) {
                        {"audioHint", "hint"},
                        {"screenIntroAnimation", Clip("Intro", 0.5f)},
                        {"screenOutroAnimation", Clip("Outro", 0.5f)}};
-    controller.update(spec.controller);
+    controller.update(setup.controller);
     json shake = {{"type", "HOGShakeTarget"}, {"strength", json::array({0.2, 0.2, 0})}, {"shakeTarget", "Board"}};
     json controllerComponents = json::array({controller, shake});
-    if (spec.withAudio) controllerComponents.push_back({{"type", "AudioSource"}});
+    if (setup.withAudio) controllerComponents.push_back({{"type", "AudioSource"}});
     json gameController = Node("GameController", controllerComponents);
     gameController["tag"] = "GameController";
 
@@ -96,8 +96,8 @@ inline std::string PictureScene(const SceneSpec& spec) {
     json image = {{"type", "Image"}};
 
     json area = Node("Area", json::array(),
-                     json::array({At(Node("Top"), 0, kAreaBottom + spec.height), At(Node("Bottom"), 0, kAreaBottom),
-                                  At(Node("Left"), kAreaLeft, 0), At(Node("Right"), kAreaLeft + spec.width, 0)}));
+                     json::array({At(Node("Top"), 0, kAreaBottom + setup.height), At(Node("Bottom"), 0, kAreaBottom),
+                                  At(Node("Left"), kAreaLeft, 0), At(Node("Right"), kAreaLeft + setup.width, 0)}));
     json topBarBase = Node("Base", json::array(),
                            json::array({At(Node("GlassIcon"), -3, 0), Label("FindObjectText"), Label("TimerText"),
                                         Node("TimerClock", json::array({image, clockColors}))}));
@@ -109,7 +109,7 @@ inline std::string PictureScene(const SceneSpec& spec) {
                          json::array({Node("Base", json::array(), json::array({Label("TotalScore")}))}));
     json objects = json::array({gameController, area, topBar, scoreBar, gameOver, Node("TimeUp"),
                                 At(Node("Options", json::array({screenClips})), 7, 8, 2), At(Node("Board"), 1, 2, 3)});
-    for (auto& o : spec.extraObjects) objects.push_back(o);
+    for (auto& o : setup.extraObjects) objects.push_back(o);
     json scene = {{"version", 1},
                   {"templates", json::array({PictureTemplate("Apple"), PictureTemplate("Pear")})},
                   {"objects", objects}};
@@ -139,9 +139,9 @@ protected:
         EngineFixture::SetUp();
     }
     // Loads the scene and runs its first frame, in which the controller builds the round.
-    void Load(const SceneSpec& spec = {}) {
+    void Load(const SceneSetup& setup = {}) {
         engine().Get<rt::Audio>()->SetSink(&sounds_);
-        LoadJson(PictureScene(spec));
+        LoadJson(PictureScene(setup));
         Frame(kDt);
     }
     void TearDown() override { engine().Get<rt::Audio>()->SetSink(nullptr); }

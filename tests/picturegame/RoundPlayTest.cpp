@@ -104,9 +104,9 @@ TEST_F(RoundPlayTest, MissCostsASecondEvenWhilePaused) {
 }
 
 TEST_F(RoundPlayTest, WinScoresTheRoundAndCarriesTheTimeOver) {
-    SceneSpec spec{.controller = kOneTarget};
-    spec.controller["victoryMessage"] = {"WELL DONE!"};
-    Load(spec);
+    SceneSetup setup{.controller = kOneTarget};
+    setup.controller["victoryMessage"] = {"WELL DONE!"};
+    Load(setup);
     controller().timeLeft = 12.5f;
     Tap(Targets()[0]);
     EXPECT_TRUE(controller().isPaused);
@@ -141,10 +141,10 @@ TEST_F(RoundPlayTest, WinScoresTheRoundAndCarriesTheTimeOver) {
 }
 
 TEST_F(RoundPlayTest, GapShrinksEachRoundAndStaysAtTheMinimumFromTheSeventeenth) {
-    SceneSpec spec{.width = 1, .height = 0, .controller = kOneTarget};
-    spec.controller["nextRoundDelay"] = 0.5;
-    spec.controller["timeLeft"] = 1000;
-    Load(spec);
+    SceneSetup setup{.width = 1, .height = 0, .controller = kOneTarget};
+    setup.controller["nextRoundDelay"] = 0.5;
+    setup.controller["timeLeft"] = 1000;
+    Load(setup);
     for (int round = 2; round <= 18; ++round) {
         WinRound();
         SCOPED_TRACE(round);
@@ -334,10 +334,10 @@ TEST_F(RoundPlayTest, SceneButtonsStartTheClockTakeMissesAndOpenTheOptions) {
                     {"components",
                      {{{"type", "HOGButtonFunction"}, {"functionTarget", "GameController"}, {"functionName", op}}}}};
     };
-    SceneSpec spec;
-    spec.extraObjects = {button("StartButton", "StartTimer"), button("Background", "Error"),
+    SceneSetup setup;
+    setup.extraObjects = {button("StartButton", "StartTimer"), button("Background", "Error"),
                          button("OptionsButton", "ToggleOptions")};
-    Load(spec);
+    Load(setup);
     Tap(Obj("StartButton"));
     Frame(kDt);
     EXPECT_FALSE(controller().isPaused);
