@@ -23,17 +23,25 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 // Scripts of three classes that move their object a little each frame.
-template <int N> class Mover : public rt::Script {
+class Mover : public rt::Script {
 public:
-    RT_COMPONENT(Mover)
-public:
-    float speed = 1.0f + float(N);
+    float speed = 1.0f;
     void Update() override { object()->SetLocalPosition(object()->localPosition() + rt::Vec3{0, 0, speed * time().deltaTime}); }
     void Ping() { speed += 1e-6f; }
 };
-using MoverA = Mover<0>;
-using MoverB = Mover<1>;
-using MoverC = Mover<2>;
+class MoverA : public Mover {
+    RT_COMPONENT(MoverA)
+};
+class MoverB : public Mover {
+    RT_COMPONENT(MoverB)
+public:
+    void Update() override { object()->SetLocalPosition(object()->localPosition() + rt::Vec3{speed * time().deltaTime, 0, 0}); }
+};
+class MoverC : public Mover {
+    RT_COMPONENT(MoverC)
+public:
+    void Update() override { object()->SetLocalPosition(object()->localPosition() + rt::Vec3{0, speed * time().deltaTime, 0}); }
+};
 RT_REGISTER_NAMED(MoverA, MoverA, "BenchMoverA") { c.Field("speed", &MoverA::speed); c.Op("Ping", &MoverA::Ping); }
 RT_REGISTER_NAMED(MoverB, MoverB, "BenchMoverB") { c.Field("speed", &MoverB::speed); c.Op("Ping", &MoverB::Ping); }
 RT_REGISTER_NAMED(MoverC, MoverC, "BenchMoverC") { c.Field("speed", &MoverC::speed); c.Op("Ping", &MoverC::Ping); }

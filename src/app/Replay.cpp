@@ -43,6 +43,48 @@ bool Number(const rt::Json& j, const char* key, float& out) {
 
 }  // namespace
 
+rt::Json EventToJson(const ReplayEvent& e) {
+    rt::Json j = {{"frame", e.frame}};
+    switch (e.type) {
+        case ReplayEvent::Type::Tap:
+            j["type"] = "tap";
+            j["path"] = e.path;
+            break;
+        case ReplayEvent::Type::Touch:
+        case ReplayEvent::Type::Pointer: {
+            bool touch = e.type == ReplayEvent::Type::Touch;
+            j["type"] = touch ? "touch" : "pointer";
+            if (touch) j["finger"] = e.finger;
+            j[touch ? "phase" : "action"] = touch ? kPhases[e.phase] : kPointer[e.phase];
+            j["x"] = e.value.x;
+            j["y"] = e.value.y;
+            break;
+        }
+        case ReplayEvent::Type::Key:
+            j["type"] = "key";
+            for (auto& k : kKeys)
+                if (int(k.key) == e.key) j["key"] = k.name;
+            break;
+        case ReplayEvent::Type::Tilt:
+            j["type"] = "tilt";
+            j["x"] = e.value.x;
+            j["y"] = e.value.y;
+            j["z"] = e.value.z;
+            break;
+        case ReplayEvent::Type::Ads:
+            j["type"] = "ads";
+            if (e.video >= 0) j["video"] = e.video == 1;
+            if (e.interstitial >= 0) j["interstitial"] = e.interstitial == 1;
+            if (e.autoFinish >= 0) j["auto"] = e.autoFinish == 1;
+            break;
+        case ReplayEvent::Type::AdResult:
+            j["type"] = "ad_result";
+            j["result"] = kResults[e.result];
+            break;
+    }
+    return j;
+}
+
 bool Replay::Load(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

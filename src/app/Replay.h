@@ -24,6 +24,9 @@ struct ReplayEvent {
     size_t index = 0;          // position in the file, for messages
 };
 
+// The event as a replay file writes it (the form Replay::Parse reads).
+rt::Json EventToJson(const ReplayEvent& e);
+
 class Replay {
 public:
     bool Load(const std::string& path, std::string& error);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/Replay.h"
+#include "app/Window.h"
 #include "platform/SceneFile.h"
 
 namespace app {
@@ -92,7 +93,7 @@ bool Session::ApplySets(std::string& error) {
 }
 
 int Session::Play(std::string& error) {
-    int status = PlayHeadless(error);
+    int status = options_.headless ? PlayHeadless(error) : PlayWindow(error);
     if (status != 0) return status;
     engine_->CommitStore();
     return WriteDumps(error) ? 0 : 1;
@@ -108,6 +109,26 @@ int Session::PlayHeadless(std::string& error) {
         if (replay_ && !replay_->ApplyFrame(*engine_, f, error)) return 1;
         engine_->RunFrame(dt);
         if (!TakeCaptures(f, error)) return 1;
+    }
+    return 0;
+}
+
+int Session::PlayWindow(std::string& error) {
+    Window window(*engine_, dataDir_);
+    if (!window.Open(options_, error)) return 1;
+    // A replay in the window runs at its own frame time; otherwise frames take real time.
+    float replayDt = replay_ && replay_->frameTime() > 0 ? replay_->frameTime() : 0;
+    for (long f = 0; options_.frames < 0 || f < options_.frames; ++f) {
+        float seconds = 0;
+        if (!window.BeginFrame(seconds)) break;
+        if (replay_) {
+            if (!replay_->ApplyFrame(*engine_, f, error)) return 1;
+            seconds = replayDt;
+        }
+        engine_->RunFrame(seconds);
+        window.EndFrame(seconds);
+        if (!TakeCaptures(f, error)) return 1;
+        if (engine_->quitRequested()) break;
     }
     return 0;
 }

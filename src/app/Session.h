@@ -25,6 +25,7 @@ private:
     bool ApplySets(std::string& error);
     bool WriteDumps(std::string& error);
     int PlayHeadless(std::string& error);
+    int PlayWindow(std::string& error);
     bool TakeCaptures(long frame, std::string& error);
 
     Options options_;

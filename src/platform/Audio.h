@@ -63,6 +63,8 @@ public:
     Sink* sink() const { return sink_; }
 
     void Add(AudioSource* s) { sources_.push_back(s); }
+    // Every source of the open scenes, so an output can follow their volume and state.
+    const std::vector<AudioSource*>& sources() const { return sources_; }
     void Remove(AudioSource* s) { std::erase(sources_, s); }
 
 private:

@@ -63,12 +63,13 @@ Ray Camera::ScreenPointToRay(Vec2 screen) const {
 
 Camera* Camera::main(const Engine& e) {
     Camera* first = nullptr;
-    for (auto* c : e.FindObjectsOfType<Camera>()) {
-        if (!c->enabled()) continue;
-        if (c->object()->CompareTag("MainCamera")) return c;
-        if (!first) first = c;
-    }
-    return first;
+    Camera* tagged = nullptr;
+    e.ForEachComponentOfType<Camera>([&](Camera& c) {
+        if (tagged || !c.isActiveAndEnabled()) return;
+        if (c.object()->CompareTag("MainCamera")) tagged = &c;
+        else if (!first) first = &c;
+    });
+    return tagged ? tagged : first;
 }
 
 }  // namespace rt

@@ -141,6 +141,12 @@ public:
                 if (auto p = dynamic_cast<T*>(c)) return p;
         return nullptr;
     }
+    // Visits every live component of a type, active or not, without allocating.
+    template <class T, class F> void ForEachComponentOfType(F&& f) const {
+        for (Component* c : components_)
+            if (c)
+                if (auto p = dynamic_cast<T*>(c)) f(*p);
+    }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)

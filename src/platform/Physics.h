@@ -2,6 +2,21 @@
 // 3D physics on Bullet: rigid bodies, box, sphere and capsule colliders, trigger volumes,
 // contacts and ray casts. Trigger enter/leave and contact begin/end reach the scripts of both
 // objects once per pair, during the physics step. Moving an object by code moves its body.
+//
+// - A collider belongs to the nearest Rigidbody on its object or above it (its shape joins that
+//   body); without one it is static. Kinematic bodies and static colliders follow their objects;
+//   a dynamic body moved by code is put at its object's new place (its velocity kept) and
+//   writes its place back to the object after each step.
+// - Events follow Unity's rules: a trigger pair needs a Rigidbody on one side, a contact pair a
+//   non-kinematic one; colliders of one body never pair. Events go to the active, enabled
+//   scripts of each collider's object and, when a Rigidbody on another object carries the
+//   collider, to that object's scripts too. A pair whose collider is destroyed, switched off or
+//   whose object goes inactive ends silently (no exit call); coming back inside starts a new pair.
+// - Collision: other/collider are the other side; normal points toward the receiving object;
+//   relativeVelocity is the other's velocity minus the receiver's, from before the step.
+// - Drag is Unity's (v /= 1 + drag dt per step). The centre of mass is in the body's space (object
+//   position and rotation, no scale); unless given, it is the colliders' volume-weighted centre.
+// - Ray casts are exact for the three shapes, and do not see a collider the ray starts inside.
 #include <vector>
 
 #include "platform/Camera.h"
@@ -9,6 +24,13 @@
 #include "platform/Ui.h"
 
 namespace rt {
+
+namespace physics_detail {
+struct BodyRec;
+struct ColliderRec;
+struct Body2DRec;
+struct Circle2DRec;
+}  // namespace physics_detail
 
 enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
 
@@ -49,6 +71,10 @@ public:
     void OnDetach() override;
     void OnActiveChanged(bool active) override;
     void* body = nullptr;  // the Bullet body, owned by the physics service
+    physics_detail::BodyRec* record = nullptr;  // the service's record (PhysicsWorld.h)
+    // Set when the centre of mass was given (scene field, SetCenterOfMass); otherwise the
+    // service puts it at the volume-weighted centre of the solid colliders and writes it here.
+    bool centerOfMassSet = false;
 };
 
 class Collider : public Behaviour {
@@ -62,6 +88,7 @@ public:
     // Shape changed at run time: the service rebuilds it before the next step.
     void MarkShapeDirty();
     void* shape = nullptr;  // owned by the physics service
+    physics_detail::ColliderRec* record = nullptr;  // the service's record (PhysicsWorld.h)
 };
 
 class BoxCollider : public Collider {
@@ -134,7 +161,8 @@ public:
     void OnAttach() override;
     void OnDetach() override;
     void OnActiveChanged(bool active) override;
-    void* body = nullptr;
+    void* body = nullptr;  // the b2Body, owned by the 2D service
+    physics_detail::Body2DRec* record = nullptr;
 };
 
 class CircleCollider2D : public Behaviour {
@@ -146,7 +174,11 @@ public:
     void OnAttach() override;
     void OnDetach() override;
     void OnActiveChanged(bool active) override;
-    void* fixture = nullptr;
+    void* fixture = nullptr;  // the b2Fixture, owned by the 2D service
+    physics_detail::Circle2DRec* record = nullptr;
+
+protected:
+    void OnEnabledChanged() override;
 };
 
 class Physics2D : public Subsystem {
@@ -156,7 +188,13 @@ public:
     Vec2 gravity() const { return gravity_; }
     void SetGravity(Vec2 g);
     // The topmost circle collider under a world point (x, y), or nullptr.
+    // Topmost means nearest the camera: the smallest world z of the collider's object; among
+    // equal z, the one created last.
     CircleCollider2D* OverlapPoint(Vec2 world) const;
+    // The circle collider a ray meets first where it crosses the plane z = z of each collider's
+    // object (taps use it; an orthographic camera's ray gives OverlapPoint of its x, y), within
+    // maxDistance along the ray; `distance` gets the distance along the ray.
+    CircleCollider2D* PickAlongRay(Vec3 origin, Vec3 direction, float maxDistance, float* distance = nullptr);
     void PhysicsStep(float dt) override;
     void SceneUnloading() override;
     struct Impl;

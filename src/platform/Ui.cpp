@@ -217,11 +217,11 @@ SceneObject* Handler(SceneObject* hit) {
 
 void UiSystem::CollectDrawOrder(std::vector<SceneObject*>& out) const {
     out.clear();
-    std::vector<std::pair<int, SceneObject*>> canvases;
+    canvases_.clear();
     for (auto* r : engine().roots())
-        if (auto* c = r->GetComponent<Canvas>()) canvases.push_back({c->sortOrder, r});
-    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [order, root] : canvases) DrawOrder(root, out);
+        if (auto* c = r->GetComponent<Canvas>()) canvases_.push_back({c->sortOrder, r});
+    std::stable_sort(canvases_.begin(), canvases_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [order, root] : canvases_) DrawOrder(root, out);
 }
 
 SceneObject* UiSystem::HitTest(Vec2 p) const {

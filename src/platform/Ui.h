@@ -169,6 +169,7 @@ private:
     void Move(int finger, Vec2 pos);
     void Release(int finger, Vec2 pos);
     std::vector<Pressed> pressed_;
+    mutable std::vector<std::pair<int, SceneObject*>> canvases_;  // scratch, reused every frame
     bool pressTaken_ = false;
 };
 

@@ -87,16 +87,22 @@ TEST_P(ReplayTest, PlaysToTheStatedOutcome) {
     Json store = Json::parse(Slurp(dir / "store.json"));
     Json scene = Json::parse(Slurp(dir / "scene.json"));
     std::string log = Slurp(dir / "log.txt");
-    if (expect.contains("scene")) EXPECT_EQ(scene["scene"], expect["scene"]);
+    if (expect.contains("scene")) {
+        EXPECT_EQ(scene["scene"], expect["scene"]);
+    }
     if (expect.contains("store"))
         for (auto& [k, v] : expect["store"].items()) {
             ASSERT_TRUE(store.contains(k)) << "stored key " << k << " missing; store: " << store.dump();
             EXPECT_EQ(store[k], v) << "stored key " << k;
         }
     if (expect.contains("absent"))
-        for (auto& k : expect["absent"]) EXPECT_FALSE(store.contains(k.get<std::string>())) << k;
+        for (auto& k : expect["absent"]) {
+            EXPECT_FALSE(store.contains(k.get<std::string>())) << k;
+        }
     if (expect.contains("log"))
-        for (auto& line : expect["log"]) EXPECT_NE(log.find(line.get<std::string>()), std::string::npos) << line;
+        for (auto& line : expect["log"]) {
+            EXPECT_NE(log.find(line.get<std::string>()), std::string::npos) << line;
+        }
     if (expect.contains("active"))
         for (auto& [path, v] : expect["active"].items()) {
             const Json* o = FindObject(scene["objects"], path);

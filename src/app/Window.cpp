@@ -1,0 +1,324 @@
+#include "app/Window.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Adverts.h"
+#include "platform/Renderer.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How far a held arrow (or W A S D) tilts the device, in g.
+constexpr float kKeyTiltG = 0.5f;
+constexpr const char* kTitle = "Lane Runner";
+
+enum PointerAction { kDown = 0, kMove = 1, kUp = 2 };
+
+bool KeyOf(SDL_Keycode code, rt::Key& out) {
+    switch (code) {
+        case SDLK_ESCAPE: case SDLK_AC_BACK: out = rt::Key::Escape; return true;
+        case SDLK_f: out = rt::Key::F; return true;
+        case SDLK_LEFT: out = rt::Key::Left; return true;
+        case SDLK_RIGHT: out = rt::Key::Right; return true;
+        case SDLK_UP: out = rt::Key::Up; return true;
+        case SDLK_DOWN: out = rt::Key::Down; return true;
+        case SDLK_w: out = rt::Key::W; return true;
+        case SDLK_a: out = rt::Key::A; return true;
+        case SDLK_s: out = rt::Key::S; return true;
+        case SDLK_d: out = rt::Key::D; return true;
+        case SDLK_RETURN: case SDLK_KP_ENTER: out = rt::Key::Return; return true;
+        case SDLK_SPACE: out = rt::Key::Space; return true;
+        case SDLK_r: out = rt::Key::R; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+Window::Window(rt::Engine& engine, std::string dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
+
+Window::~Window() {
+    if (recording_) WriteRecording();
+    audio_.reset();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool Window::Open(const Options& options, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError() + " (use --headless without a display)";
+        return false;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
+        return false;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    engine_.SetScreenSize(w, h);
+    input_ = engine_.Get<rt::Input>();
+    if (input_) input_->SetPointerIsFinger(true);
+    if (auto* r = engine_.Get<rt::Renderer>()) r->SetDrawEveryFrame(true);
+    audio_ = std::make_unique<SdlAudio>(engine_);
+    audio_->Open();
+    lastCounter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+bool Window::BeginFrame(float& seconds) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    // Hidden or unfocused: wait, and take up the clock again from the moment we are back.
+    while (!closed_ && !(focused_ && shown_)) {
+        if (SDL_WaitEvent(&e)) Handle(e);
+        resumed_ = true;
+    }
+    if (closed_) return false;
+    Uint64 now = SDL_GetPerformanceCounter();
+    seconds = resumed_ ? 0.0f : float(double(now - lastCounter_) / double(SDL_GetPerformanceFrequency()));
+    lastCounter_ = now;
+    resumed_ = false;
+    return true;
+}
+
+void Window::EndFrame(float seconds) {
+    Present();
+    if (audio_) audio_->Sync();
+    if (recording_) {
+        ++recordFrame_;
+        recordSeconds_ += seconds;
+    }
+}
+
+void Window::Present() {
+    auto* renderer = engine_.Get<rt::Renderer>();
+    if (!renderer) return;
+    const rt::Framebuffer& frame = renderer->frame();
+    if (frame.Width() == 0 || frame.Height() == 0) return;
+    if (!texture_ || textureWidth_ != frame.Width() || textureHeight_ != frame.Height()) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.Width(), frame.Height());
+        textureWidth_ = frame.Width();
+        textureHeight_ = frame.Height();
+    }
+    if (!texture_) return;
+    SDL_UpdateTexture(texture_, nullptr, frame.Pixels().Data(), frame.Width() * 4);
+    SDL_RenderClear(sdlRenderer_);
+    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(sdlRenderer_);
+}
+
+// ---------------------------------------------------------------- events
+
+void Window::Handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            // Closing the window quits the game as its own quit would.
+            engine_.Quit();
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED: case SDL_WINDOWEVENT_HIDDEN: shown_ = false; break;
+                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED: shown_ = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (e.window.data1 > 0 && e.window.data2 > 0) engine_.SetScreenSize(e.window.data1, e.window.data2);
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) Pointer(kDown, float(e.button.x), float(e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && pointerHeld_) Pointer(kMove, float(e.motion.x), float(e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) Pointer(kUp, float(e.button.x), float(e.button.y));
+            break;
+        case SDL_FINGERDOWN: case SDL_FINGERMOTION: case SDL_FINGERUP: HandleTouch(e.tfinger); break;
+        case SDL_KEYDOWN: HandleKey(e.key, true); break;
+        case SDL_KEYUP: HandleKey(e.key, false); break;
+        default: break;
+    }
+}
+
+rt::Vec2 Window::ToScreen(float windowX, float windowY) const {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window_, &w, &h);
+    float sx = float(engine_.screenWidth()) / float(std::max(w, 1));
+    float sy = float(engine_.screenHeight()) / float(std::max(h, 1));
+    return {windowX * sx, float(engine_.screenHeight()) - windowY * sy};
+}
+
+void Window::Pointer(int action, float windowX, float windowY) {
+    if (!input_) return;
+    rt::Vec2 p = ToScreen(windowX, windowY);
+    if (action == kDown) {
+        pointerHeld_ = true;
+        // The advert panel's close button takes its press and skips the advert.
+        auto* ads = engine_.Get<rt::Adverts>();
+        rt::Rect close = rt::Renderer::AdvertCloseButton(engine_.screenWidth(), engine_.screenHeight());
+        if (ads && ads->showing() && close.Contains({p.x, float(engine_.screenHeight()) - p.y})) {
+            swallowPointer_ = true;
+            SkipAdvert();
+            return;
+        }
+    }
+    if (action == kUp) pointerHeld_ = false;
+    if (swallowPointer_) {
+        if (action == kUp) swallowPointer_ = false;
+        return;
+    }
+    if (action == kDown) input_->QueuePointerDown(p);
+    else if (action == kMove) input_->QueuePointerMove(p);
+    else input_->QueuePointerUp(p);
+    ReplayEvent e;
+    e.type = ReplayEvent::Type::Pointer;
+    e.phase = action;
+    e.value = {p.x, p.y, 0};
+    Record(e);
+}
+
+void Window::SkipAdvert() {
+    engine_.Get<rt::Adverts>()->Finish(rt::ShowResult::Skipped);
+    ReplayEvent e;
+    e.type = ReplayEvent::Type::AdResult;
+    e.result = int(rt::ShowResult::Skipped);
+    Record(e);
+}
+
+void Window::HandleTouch(const SDL_TouchFingerEvent& t) {
+    if (!input_) return;
+    // Touch slots from 1, as the mouse is finger 0.
+    int slot = -1;
+    for (int i = 1; i < kFingers; ++i)
+        if (fingerUsed_[i] && fingers_[i] == t.fingerId) slot = i;
+    if (slot < 0 && t.type == SDL_FINGERDOWN)
+        for (int i = 1; i < kFingers && slot < 0; ++i)
+            if (!fingerUsed_[i]) {
+                slot = i;
+                fingerUsed_[i] = true;
+                fingers_[i] = t.fingerId;
+            }
+    if (slot < 0) return;
+    rt::Vec2 p{t.x * float(engine_.screenWidth()), (1.0f - t.y) * float(engine_.screenHeight())};
+    rt::TouchPhase phase = t.type == SDL_FINGERDOWN ? rt::TouchPhase::Began
+                           : t.type == SDL_FINGERUP ? rt::TouchPhase::Ended
+                                                    : rt::TouchPhase::Moved;
+    if (phase == rt::TouchPhase::Ended) fingerUsed_[slot] = false;
+    input_->QueueTouch(slot, phase, p);
+    ReplayEvent e;
+    e.type = ReplayEvent::Type::Touch;
+    e.finger = slot;
+    e.phase = int(phase);
+    e.value = {p.x, p.y, 0};
+    Record(e);
+}
+
+void Window::HandleKey(const SDL_KeyboardEvent& k, bool down) {
+    if (down && k.keysym.sym == SDLK_r && (k.keysym.mod & KMOD_CTRL)) {
+        if (!k.repeat) ToggleRecording();
+        return;
+    }
+    rt::Key key;
+    if (!input_ || k.repeat || !KeyOf(k.keysym.sym, key)) return;
+    held_[size_t(key)] = down;
+    if (down) {
+        input_->QueueKeyDown(key);
+        ReplayEvent e;
+        e.type = ReplayEvent::Type::Key;
+        e.key = int(key);
+        Record(e);
+    } else {
+        input_->QueueKeyUp(key);
+    }
+    UpdateTilt();
+}
+
+void Window::UpdateTilt() {
+    auto held = [&](rt::Key a, rt::Key b) { return held_[size_t(a)] || held_[size_t(b)]; };
+    float x = (held(rt::Key::Right, rt::Key::D) ? kKeyTiltG : 0.0f) - (held(rt::Key::Left, rt::Key::A) ? kKeyTiltG : 0.0f);
+    float y = (held(rt::Key::Up, rt::Key::W) ? kKeyTiltG : 0.0f) - (held(rt::Key::Down, rt::Key::S) ? kKeyTiltG : 0.0f);
+    rt::Vec3 tilt{x, y, -1};
+    if (tilt == tilt_) return;
+    tilt_ = tilt;
+    input_->SetAcceleration(tilt);
+    ReplayEvent e;
+    e.type = ReplayEvent::Type::Tilt;
+    e.value = tilt;
+    Record(e);
+}
+
+// ---------------------------------------------------------------- recording
+
+void Window::ToggleRecording() {
+    if (recording_) {
+        WriteRecording();
+        recording_ = false;
+        return;
+    }
+    recording_ = true;
+    recordFrame_ = 0;
+    recordSeconds_ = 0;
+    recorded_.clear();
+    recordScene_ = engine_.sceneName();
+    // The state a replay starts from that is not in the input: the tilt and the adverts.
+    ReplayEvent tilt;
+    tilt.type = ReplayEvent::Type::Tilt;
+    tilt.value = tilt_;
+    Record(tilt);
+    if (auto* ads = engine_.Get<rt::Adverts>()) {
+        ReplayEvent e;
+        e.type = ReplayEvent::Type::Ads;
+        e.video = ads->IsReady() ? 1 : 0;
+        e.interstitial = ads->interstitialLoaded() ? 1 : 0;
+        Record(e);
+    }
+    engine_.log().Info("recording a replay from scene \"" + recordScene_ + "\" (Ctrl+R stops)");
+}
+
+void Window::Record(ReplayEvent e) {
+    if (!recording_) return;
+    e.frame = recordFrame_;
+    recorded_.push_back(std::move(e));
+}
+
+void Window::WriteRecording() {
+    int n = 1;
+    fs::path path;
+    std::error_code ec;
+    do path = fs::path(dataDir_) / ("replay-" + std::to_string(n++) + ".json");
+    while (fs::exists(path, ec));
+    rt::Json events = rt::Json::array();
+    for (auto& e : recorded_) events.push_back(EventToJson(e));
+    // Played back at a fixed frame time: the mean of the recorded frames.
+    double dt = recordFrame_ > 0 ? recordSeconds_ / double(recordFrame_) : 1.0 / 60.0;
+    dt = std::clamp(dt, 1e-4, 1.0);
+    rt::Json j = {{"version", 1}, {"dt", dt}, {"frames", recordFrame_}, {"events", events}};
+    std::ofstream out(path);
+    out << j.dump(2) << "\n";
+    if (out) engine_.log().Info("replay written to " + path.string() + " (play it with --scene " + recordScene_ +
+                                " --replay " + path.string() + ")");
+    else engine_.log().Warning("cannot write the replay " + path.string());
+}
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#pragma once
+// The window front end: an SDL window showing the renderer's frames, the mouse, touches and
+// keys fed to the input service, the sound output, and the session recorder (Ctrl+R).
+//
+// The game advances only while the window is shown and focused; when it comes back the clock
+// goes on from where it stopped instead of jumping.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/Replay.h"
+#include "app/SdlAudio.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+
+namespace app {
+
+class Window {
+public:
+    Window(rt::Engine& engine, std::string dataDir);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool Open(const Options& options, std::string& error);
+    // Handles the waiting events, waiting while the window is hidden or unfocused, and gives
+    // the real seconds since the last frame. False once the window was closed.
+    bool BeginFrame(float& seconds);
+    // Shows the frame just drawn and moves the recorder on.
+    void EndFrame(float seconds);
+
+private:
+    void Handle(const SDL_Event& e);
+    void HandleKey(const SDL_KeyboardEvent& k, bool down);
+    void HandleTouch(const SDL_TouchFingerEvent& t);
+    void Pointer(int action, float windowX, float windowY);
+    void UpdateTilt();
+    void SkipAdvert();
+    rt::Vec2 ToScreen(float windowX, float windowY) const;  // origin bottom left
+    void Present();
+
+    void ToggleRecording();
+    void Record(ReplayEvent e);
+    void WriteRecording();
+
+    rt::Engine& engine_;
+    rt::Input* input_ = nullptr;
+    std::string dataDir_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    std::unique_ptr<SdlAudio> audio_;
+
+    bool focused_ = true, shown_ = true, closed_ = false;
+    bool resumed_ = true;  // the next frame takes no time
+    Uint64 lastCounter_ = 0;
+    bool pointerHeld_ = false;
+    bool swallowPointer_ = false;  // a press on the advert panel's close button
+    bool held_[size_t(rt::Key::Count)] = {};
+    rt::Vec3 tilt_{0, 0, -1};
+    static constexpr int kFingers = 32;
+    SDL_FingerID fingers_[kFingers] = {};  // touch slots 1.. (0 is the mouse)
+    bool fingerUsed_[kFingers] = {};
+
+    bool recording_ = false;
+    std::string recordScene_;
+    long recordFrame_ = 0;
+    double recordSeconds_ = 0;
+    std::vector<ReplayEvent> recorded_;
+};
+
+}  // namespace app

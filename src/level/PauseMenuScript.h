@@ -1,0 +1,30 @@
+#pragma once
+// The pause dialog: pause, resume, restart and home.
+#include "platform/Adverts.h"
+#include "platform/Audio.h"
+#include "platform/Registry.h"
+
+class PauseMenuScript : public rt::Script {
+    RT_COMPONENT(PauseMenuScript)
+public:
+    // Process-wide: the game is paused by this dialog.
+    static inline bool isGamePaused = false;
+
+    rt::SceneObject* PauseDialog = nullptr;
+
+    void Start() override;
+
+    void ShowPauseDailog();
+    void HidePauseDialog();
+    void PauseButtonClicked();
+    void ResumeButtonClicked();
+    void RestartButtonClicked();
+    void HomeButtonClicked();
+
+private:
+    // Leaving the dialog by restart or home: the game runs again before the next scene.
+    void Unpause();
+
+    rt::AudioSource* click_ = nullptr;
+    rt::Adverts* adverts_ = nullptr;
+};

@@ -1,0 +1,55 @@
+#include "level/PlayerFallenScript.h"
+
+#include "level/GameplayScript.h"
+#include "level/Keys.h"
+#include "level/LevelHelpers.h"
+#include "platform/Animation.h"
+
+namespace {
+constexpr const char* kRunnerTag = "Player";
+}
+
+RT_REGISTER(PlayerFallenScript) {
+    c.Field("Ragdoll", &PlayerFallenScript::Ragdoll);
+    c.Field("PlayerHit", &PlayerFallenScript::PlayerHit);
+    c.Field("GirlHitSound", &PlayerFallenScript::GirlHitSound);
+    c.Field("MetalHit", &PlayerFallenScript::MetalHit);
+    c.Op("GameFail", &PlayerFallenScript::GameFail);
+}
+
+void PlayerFallenScript::Start() {
+    isGameFail = false;
+    currentPlayer = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
+    controller_ = engine().FindObjectOfType<GameplayScript>();
+}
+
+// A fall: the runner drops as a physics body.
+void PlayerFallenScript::OnTriggerEnter(rt::Collider& other) {
+    rt::SceneObject* runner = other.object();
+    if (!runner || !runner->CompareTag(kRunnerTag) || isGameFail) return;
+    log().Info("here i am");
+    isGameFail = true;
+    if (auto* body = runner->GetComponent<rt::Rigidbody>()) body->SetUseGravity(true);
+    if (auto* animator = runner->GetComponent<rt::Animator>()) animator->SetEnabled(false);
+    GameFail();
+}
+
+// A hit on the obstacle: hit sounds, and the runner gives way to its ragdoll.
+void PlayerFallenScript::OnCollisionEnter(const rt::Collision& c) {
+    rt::SceneObject* runner = c.other;
+    if (!runner || !runner->CompareTag(kRunnerTag) || isGameFail) return;
+    level::Play(MetalHit);
+    level::Play(currentPlayer == kGirlCharacter ? GirlHitSound : PlayerHit);
+    isGameFail = true;
+    runner->SetActive(false);
+    if (rt::SceneObject* ragdoll = level::CharacterEntry(Ragdoll, currentPlayer)) {
+        ragdoll->SetPosition(runner->position());
+        ragdoll->SetActive(true);
+    }
+    level::Show(level::FirstChild(runner), false);
+    GameFail();
+}
+
+void PlayerFallenScript::GameFail() {
+    if (controller_) controller_->ShowGameOver();
+}

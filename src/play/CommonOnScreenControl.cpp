@@ -1,0 +1,3 @@
+#include "play/CommonOnScreenControl.h"
+
+RT_REGISTER(CommonOnScreenControl) {}

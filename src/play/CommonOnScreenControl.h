@@ -1,0 +1,7 @@
+#pragma once
+// A marker component for on-screen controls; it carries no fields and no operations.
+#include "platform/Registry.h"
+
+class CommonOnScreenControl : public rt::Script {
+    RT_COMPONENT(CommonOnScreenControl)
+};

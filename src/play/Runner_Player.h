@@ -1,0 +1,67 @@
+#pragma once
+// The runner of the lane levels: while the level runs it moves forward at a constant speed on
+// a course of three lanes 3 units apart, shifts a lane on a left or right request and jumps on
+// an up request. Requests come from the keyboard, from the swipe detector (process-wide flags)
+// and from the on-screen lane buttons; during the 1 s jump phase none is taken, and requests
+// raised meanwhile wait for the jump to end.
+#include "platform/Animation.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/Registry.h"
+
+class Runner_Player : public rt::Script {
+    RT_COMPONENT(Runner_Player)
+public:
+    enum class SIDE { Left = 0, Right = 1 };
+
+    // Lane x positions, world units.
+    static constexpr float kLeftLaneX = -40.167f;
+    static constexpr float kCentreLaneX = -37.167f;
+    static constexpr float kRightLaneX = -34.167f;
+    static constexpr float kLaneWidth = 3.0f;
+    static constexpr float kRunSpeed = 10.0f;            // units per second, own forward axis
+    static constexpr float kJumpForce = 420.0f;          // upward, continuous-force mode, once
+    static constexpr float kJumpSeconds = 1.0f;          // game time until JumpEnd
+    static inline const rt::Vec3 kGravity{0, -20.0f, 0};  // the scene's gravity
+
+    // Process-wide requests.
+    static inline bool SwipeUp = false;
+    static inline bool SwipeDown = false;  // raised by the detector; the runner has no use for it
+    static inline bool SwipeLeft = false;
+    static inline bool SwipeRight = false;
+    static inline bool SwipeControl = true;  // requests are taken (false while jumping)
+    static inline bool isleftBtn = false;    // on-screen lane buttons
+    static inline bool isRightBtn = false;
+
+    rt::Vec3 newPos;
+    SIDE side = SIDE::Left;
+    float rightval = 0;  // last lane change: -3 left, 0 none yet, 3 right
+    bool isjump = false;
+    rt::Rigidbody* m_Rigidbody = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Drops every pending request (a level starts without any left from the last one).
+    static void ClearRequests() { SwipeUp = SwipeDown = SwipeLeft = SwipeRight = false; }
+
+    void JumpEnd();
+    // Bound to the on-screen lane buttons.
+    void LeftButton();
+    void RightButton();
+
+    // Two positions count as one when their squared distance is below this.
+    static constexpr float kSamePositionSqr = 1e-10f;
+    static bool SamePosition(rt::Vec3 a, rt::Vec3 b) { return (a - b).SqrLength() < kSamePositionSqr; }
+
+private:
+    void StepLane(float step, SIDE farSide, float farLaneX);
+    void StartJump();
+    void SetJumpParameter(const char* name, bool on);
+    // Rotation frozen about all three axes, position free.
+    void FreezeRotationOnly();
+
+    rt::Input* input_ = nullptr;
+    rt::Animator* animator_ = nullptr;
+};

@@ -1,0 +1,55 @@
+#include "play/SwipeDetector.h"
+
+#include "play/Runner_Player.h"
+#include "play/SwipeStroke.h"
+
+RT_REGISTER(SwipeDetector) {
+    c.Field("detectSwipeOnlyAfterRelease", &SwipeDetector::detectSwipeOnlyAfterRelease);
+    c.Field("SWIPE_THRESHOLD", &SwipeDetector::SWIPE_THRESHOLD);
+}
+
+void SwipeDetector::Start() { input_ = engine().Get<rt::Input>(); }
+
+void SwipeDetector::Update() {
+    if (!input_) return;
+    for (const rt::Touch& t : input_->touches()) {
+        switch (t.phase) {
+            case rt::TouchPhase::Began:
+                fingerUp = t.position;
+                fingerDown = t.position;
+                break;
+            case rt::TouchPhase::Moved:
+                if (!detectSwipeOnlyAfterRelease) fingerDown = t.position;
+                break;
+            case rt::TouchPhase::Ended:
+                fingerDown = t.position;
+                JudgeStroke();
+                break;
+            default: break;
+        }
+    }
+}
+
+void SwipeDetector::JudgeStroke() {
+    play::StrokeDir dir = play::MainAxisStroke(fingerUp, fingerDown, SWIPE_THRESHOLD);
+    switch (dir) {
+        case play::StrokeDir::Up:
+            Runner_Player::SwipeUp = true;
+            log().Info("Swipe UP");
+            break;
+        case play::StrokeDir::Down:
+            Runner_Player::SwipeDown = true;
+            log().Info("Swipe Down");
+            break;
+        case play::StrokeDir::Right:
+            Runner_Player::SwipeRight = true;
+            log().Info("Swipe Right");
+            break;
+        case play::StrokeDir::Left:
+            Runner_Player::SwipeLeft = true;
+            log().Info("Swipe Left");
+            break;
+        case play::StrokeDir::None: return;
+    }
+    fingerUp = fingerDown;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Four-direction swipes for the lane runner: when a finger lifts after a stroke longer than
+// `SWIPE_THRESHOLD` along its main axis, the matching request flag of Runner_Player is raised.
+// All touches share one pair of stroke points.
+#include "platform/Input.h"
+#include "platform/Registry.h"
+
+class SwipeDetector : public rt::Script {
+    RT_COMPONENT(SwipeDetector)
+public:
+    rt::Vec2 fingerUp;    // px, where the current stroke started
+    rt::Vec2 fingerDown;  // px, latest position of the stroke
+    bool detectSwipeOnlyAfterRelease = false;  // when false, fingerDown follows the finger
+    float SWIPE_THRESHOLD = 2000.0f;           // px along the main axis, strictly longer
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void JudgeStroke();
+
+    rt::Input* input_ = nullptr;
+};

@@ -1,0 +1,174 @@
+#include "play/SwipePlayerScript.h"
+
+#include <charconv>
+#include <string>
+#include <utility>
+
+#include "level/LevelHelpers.h"
+#include "play/Runner_Player.h"
+
+RT_REGISTER(SwipePlayerScript) {
+    c.Field("ExtremLeftPos", &SwipePlayerScript::ExtremLeftPos);
+    c.Field("ExtremeRightPos", &SwipePlayerScript::ExtremeRightPos);
+    c.Field("SwipeSound", &SwipePlayerScript::SwipeSound);
+    c.Field("Jumpsound", &SwipePlayerScript::Jumpsound);
+    c.Field("Turnsound", &SwipePlayerScript::Turnsound);
+    c.Op("MoveLeft", &SwipePlayerScript::MoveLeft);
+    c.Op("MoveRight", &SwipePlayerScript::MoveRight);
+    c.Op("Jump", &SwipePlayerScript::Jump);
+    c.Op("Slide", &SwipePlayerScript::Slide);
+    c.Op("ChangeLeftAnimToRun", &SwipePlayerScript::ChangeLeftAnimToRun);
+    c.Op("ChangeRightAnimToRun", &SwipePlayerScript::ChangeRightAnimToRun);
+    c.Op("ChangeSlideAnimToRun", &SwipePlayerScript::ChangeSlideAnimToRun);
+    c.Op("ChangeJumpAnimToRun", &SwipePlayerScript::ChangeJumpAnimToRun);
+}
+
+namespace {
+// The shortest decimal text that reads back as the same float: 2 -> "2", -3.5 -> "-3.5".
+std::string Decimal(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+}  // namespace
+
+void SwipePlayerScript::Start() {
+    input_ = engine().Get<rt::Input>();
+    animator_ = object()->GetComponentInChildren<rt::Animator>();
+    capsule_ = object()->GetComponent<rt::CapsuleCollider>();
+    body_ = object()->GetComponent<rt::Rigidbody>();
+    Runner_Player::ClearRequests();
+    if (capsule_) {
+        m_CapsuleHeight = capsule_->height;
+        m_CapsuleCenter = capsule_->center;
+        m_CapsuleYPos = capsule_->center.y;
+    }
+    m_YPos = object()->position().y;
+    log().Info(Decimal(m_CapsuleYPos));
+    log().Info(Decimal(ExtremLeftPos) + Decimal(ExtremeRightPos));
+}
+
+void SwipePlayerScript::Update() {
+    TakeRequests();
+    MotionStep(time().deltaTime);
+}
+
+void SwipePlayerScript::TakeRequests() {
+    // A swipe flag is consumed whether or not a key went down too.
+    auto requested = [this](bool& swipe, rt::Key a, rt::Key b) {
+        bool r = std::exchange(swipe, false);
+        return (input_ && (input_->GetKeyDown(a) || input_->GetKeyDown(b))) || r;
+    };
+    if (requested(Runner_Player::SwipeLeft, rt::Key::Left, rt::Key::A)) MoveLeft();
+    if (requested(Runner_Player::SwipeRight, rt::Key::Right, rt::Key::D)) MoveRight();
+    if (requested(Runner_Player::SwipeUp, rt::Key::Up, rt::Key::W)) Jump();
+    if (requested(Runner_Player::SwipeDown, rt::Key::Down, rt::Key::S)) Slide();
+}
+
+void SwipePlayerScript::MotionStep(float dt) {
+    rt::SceneObject& me = *object();
+    // Facing the world's forward axis, the character's own axes are the world axes.
+    me.SetRotation(rt::Quat::Identity());
+    float x = me.position().x;
+    // Sideways moves come first: in a frame that moves sideways neither jump nor slide acts.
+    // The limit is tested before the move, so a move overshoots by at most one step.
+    if (isleft && x > ExtremLeftPos) {
+        me.Translate({-kSideSpeed * dt, 0, 0}, rt::Space::World);
+        return;
+    }
+    if (isright && x < ExtremeRightPos) {
+        me.Translate({kSideSpeed * dt, 0, 0}, rt::Space::World);
+        return;
+    }
+    if (isjump) {
+        me.Translate({0, 0, kForwardSpeed * dt}, rt::Space::World);
+        if (body_) body_->AddForce({0, kJumpLiftPerSecond * dt, 0}, rt::ForceMode::Force);
+        log().Info("adforce");
+    } else if (isslide) {
+        me.Translate({0, 0, kForwardSpeed * dt}, rt::Space::World);
+        if (body_) body_->AddForce({0, 0, kSlidePushPerSecond * dt}, rt::ForceMode::Force);
+    } else if (islongjump) {
+        log().Info("here i am in longJump");
+    }
+}
+
+void SwipePlayerScript::OnTriggerEnter(rt::Collider& other) {
+    if (!other.object()->CompareTag("LongHurdle")) return;
+    islongjump = true;
+    log().Info("in Trigger");
+}
+
+void SwipePlayerScript::MoveLeft() { StartTurn(isleft, "LeftTurn"); }
+void SwipePlayerScript::MoveRight() { StartTurn(isright, "RightTurn"); }
+
+void SwipePlayerScript::StartTurn(bool& turning, const char* parameter) {
+    if (isleft || isright) return;
+    turning = true;
+    SetParameter(parameter, true);
+    level::Play(Turnsound);
+}
+
+void SwipePlayerScript::Jump() {
+    if (isjump || isslide) return;
+    isjump = true;
+    SetParameter("Jump", true);
+    if (body_) {
+        rt::RigidbodyConstraints c = body_->constraints;
+        c.freezePositionY = false;  // the jump's end freezes it again
+        body_->SetConstraints(c);
+    }
+    level::Play(Jumpsound);
+}
+
+void SwipePlayerScript::Slide() {
+    if (isjump || isslide) return;
+    isslide = true;
+    SetParameter("Slide", true);
+    if (capsule_) {
+        float height = m_CapsuleHeight * kSlideCapsuleScale;
+        capsule_->SetHeight(height);
+        capsule_->SetCenter({m_CapsuleCenter.x, m_CapsuleCenter.y - (m_CapsuleHeight - height) / 2, m_CapsuleCenter.z});
+    }
+    level::Play(SwipeSound);
+}
+
+void SwipePlayerScript::ChangeLeftAnimToRun() {
+    isleft = false;
+    SetParameter("LeftTurn", false);
+}
+
+void SwipePlayerScript::ChangeRightAnimToRun() {
+    isright = false;
+    SetParameter("RightTurn", false);
+}
+
+void SwipePlayerScript::ChangeSlideAnimToRun() {
+    isslide = false;
+    SetParameter("Slide", false);
+    if (capsule_) {
+        capsule_->SetHeight(m_CapsuleHeight);
+        capsule_->SetCenter(m_CapsuleCenter);
+    }
+    BackToRunningHeight();
+}
+
+void SwipePlayerScript::ChangeJumpAnimToRun() {
+    isjump = false;
+    SetParameter("Jump", false);
+    if (body_) {
+        rt::RigidbodyConstraints c;
+        c.freezePositionY = true;
+        body_->SetConstraints(c);
+    }
+    BackToRunningHeight();
+    if (capsule_) capsule_->SetCenter(m_CapsuleCenter);
+}
+
+void SwipePlayerScript::SetParameter(const char* name, bool on) {
+    if (animator_) animator_->SetBool(name, on);
+}
+
+void SwipePlayerScript::BackToRunningHeight() {
+    rt::Vec3 p = object()->position();
+    object()->SetPosition({p.x, m_YPos, p.z});
+}

@@ -1,0 +1,77 @@
+// Replay files: malformed ones are refused with a line naming the event; good ones drive input.
+#include <gtest/gtest.h>
+
+#include "Fixture.h"
+#include "app/Replay.h"
+#include "platform/Adverts.h"
+#include "platform/Input.h"
+
+namespace {
+
+struct BadReplay {
+    const char* text;
+    const char* error;
+};
+
+class BadReplayTest : public ::testing::TestWithParam<BadReplay> {};
+
+TEST_P(BadReplayTest, IsRefusedWithALineNamingTheEvent) {
+    app::Replay r;
+    std::string err;
+    EXPECT_FALSE(r.Parse(GetParam().text, "r.json", err));
+    EXPECT_EQ(err, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadReplayTest,
+    ::testing::Values(
+        BadReplay{"not json", "r.json: not a replay (expected a JSON object)"},
+        BadReplay{R"({"dt": 0.02, "events": []})", "r.json: /version: expected 1"},
+        BadReplay{R"({"version": 1, "dt": 0, "events": []})", "r.json: /dt: expected a frame time in seconds (0 < dt <= 1)"},
+        BadReplay{R"({"version": 1, "dt": 0.02})", "r.json: /events: expected a list of events"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"type": "tap", "path": "A"}]})",
+                  "r.json: event 0: expected \"frame\": a frame number"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 3, "type": "jump"}]})",
+                  "r.json: event 0 (jump at frame 3): unknown event type"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 3, "type": "tap"}]})",
+                  "r.json: event 0 (tap at frame 3): expected \"path\": an object path"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "key", "key": "Q"}]})",
+                  "r.json: event 0 (key at frame 1): unknown \"key\" \"Q\""},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": 99, "phase": "began", "x": 1, "y": 1}]})",
+                  "r.json: event 0 (touch at frame 1): expected \"finger\": 0 to 31"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": 0, "phase": "up", "x": 1, "y": 1}]})",
+                  "r.json: event 0 (touch at frame 1): expected \"phase\": began, moved, stationary, ended or canceled"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "pointer", "action": "down", "x": 1}]})",
+                  "r.json: event 0 (pointer at frame 1): expected \"x\" and \"y\" in pixels"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "ad_result", "result": "Maybe"}]})",
+                  "r.json: event 0 (ad_result at frame 1): expected \"result\": Finished, Skipped or Failed"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "ads", "video": 1}]})",
+                  "r.json: event 0 (ads at frame 1): \"video\", \"interstitial\" and \"auto\" must be true or false"}));
+
+class ReplayDriveTest : public testing_support::EngineFixture {};
+
+TEST_F(ReplayDriveTest, EventsReachInputAndAdvertsAtTheirFrame) {
+    LoadJson(R"({"version": 1, "objects": [{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
+    app::Replay r;
+    std::string err;
+    ASSERT_TRUE(r.Parse(R"({"version": 1, "dt": 0.02, "events": [
+        {"frame": 2, "type": "key", "key": "Escape"},
+        {"frame": 1, "type": "touch", "finger": 3, "phase": "began", "x": 10, "y": 20},
+        {"frame": 1, "type": "ads", "video": true, "auto": false},
+        {"frame": 2, "type": "tap", "path": "Nowhere"}]})", "r.json", err)) << err;
+    EXPECT_EQ(r.lastFrame(), 2);
+    auto* in = engine().Get<rt::Input>();
+    ASSERT_TRUE(r.ApplyFrame(engine(), 0, err));
+    Frame(0.02f);
+    EXPECT_EQ(in->touchCount(), 0);
+    ASSERT_TRUE(r.ApplyFrame(engine(), 1, err));
+    Frame(0.02f);
+    ASSERT_EQ(in->touchCount(), 1);
+    EXPECT_EQ(in->GetTouch(0).fingerId, 3);
+    EXPECT_EQ(in->GetTouch(0).position, (rt::Vec2{10, 20}));
+    EXPECT_TRUE(engine().Get<rt::Adverts>()->IsReady());
+    EXPECT_FALSE(r.ApplyFrame(engine(), 2, err));
+    EXPECT_EQ(err, "r.json: event 3 (tap at frame 2): no active object at \"Nowhere\" in scene \"Test\"");
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "play/CashDeductionScript.h"
+
+#include "PlayFixture.h"
+
+namespace {
+
+class PenaltyTest : public play_test::PlayFixture {
+protected:
+    void StartLevel(int cash) {
+        store().SetInt("UserCash", cash);
+        LoadJson(R"({"version": 1, "objects": [
+          {"name": "CashPopUp"},
+          {"name": "Cash", "components": [{"type": "Text"}]},
+          {"name": "A", "components": [{"type": "CashDeductionScript", "cashText": "Cash"}]},
+          {"name": "B", "components": [{"type": "CashDeductionScript", "cashText": "Cash"}]},
+          {"name": "Runner", "tag": "Player"},
+          {"name": "Rock"}]})");
+        Frame(kFrame);
+    }
+    CashDeductionScript& obstacle(const char* name) { return *Comp<CashDeductionScript>(name); }
+    rt::Collision With(const char* name) {
+        rt::Collision c;
+        c.other = Obj(name);
+        return c;
+    }
+    // One whole contact of the runner with an obstacle.
+    void Contact(const char* name) {
+        obstacle(name).OnCollisionEnter(With("Runner"));
+        Frame(kFrame);
+        obstacle(name).OnCollisionExit(With("Runner"));
+        Frame(kFrame);
+    }
+    int Cash() { return store().GetInt("UserCash", -1); }
+    std::string Label() { return Comp<rt::Text>("Cash")->text; }
+};
+
+TEST_F(PenaltyTest, SceneStartHidesThePopUpAndShowsTheCash) {
+    StartLevel(250);
+    EXPECT_FALSE(Obj("CashPopUp")->activeSelf());
+    EXPECT_EQ(Label(), "250");
+    EXPECT_EQ(obstacle("A").newCash, 250);
+}
+
+TEST_F(PenaltyTest, EachContactTakes100AndCashNeverGoesBelowZero) {
+    StartLevel(250);
+    for (int expected : {150, 50, 0, 0}) {
+        Contact("A");
+        EXPECT_EQ(Cash(), expected);
+        EXPECT_EQ(Label(), std::to_string(expected));
+        EXPECT_TRUE(log().Contains(std::to_string(expected)));
+    }
+    EXPECT_EQ(log().Count("cash deducted"), 4u);
+}
+
+TEST_F(PenaltyTest, AtZeroCashAHitStillShowsThePopUpFor1Point5Seconds) {
+    StartLevel(0);
+    obstacle("A").OnCollisionEnter(With("Runner"));
+    EXPECT_EQ(Cash(), 0);
+    EXPECT_TRUE(Obj("CashPopUp")->activeSelf());
+    Frames(23, kFrame);
+    EXPECT_TRUE(Obj("CashPopUp")->activeSelf());
+    Frame(kFrame);
+    EXPECT_FALSE(Obj("CashPopUp")->activeSelf());
+}
+
+TEST_F(PenaltyTest, OneContactCostsOnceAndOnlyThePlayerEndsIt) {
+    StartLevel(500);
+    obstacle("A").OnCollisionEnter(With("Runner"));
+    obstacle("A").OnCollisionEnter(With("Runner"));
+    obstacle("A").OnCollisionExit(With("Rock"));
+    obstacle("A").OnCollisionEnter(With("Runner"));
+    EXPECT_EQ(Cash(), 400);
+    obstacle("A").OnCollisionEnter(With("Rock"));
+    EXPECT_EQ(Cash(), 400);
+    obstacle("A").OnCollisionExit(With("Runner"));
+    obstacle("A").OnCollisionEnter(With("Runner"));
+    EXPECT_EQ(Cash(), 300);
+}
+
+TEST_F(PenaltyTest, EveryHitWorksFromTheStoredCash) {
+    StartLevel(500);
+    Contact("A");
+    Contact("B");
+    EXPECT_EQ(Cash(), 300);
+    store().SetInt("UserCash", 1000);  // earned since, by a find
+    Contact("A");
+    EXPECT_EQ(Cash(), 900);
+}
+
+TEST_F(PenaltyTest, TwoHitsOneSecondApartShareThePopUp) {
+    StartLevel(500);
+    obstacle("A").OnCollisionEnter(With("Runner"));
+    Frames(16, kFrame);
+    obstacle("B").OnCollisionEnter(With("Runner"));
+    Frames(8, kFrame);  // 1.5 s after the first hit its hide takes the shared pop-up down
+    EXPECT_FALSE(Obj("CashPopUp")->activeSelf());
+}
+
+TEST_F(PenaltyTest, CountsTheTriggerVolumesItEnters) {
+    StartLevel(0);
+    auto* zone = Obj("Rock")->AddComponent<rt::BoxCollider>();
+    zone->isTrigger = true;
+    obstacle("A").OnTriggerEnter(*zone);
+    obstacle("A").OnTriggerEnter(*zone);
+    EXPECT_EQ(obstacle("A").counter, 2);
+    EXPECT_TRUE(log().Contains("1"));
+    EXPECT_TRUE(log().Contains("2"));
+    EXPECT_EQ(Cash(), 0);
+}
+
+}  // namespace
