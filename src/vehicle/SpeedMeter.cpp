@@ -1,0 +1,34 @@
+#include "vehicle/SpeedMeter.h"
+
+#include <charconv>
+#include <cmath>
+#include <algorithm>
+
+#include "platform/Store.h"
+
+RT_REGISTER(SpeedMeter) {
+    c.Field("minSpeed", &SpeedMeter::minSpeed);
+    c.Field("maxSpeed", &SpeedMeter::maxSpeed);
+    c.Field("minangle", &SpeedMeter::minangle);
+    c.Field("maxAngle", &SpeedMeter::maxAngle);
+    c.Field("busSpeedText", &SpeedMeter::busSpeedText);
+    c.Field("needle", &SpeedMeter::needle);
+}
+
+void SpeedMeter::Start() {
+    isKmh = false;
+    isMph = false;
+}
+
+void SpeedMeter::Update() {
+    BusSpeed = std::fabs(store().GetFloat(speedKey_, 0.0f) * kDisplayScale);
+    if (busSpeedText) {
+        // Written in place, so the label's text keeps its buffer frame after frame.
+        constexpr float kLargestShown = 1e9f;
+        char digits[16];
+        auto whole = static_cast<long long>(std::min(BusSpeed, kLargestShown));
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, whole);
+        busSpeedText->text.assign(digits, ec == std::errc{} ? end : digits);
+    }
+    finalAngle = BusSpeed / maxSpeed * maxAngle * 0.5f;
+}

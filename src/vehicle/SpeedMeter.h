@@ -1,0 +1,31 @@
+#pragma once
+// The speed readout: shows the stored "BusSpeed" (pre-scaled for the chosen unit) times three,
+// as a whole number, every frame, and works out where a needle gauge would point.
+#include <string>
+
+#include "level/Keys.h"
+#include "platform/Registry.h"
+#include "platform/Ui.h"
+
+class SpeedMeter : public rt::Script {
+    RT_COMPONENT(SpeedMeter)
+public:
+    static constexpr float kDisplayScale = 3.0f;  // shown units per stored unit
+
+    float BusSpeed = 0;         // the speed last shown, before truncation
+    float minSpeed = 0;         // gauge bounds
+    float maxSpeed = 100;
+    float minangle = 75;        // needle angle at the lower bound, degrees
+    float maxAngle = -160;      // needle angle at the upper bound, degrees
+    float finalAngle = 0;       // the needle angle for the speed shown
+    rt::Text* busSpeedText = nullptr;
+    rt::SceneObject* needle = nullptr;  // the readout works the angle out but turns no needle
+    bool isKmh = false;
+    bool isMph = false;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    std::string speedKey_ = keys::kBusSpeed;
+};

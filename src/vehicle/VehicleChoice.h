@@ -1,0 +1,18 @@
+#pragma once
+// The vehicle choice of a driving level: collects the vehicles grouped under the object tagged
+// "Cars" in their scene order, hides and disables them all, then shows and selects the one
+// chosen in the garage (stored "SelectedBus", counting from 1).
+#include "platform/Registry.h"
+#include "platform/VehiclePhysics.h"
+
+class VehicleChoice : public rt::Script {
+    RT_COMPONENT(VehicleChoice)
+public:
+    int defaultVehicle = 0;  // index of the vehicle selected: stored "SelectedBus" - 1
+
+    void Start() override;
+
+private:
+    void CollectVehicles(rt::VehicleManager& manager);
+    void ChooseVehicle(rt::VehicleManager& manager);
+};

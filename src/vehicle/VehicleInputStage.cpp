@@ -1,0 +1,162 @@
+#include "vehicle/VehicleInputStage.h"
+
+#include <charconv>
+
+#include "level/Keys.h"
+#include "level/LevelHelpers.h"
+#include "platform/Store.h"
+
+RT_REGISTER(VehicleInputStage) {
+    c.Field("Drive", &VehicleInputStage::Drive);
+    c.Field("Reverse", &VehicleInputStage::Reverse);
+    c.Field("Handle", &VehicleInputStage::Handle);
+    c.Field("vehicle", &VehicleInputStage::vehicle);
+    c.Field("steerButtons", &VehicleInputStage::steerButtons);
+    c.Field("steeringWheel", &VehicleInputStage::steeringWheel);
+    c.Op("RaceButtonClicked", &VehicleInputStage::RaceButtonClicked);
+    c.Op("SteerInput", &VehicleInputStage::SteerInput);
+    c.Op("SetHandBrake", &VehicleInputStage::SetHandBrake);
+    c.Op("isDrivButtonClicked", &VehicleInputStage::isDrivButtonClicked);
+    c.Op("ReverseButtonClicked", &VehicleInputStage::ReverseButtonClicked);
+    c.Op("ChangeGearClicked", &VehicleInputStage::ChangeGearClicked);
+    c.Op("SportButtonClicked", &VehicleInputStage::SportButtonClicked);
+    c.Op("ResetCar", &VehicleInputStage::ResetCar);
+}
+
+namespace {
+
+constexpr const char* kReverseParameter = "reverse";
+
+// A pedal value as the log shows it: the shortest text that reads back the same ("1", "-0.5").
+std::string PedalText(float v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc{} ? std::string(buf, end) : std::string("0");
+}
+
+}  // namespace
+
+void VehicleInputStage::Awake() {
+    input_ = engine().Get<rt::Input>();
+    manager_ = engine().Get<rt::VehicleManager>();
+    keyboardAxes = !engine().headless();
+}
+
+void VehicleInputStage::Start() {
+    level::Show(Drive, false);
+    level::Show(Reverse, false);
+    isSport = false;
+    gearState = 0;
+    MyRaceInput = MySteerInput = MyhandBrake = 0;
+    isDriveClicked = false;
+    Neutral = true;
+    istilt = false;
+    ApplySteeringChoice();
+}
+
+void VehicleInputStage::ApplySteeringChoice() {
+    switch (store().GetInt(keys::kSteeringControls, 0)) {
+        case kSteerButtons:
+            level::Show(steerButtons, true);
+            level::Show(steeringWheel, false);
+            break;
+        case kSteerWheel:
+            level::Show(steerButtons, false);
+            level::Show(steeringWheel, true);
+            break;
+        case kSteerTilt:
+            level::Show(steerButtons, false);
+            level::Show(steeringWheel, false);
+            istilt = true;
+            break;
+        default: break;  // never chosen: the controls stay as the scene has them
+    }
+}
+
+void VehicleInputStage::Update() {
+    if (!input_) return;
+    if (istilt) MySteerInput = input_->acceleration().x;
+    if (input_->GetKeyDown(rt::Key::Return)) resetRequested_ = true;
+}
+
+rt::VehiclePhysics* VehicleInputStage::DrivenVehicle() const {
+    if (vehicle) return vehicle;
+    return manager_ ? manager_->selected() : nullptr;
+}
+
+void VehicleInputStage::FixedUpdate() {
+    rt::VehiclePhysics* v = DrivenVehicle();
+    if (!v) return;
+    float forward, reverse, steer, handBrake;
+    float vertical = 0, horizontal = 0, jump = 0;
+    if (keyboardAxes && input_) {
+        vertical = input_->GetAxis("Vertical");
+        horizontal = input_->GetAxis("Horizontal");
+        jump = input_->GetAxis("Jump");
+    }
+    // A key held takes over from the on-screen controls, which work again once it is let go.
+    if (vertical != 0 || horizontal != 0 || jump != 0) {
+        forward = rt::Clamp(vertical, 0, 1);
+        reverse = rt::Clamp(-vertical, 0, 1);
+        steer = rt::Clamp(horizontal, -1, 1);
+        handBrake = rt::Clamp(jump, 0, 1);
+    } else {
+        forward = rt::Clamp(MyRaceInput, 0, 1);
+        reverse = rt::Clamp(-MyRaceInput, 0, 1);
+        steer = rt::Clamp(MySteerInput, -1, 1);
+        handBrake = rt::Clamp(MyhandBrake, 0, 1);
+    }
+    rt::PedalCommand pedals = rt::StandardPedalMapping(forward, reverse, v->forwardSpeed());
+    v->SetInput(steer, pedals.throttle, pedals.brake, handBrake);
+    if (resetRequested_) {
+        v->ResetVehicle();
+        resetRequested_ = false;
+    }
+}
+
+void VehicleInputStage::RaceButtonClicked(float race) {
+    if (!Neutral) MyRaceInput = isDriveClicked ? race : -race;
+    if (MyRaceInput == 0) MyRaceInput = 0;  // no "-0" for a released pedal in Reverse
+    log().Info(PedalText(MyRaceInput));
+}
+
+void VehicleInputStage::SteerInput(float steer) { MySteerInput = steer; }
+void VehicleInputStage::SetHandBrake(float brake) { MyhandBrake = brake; }
+
+void VehicleInputStage::ShowGear(bool drive) {
+    isDriveClicked = drive;
+    level::Show(Drive, drive);
+    level::Show(Reverse, !drive);
+    if (Handle) Handle->SetBool(kReverseParameter, drive);  // the lever's clip is set up this way round
+    Neutral = false;
+}
+
+void VehicleInputStage::isDrivButtonClicked() {
+    log().Info("Drive");
+    ShowGear(true);
+}
+
+void VehicleInputStage::ReverseButtonClicked() {
+    log().Info("Reverse");
+    ShowGear(false);
+}
+
+void VehicleInputStage::ChangeGearClicked() {
+    if (gearState != 0) {
+        gearState = 0;
+        ReverseButtonClicked();
+    } else {
+        gearState = 1;
+        isDrivButtonClicked();
+    }
+}
+
+void VehicleInputStage::SportButtonClicked() {
+    isSport = !isSport;
+    rt::VehiclePhysics* v = DrivenVehicle();
+    if (!v) return;
+    v->maxForwardSpeed = isSport ? kSportMaxSpeed : kNormalMaxSpeed;
+    v->maxDriveForce = isSport ? kSportDriveForce : kNormalDriveForce;
+}
+
+void VehicleInputStage::ResetCar() { resetRequested_ = true; }

@@ -1,0 +1,72 @@
+#pragma once
+// The driving controls' input stage: takes the pedal, steering and hand-brake values of the
+// on-screen controls (or the keyboard in the window build, or the device tilt for steering),
+// keeps the gear and sport mode, and every physics step hands steer, throttle, brake and hand
+// brake to the driven vehicle through the standard pedal mapping.
+#include "platform/Animation.h"
+#include "platform/Input.h"
+#include "platform/Registry.h"
+#include "platform/VehiclePhysics.h"
+
+class VehicleInputStage : public rt::Script {
+    RT_COMPONENT(VehicleInputStage)
+public:
+    // The two drive presets of the sport button.
+    static constexpr float kNormalMaxSpeed = 40.0f;
+    static constexpr float kNormalDriveForce = 23000.0f;
+    static constexpr float kSportMaxSpeed = 55.0f;
+    static constexpr float kSportDriveForce = 40000.0f;
+    // Stored "SteeringControls": which on-screen steering the level offers.
+    static constexpr int kSteerButtons = 1;
+    static constexpr int kSteerWheel = 2;
+    static constexpr int kSteerTilt = 3;
+
+    // Steer by device tilt; set when a level starts with tilt chosen in the settings.
+    static inline bool istilt = false;
+
+    float MyRaceInput = 0;   // pedal value signed by gear: positive forward, negative backward
+    float MySteerInput = 0;  // -1 .. 1
+    float MyhandBrake = 0;   // 0 .. 1
+    rt::SceneObject* Drive = nullptr;    // gear display shown in Drive
+    rt::SceneObject* Reverse = nullptr;  // gear display shown in Reverse
+    rt::Animator* Handle = nullptr;      // the gear lever; boolean parameter "reverse"
+    bool isDriveClicked = false;  // Drive engaged (false: Reverse)
+    bool Neutral = true;          // no gear chosen yet: the pedals do nothing
+    int gearState = 0;            // the toggling gear button: 0 Reverse (or none), 1 Drive
+    bool isSport = false;
+
+    // The vehicle driven; unset: the vehicle the level selected.
+    rt::VehiclePhysics* vehicle = nullptr;
+    // The steering controls offered for each stored choice (either may be unset).
+    rt::SceneObject* steerButtons = nullptr;
+    rt::SceneObject* steeringWheel = nullptr;
+    // Keyboard axes "Horizontal", "Vertical" and "Jump" in place of the on-screen values while
+    // a key is held; on in the window build.
+    bool keyboardAxes = false;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+    void RaceButtonClicked(float race);
+    void SteerInput(float steer);
+    void SetHandBrake(float brake);
+    void isDrivButtonClicked();
+    void ReverseButtonClicked();
+    void ChangeGearClicked();
+    void SportButtonClicked();
+    void ResetCar();
+
+    // The vehicle the values go to this step, or nullptr.
+    rt::VehiclePhysics* DrivenVehicle() const;
+    bool resetRequested() const { return resetRequested_; }
+
+private:
+    void ApplySteeringChoice();
+    void ShowGear(bool drive);
+
+    rt::Input* input_ = nullptr;
+    rt::VehicleManager* manager_ = nullptr;
+    bool resetRequested_ = false;
+};
