@@ -1,0 +1,7 @@
+#include "gallery/SwipeControl.h"
+
+namespace gallery {
+
+RT_REGISTER_NAMED(SwipeControl, GallerySwipeControl, "gallery.SwipeControl") { DescribeSwipeControl(c); }
+
+}  // namespace gallery

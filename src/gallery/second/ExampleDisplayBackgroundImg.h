@@ -1,0 +1,22 @@
+#pragma once
+// One picture drawn behind the other GUI: a square as high as the screen, centred on it.
+#include <string>
+
+#include "platform/Gui.h"
+#include "platform/Registry.h"
+
+namespace gallery2 {
+
+class ExampleDisplayBackgroundImg : public rt::Script {
+    RT_COMPONENT(ExampleDisplayBackgroundImg)
+public:
+    std::string img;  // picture name
+
+    void Awake() override;
+    void OnGUI() override;
+
+private:
+    rt::Gui* gui_ = nullptr;
+};
+
+}  // namespace gallery2

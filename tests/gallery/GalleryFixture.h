@@ -1,0 +1,44 @@
+#pragma once
+// Shared helpers of the gallery tests: a fixture with the screen size set, pointer and finger
+// input given in GUI-plane pixels (origin top left), and the textures of the last GUI pass.
+#include <string>
+#include <vector>
+
+#include "Fixture.h"
+#include "platform/Gui.h"
+#include "platform/Input.h"
+
+namespace gallery_test {
+
+class GalleryFixture : public testing_support::EngineFixture {
+protected:
+    void SetScreen(int w, int h) { engine().SetScreenSize(w, h); }
+    rt::Input& input() { return *engine().Get<rt::Input>(); }
+    rt::Gui& gui() { return *engine().Get<rt::Gui>(); }
+    // GUI-plane pixels to screen pixels.
+    rt::Vec2 Screen(float x, float y) { return {x, float(engine().screenHeight()) - y}; }
+
+    void PointerDown(float x, float y) { input().QueuePointerDown(Screen(x, y)); Frame(); }
+    void PointerMove(float x, float y) { input().QueuePointerMove(Screen(x, y)); Frame(); }
+    void PointerUp(float x, float y) { input().QueuePointerUp(Screen(x, y)); Frame(); }
+    void Touch(int finger, rt::TouchPhase phase, float x, float y) {
+        input().QueueTouch(finger, phase, Screen(x, y));
+        Frame();
+    }
+
+    // The textures drawn in the last GUI pass, in issue order.
+    std::vector<const rt::GuiCommand*> Textures() {
+        std::vector<const rt::GuiCommand*> out;
+        for (const auto& c : gui().commands())
+            if (c.kind == rt::GuiCommandKind::Texture) out.push_back(&c);
+        return out;
+    }
+    std::vector<const rt::GuiCommand*> Commands(rt::GuiCommandKind kind) {
+        std::vector<const rt::GuiCommand*> out;
+        for (const auto& c : gui().commands())
+            if (c.kind == kind) out.push_back(&c);
+        return out;
+    }
+};
+
+}  // namespace gallery_test
