@@ -90,25 +90,44 @@ void BM_FrameDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The baseline: the same work through a plain virtual call over mixed classes.
+// The baseline: the same work through a plain virtual call over mixed classes, each moving a
+// transform it points to by a clock it points to (as a script reaches its object and time).
+struct PlainTransform {
+    rt::Vec3 position;
+    unsigned version = 0;
+};
+struct PlainClock {
+    float deltaTime = 1.0f / 60;
+};
 struct Plain {
     virtual ~Plain() = default;
-    virtual void Step(float dt) = 0;
-    rt::Vec3 p;
+    virtual void Step() = 0;
+    PlainTransform* transform = nullptr;
+    const PlainClock* clock = nullptr;
+    bool enabled = true;
 };
 template <int N> struct PlainMover : Plain {
-    void Step(float dt) override { p = p + rt::Vec3{0, 0, (1.0f + float(N)) * dt}; }
+    void Step() override {
+        transform->position = transform->position + rt::Vec3{0, 0, (1.0f + float(N)) * clock->deltaTime};
+        ++transform->version;
+    }
 };
 
 void BM_PlainVirtualCall(benchmark::State& state) {
     std::vector<std::unique_ptr<Plain>> v;
+    std::vector<std::unique_ptr<PlainTransform>> transforms;
+    PlainClock clock;
     for (int i = 0; i < state.range(0); ++i) {
         if (i % 3 == 0) v.push_back(std::make_unique<PlainMover<0>>());
         else if (i % 3 == 1) v.push_back(std::make_unique<PlainMover<1>>());
         else v.push_back(std::make_unique<PlainMover<2>>());
+        transforms.push_back(std::make_unique<PlainTransform>());
+        v.back()->transform = transforms.back().get();
+        v.back()->clock = &clock;
     }
     for (auto _ : state) {
-        for (auto& p : v) p->Step(1.0f / 60);
+        for (auto& p : v)
+            if (p->enabled) p->Step();
         benchmark::ClobberMemory();
     }
     state.counters["ns_per_script"] =

@@ -123,9 +123,8 @@ void Engine::StepPhysics() {
         physicsAccumulator_ -= time_.fixedDeltaTime;
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = true;
-        ForEachActiveScript([](Script& s) {
-            if (s.started_) s.FixedUpdate();  // a script steps only after its scene start
-        });
+        // A script steps only after its scene start.
+        ForEachActive(fixedScripts_, [](Script& s) { s.FixedUpdate(); });
         RunPhysicsRoutines();
         for (auto& s : subsystems_) s->PhysicsStep(time_.fixedDeltaTime);
         time_.inFixedStep = false;
@@ -151,9 +150,7 @@ void Engine::StartPendingScripts() {
 }
 
 void Engine::RunUpdates() {
-    ForEachActiveScript([](Script& s) {
-        if (s.started_) s.Update();
-    });
+    ForEachActive(updateScripts_, [](Script& s) { s.Update(); });
 }
 
 void Engine::RunDelayedCalls() {
@@ -198,16 +195,12 @@ void Engine::Animate() {
 }
 
 void Engine::RunLateUpdates() {
-    ForEachActiveScript([](Script& s) {
-        if (s.started_) s.LateUpdate();
-    });
+    ForEachActive(lateScripts_, [](Script& s) { s.LateUpdate(); });
 }
 
 void Engine::Draw() {
     for (auto& s : subsystems_) s->BeginGui();
-    ForEachActiveScript([](Script& s) {
-        if (s.started_) s.OnGUI();
-    });
+    ForEachActive(guiScripts_, [](Script& s) { s.OnGUI(); });
     for (auto& s : subsystems_) s->Draw();
 }
 
@@ -223,10 +216,11 @@ void Engine::EndFrame() {
         }
     }
     // Removals take effect.
-    for (size_t i = 0; i < destroyQueue_.size(); ++i) DestroyNow(destroyQueue_[i]);
-    destroyQueue_.clear();
-    std::erase(scripts_, nullptr);
-    std::erase(components_, nullptr);
+    if (!destroyQueue_.empty()) {
+        for (size_t i = 0; i < destroyQueue_.size(); ++i) DestroyNow(destroyQueue_[i]);
+        destroyQueue_.clear();
+        PurgeDestroyed();
+    }
     // A requested scene load.
     if (!pendingScene_.empty()) {
         std::string name = std::exchange(pendingScene_, {});
@@ -255,6 +249,15 @@ void Engine::TraceCommit() {
 
 // ---------------------------------------------------------------- scripts
 
+void Engine::AddScript(Script* s) {
+    scripts_.push_back(s);
+    unsigned hooks = s->Class().hooks();
+    if (hooks & kHookFixedUpdate) fixedScripts_.push_back(s);
+    if (hooks & kHookUpdate) updateScripts_.push_back(s);
+    if (hooks & kHookLateUpdate) lateScripts_.push_back(s);
+    if (hooks & kHookGui) guiScripts_.push_back(s);
+}
+
 void Engine::QueueStart(Script* s) {
     if (s->started_ || s->startQueued_) return;
     s->startQueued_ = true;
@@ -264,7 +267,7 @@ void Engine::QueueStart(Script* s) {
 void Engine::ComponentAttached(Component* c) {
     components_.push_back(c);
     auto* s = dynamic_cast<Script*>(c);
-    if (s) scripts_.push_back(s);
+    if (s) AddScript(s);
     c->OnAttach();
     if (c->object()->activeInHierarchy_) {
         c->OnActiveChanged(true);
@@ -325,7 +328,7 @@ void Engine::AwakenTree(SceneObject* o) {
     o->live_ = true;
     for (auto& c : o->components_) {
         components_.push_back(c.get());
-        if (auto* s = dynamic_cast<Script*>(c.get())) scripts_.push_back(s);
+        if (auto* s = dynamic_cast<Script*>(c.get())) AddScript(s);
         c->OnAttach();
     }
     for (auto* ch : o->children_) AwakenTree(ch);
@@ -543,14 +546,6 @@ void Engine::Destroy(SceneObject* obj, float delay) {
     destroyQueue_.push_back(obj);
 }
 
-void Engine::ForgetScript(Script* s) {
-    std::replace(scripts_.begin(), scripts_.end(), s, static_cast<Script*>(nullptr));
-    std::replace(startQueue_.begin(), startQueue_.end(), s, static_cast<Script*>(nullptr));
-    CancelInvoke(s);
-    StopAllRoutines(s);
-    std::erase_if(tasks_, [s](const std::unique_ptr<Task>& t) { return t->owner == s && !t->running; });
-}
-
 void Engine::DestroyNow(SceneObject* o) {
     if (o->destroyed_) return;
     // Children first, so each object's scripts can still see their parent.
@@ -563,15 +558,26 @@ void Engine::DestroyNow(SceneObject* o) {
                 s->OnDisable();
             }
             if (s->awakened_) s->OnDestroy();
-            ForgetScript(s);
         }
         c->OnDetach();
-        std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
     }
-    std::erase_if(delayedDestroys_, [o](const PendingDestroy& d) { return d.obj == o; });
     if (o->parent_) o->parent_->DetachChild(o);
-    else roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
-    std::erase_if(objects_, [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
+    else if (!inTeardown_) roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+    // The object itself goes in PurgeDestroyed, with everything that still points at it.
+}
+
+void Engine::PurgeDestroyed() {
+    auto gone = [](const Script* s) { return !s || s->object()->destroyed_; };
+    for (auto* list : {&scripts_, &fixedScripts_, &updateScripts_, &lateScripts_, &guiScripts_}) std::erase_if(*list, gone);
+    std::erase_if(startQueue_, gone);
+    std::erase_if(components_, [](const Component* c) { return !c || c->object()->destroyed_; });
+    if (std::erase_if(invokes_, [](const Invocation& i) { return i.script->object()->destroyed_; }) > 0)
+        std::make_heap(invokes_.begin(), invokes_.end(), InvokeLater<Invocation, Invocation>);
+    for (auto& t : tasks_)
+        if (t->owner && t->owner->object()->destroyed_ && !t->running) t->DestroyAll();
+    std::erase_if(tasks_, [](const std::unique_ptr<Task>& t) { return t->finished && !t->running; });
+    std::erase_if(delayedDestroys_, [](const PendingDestroy& d) { return d.obj->destroyed_; });
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& p) { return p->destroyed_; });
 }
 
 namespace {
@@ -696,7 +702,7 @@ void Engine::UnloadScene() {
     templates_.clear();
     objects_.clear();
     roots_.clear();
-    scripts_.clear();
+    for (auto* list : {&scripts_, &fixedScripts_, &updateScripts_, &lateScripts_, &guiScripts_}) list->clear();
     components_.clear();
     sceneName_.clear();
 }

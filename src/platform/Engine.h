@@ -189,13 +189,7 @@ public:
 
     // Phases the subsystems call back into.
     void RunPhysicsRoutines();
-    template <class F> void ForEachActiveScript(F&& f) {
-        size_t n = scripts_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Script* s = scripts_[i];
-            if (s && s->enabled_ && s->object()->activeInHierarchy_) f(*s);
-        }
-    }
+    template <class F> void ForEachActiveScript(F&& f) { ForEachActive(scripts_, f); }
 
 private:
     struct Invocation {
@@ -225,10 +219,19 @@ private:
     void Draw();
     void EndFrame();
 
+    template <class F> static void ForEachActive(const std::vector<Script*>& list, F&& f) {
+        // Scripts added during a pass wait for the next one.
+        size_t n = list.size();
+        for (size_t i = 0; i < n; ++i) {
+            Script* s = list[i];
+            if (s && s->enabled_ && s->started_ && s->object()->activeInHierarchy_) f(*s);
+        }
+    }
+    void AddScript(Script* s);
     void Drive(Task& t);
     void TraceCommit();
     void DestroyNow(SceneObject* o);
-    void ForgetScript(Script* s);
+    void PurgeDestroyed();
     SceneObject* CloneTree(const SceneObject* src, SceneObject* parent, std::unordered_map<const void*, void*>& map);
     void AwakenTree(SceneObject* o);
     void ActivateTrees(const std::vector<SceneObject*>& roots);
@@ -249,6 +252,8 @@ private:
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;                   // live components, in creation order
     std::vector<Script*> scripts_;                         // live scripts, in creation order
+    // Live scripts whose class has a physics step, per-frame step, late step or GUI pass.
+    std::vector<Script*> fixedScripts_, updateScripts_, lateScripts_, guiScripts_;
     std::vector<Script*> startQueue_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<PendingDestroy> delayedDestroys_;

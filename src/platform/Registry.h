@@ -65,9 +65,13 @@ struct OpInfo {
 // Interned operation names: one id per distinct name across all classes.
 int InternOp(std::string_view name);
 
+// The per-frame operations a script class overrides; the engine calls only those.
+enum ScriptHook : unsigned { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4, kHookGui = 8, kHookAll = 15 };
+
 class ClassInfoBase {
 public:
     explicit ClassInfoBase(std::string name) : name_(std::move(name)) {}
+    unsigned hooks() const { return hooks_; }
     virtual ~ClassInfoBase() = default;
     const std::string& name() const { return name_; }
     virtual std::unique_ptr<Component> Create() const = 0;
@@ -88,6 +92,9 @@ protected:
     void AddField(FieldInfo f) { fields_.push_back(std::move(f)); }
     void AddOp(OpInfo o);
     static void Register(const ClassInfoBase* info);
+
+protected:
+    unsigned hooks_ = kHookAll;
 
 private:
     std::string name_;
@@ -226,7 +233,16 @@ template <class T> struct FieldCodec<std::vector<T>> {
 
 template <class T> class ClassInfo : public ClassInfoBase {
 public:
-    explicit ClassInfo(std::string name) : ClassInfoBase(std::move(name)) {}
+    explicit ClassInfo(std::string name) : ClassInfoBase(std::move(name)) {
+        if constexpr (std::is_base_of_v<Script, T>) {
+            // A class that does not declare a hook inherits Script's empty one.
+            using Hook = void (Script::*)();
+            hooks_ = (std::is_same_v<decltype(&T::FixedUpdate), Hook> ? 0u : unsigned(kHookFixedUpdate)) |
+                     (std::is_same_v<decltype(&T::Update), Hook> ? 0u : unsigned(kHookUpdate)) |
+                     (std::is_same_v<decltype(&T::LateUpdate), Hook> ? 0u : unsigned(kHookLateUpdate)) |
+                     (std::is_same_v<decltype(&T::OnGUI), Hook> ? 0u : unsigned(kHookGui));
+        }
+    }
     std::unique_ptr<Component> Create() const override {
         if constexpr (std::is_abstract_v<T>) return nullptr;
         else return std::make_unique<T>();

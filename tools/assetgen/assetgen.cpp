@@ -1,6 +1,7 @@
 // Draws the game's pictures and synthesises its sounds. The build runs it; nothing it makes is
 // committed. Usage: assetgen OUTPUT_CONTENT_DIR
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -202,6 +203,163 @@ void Pictures(const fs::path& dir) {
         c.Shape([](float x, float y) { return std::min(RoundBox(x, y, 128, 128, 100, 10, 6), RoundBox(x, y, 128, 170, 10, 50, 6)); }, [](float, float) { return Rgba{0.3f, 0.3f, 0.35f, 1}; });
         c.Shape([](float x, float y) { return Circle(x, y, 128, 128, 28); }, [](float, float) { return Rgba{0.9f, 0.2f, 0.2f, 1}; });
         c.Save(dir / "wheel.png");
+    }
+    // Picture-game icons: the magnifier before the targets to find, the clock, the options
+    // gear and the music button's two faces.
+    {
+        Canvas c(128, 128);
+        c.Shape([](float x, float y) {
+            float dx = x - 52, dy = y - 52;
+            float along = (dx + dy) / 1.414f, across = (dx - dy) / 1.414f;
+            float handle = (along > 40 && along < 88) ? std::fabs(across) - 9 : 100.0f;
+            return std::min(handle, std::fabs(Circle(x, y, 52, 52, 34)) - 7);
+        }, [](float, float y) { return Mix(Rgba{1, 0.9f, 0.55f, 1}, Rgba{0.85f, 0.55f, 0.15f, 1}, y / 128); });
+        c.Shape([](float x, float y) { return Circle(x, y, 52, 52, 27); }, [](float, float) { return Rgba{0.75f, 0.9f, 1, 0.45f}; });
+        c.Shape([](float x, float y) { return Circle(x, y, 42, 40, 8); }, [](float, float) { return Rgba{1, 1, 1, 0.8f}; });
+        c.Save(dir / "hog_glass.png");
+    }
+    {
+        Canvas c(128, 128);
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 68, 54); }, [](float, float) { return Rgba{0.95f, 0.95f, 0.97f, 1}; });
+        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 64, 68, 50)) - 5; }, [](float, float) { return Rgba{0.2f, 0.25f, 0.35f, 1}; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 10, 14, 8, 3); }, [](float, float) { return Rgba{0.2f, 0.25f, 0.35f, 1}; });
+        for (int i = 0; i < 12; ++i) {
+            float a = float(i) * kPi / 6, cx = 64 + std::sin(a) * 40, cy = 68 - std::cos(a) * 40;
+            c.Shape([&](float x, float y) { return Circle(x, y, cx, cy, i % 3 == 0 ? 4.5f : 2.5f); }, [](float, float) { return Rgba{0.2f, 0.25f, 0.35f, 1}; });
+        }
+        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 50, 3.5f, 20, 3); }, [](float, float) { return Rgba{0.15f, 0.15f, 0.2f, 1}; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 78, 68, 16, 3, 3); }, [](float, float) { return Rgba{0.9f, 0.2f, 0.2f, 1}; });
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 68, 6); }, [](float, float) { return Rgba{0.15f, 0.15f, 0.2f, 1}; });
+        c.Save(dir / "hog_clock.png");
+    }
+    {
+        Canvas c(128, 128);
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 64, 62); }, Vertical({0.5f, 0.75f, 1.0f, 1}, {0.2f, 0.4f, 0.85f, 1}, 128));
+        c.Shape([](float x, float y) {
+            float a = std::atan2(y - 64, x - 64), r = std::hypot(x - 64, y - 64);
+            float teeth = std::cos(a * 8) > 0.2f ? 38.0f : 30.0f;
+            return std::max(r - teeth, -(r - 13));
+        }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
+        c.Save(dir / "hog_gear.png");
+    }
+    for (int on = 0; on < 2; ++on) {
+        Canvas c(128, 128);
+        Rgba top = on ? Rgba{0.55f, 0.9f, 0.4f, 1} : Rgba{1.0f, 0.5f, 0.45f, 1};
+        Rgba bottom = on ? Rgba{0.2f, 0.65f, 0.2f, 1} : Rgba{0.75f, 0.15f, 0.15f, 1};
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 64, 62); }, Vertical(top, bottom, 128));
+        Rgba ink{1, 1, 1, 0.95f};
+        c.Shape([](float x, float y) { return Circle(x, y, 50, 88, 13); }, [ink](float, float) { return ink; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 60, 58, 3.5f, 32, 2); }, [ink](float, float) { return ink; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 74, 32, 16, 5, 3) + (x < 60 ? 100.0f : 0.0f); }, [ink](float, float) { return ink; });
+        if (!on)
+            c.Shape([](float x, float y) { return std::fabs((x - 64) - (y - 64)) / 1.414f - 6 + (Circle(x, y, 64, 64, 50) > 0 ? 100.0f : 0.0f); },
+                    [](float, float) { return Rgba{0.35f, 0.05f, 0.05f, 1}; });
+        c.Save(dir / (on ? "hog_music_on.png" : "hog_music_off.png"));
+    }
+    {
+        Canvas c(256, 256);  // the picture game's panels: a rounded board with a light rim
+        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 130, 126, 124, 30); }, [](float, float) { return Rgba{0, 0, 0, 0.35f}; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 128, 124, 124, 28); }, Vertical({0.98f, 0.85f, 0.45f, 1}, {0.85f, 0.55f, 0.2f, 1}, 256));
+        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 128, 114, 114, 22); }, Vertical({0.22f, 0.3f, 0.58f, 1}, {0.1f, 0.12f, 0.3f, 1}, 256));
+        c.Save(dir / "hog_panel.png");
+    }
+    {
+        // The level selection's loading panel: a dark veil with the word LOADING in stroke
+        // letters (5 by 7 units each, y down) and three dots under it.
+        using Seg = std::array<float, 4>;
+        const std::vector<std::vector<Seg>> letters = {
+            {{0, 0, 0, 7}, {0, 7, 4, 7}},                                                            // L
+            {{1, 0, 3, 0}, {3, 0, 4, 1}, {4, 1, 4, 6}, {4, 6, 3, 7}, {3, 7, 1, 7}, {1, 7, 0, 6}, {0, 6, 0, 1}, {0, 1, 1, 0}},  // O
+            {{0, 7, 2, 0}, {2, 0, 4, 7}, {1, 4.5f, 3, 4.5f}},                                       // A
+            {{0, 0, 0, 7}, {0, 0, 2.5f, 0}, {2.5f, 0, 4, 1.5f}, {4, 1.5f, 4, 5.5f}, {4, 5.5f, 2.5f, 7}, {2.5f, 7, 0, 7}},  // D
+            {{2, 0, 2, 7}, {1, 0, 3, 0}, {1, 7, 3, 7}},                                             // I
+            {{0, 7, 0, 0}, {0, 0, 4, 7}, {4, 7, 4, 0}},                                             // N
+            {{4, 1, 3, 0}, {3, 0, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 6}, {0, 6, 1, 7}, {1, 7, 3, 7}, {3, 7, 4, 6}, {4, 6, 4, 4}, {4, 4, 2, 4}},  // G
+        };
+        const float unit = 7, left = 240 - 23.5f * unit, top = 96;
+        auto segment = [](float x, float y, const Seg& s) {
+            float dx = s[2] - s[0], dy = s[3] - s[1];
+            float t = std::clamp(((x - s[0]) * dx + (y - s[1]) * dy) / std::max(dx * dx + dy * dy, 1e-6f), 0.0f, 1.0f);
+            return std::hypot(x - (s[0] + t * dx), y - (s[1] + t * dy));
+        };
+        Canvas c(480, 270);
+        c.Fill(Vertical({0.05f, 0.07f, 0.16f, 0.92f}, {0.1f, 0.14f, 0.3f, 0.92f}, 270));
+        c.Shape([&](float x, float y) {
+            float d = 1e9f;
+            for (size_t i = 0; i < letters.size(); ++i) {
+                float ux = (x - left) / unit - float(i) * 7, uy = (y - top) / unit;
+                for (const Seg& s : letters[i]) d = std::min(d, segment(ux, uy, s));
+            }
+            return (d - 0.55f) * unit;
+        }, Vertical({1, 0.9f, 0.4f, 1}, {1, 0.6f, 0.15f, 1}, 270));
+        for (int i = 0; i < 3; ++i)
+            c.Shape([i](float x, float y) { return Circle(x, y, 210.0f + float(i) * 30, 190, 8); },
+                    [i](float, float) { return Rgba{1, 1, 1, 0.4f + 0.3f * float(i)}; });
+        c.Save(dir / "loading.png");
+    }
+    {
+        // The gallery's credit pages: two lines of block letters (5 by 7 cells) on a card, and
+        // the backdrop square behind the credits roll.
+        static const std::vector<std::pair<char, std::array<const char*, 7>>> glyphs = {
+            {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+            {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+            {'C', {".####", "#....", "#....", "#....", "#....", "#....", ".####"}},
+            {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+            {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+            {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+            {'G', {".####", "#....", "#....", "#.###", "#...#", "#...#", ".###."}},
+            {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+            {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
+            {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+            {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+            {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+            {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+            {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+            {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+            {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+            {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+            {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+            {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+            {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
+            {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+        };
+        auto lit = [](const std::string& text, float cell, float cx, float top, float x, float y) {
+            float width = (float(text.size()) * 6 - 1) * cell;
+            int col = int(std::floor((x - (cx - width * 0.5f)) / cell)), row = int(std::floor((y - top) / cell));
+            if (col < 0 || row < 0 || row >= 7 || col >= int(text.size()) * 6 || col % 6 == 5) return false;
+            for (const auto& [letter, rows] : glyphs)
+                if (letter == text[size_t(col / 6)]) return rows[size_t(row)][col % 6] == '#';
+            return false;
+        };
+        struct Page {
+            const char* title;
+            const char* line;
+            Rgba top, bottom;
+        };
+        const Page pages[] = {
+            {"CREDITS", "SWIPE GALLERY", {0.3f, 0.45f, 0.9f, 1}, {0.12f, 0.16f, 0.45f, 1}},
+            {"PICTURES", "DRAWN BY CODE", {0.95f, 0.55f, 0.3f, 1}, {0.55f, 0.2f, 0.3f, 1}},
+            {"SOUNDS", "MADE BY CODE", {0.35f, 0.8f, 0.55f, 1}, {0.1f, 0.4f, 0.35f, 1}},
+            {"THANK YOU", "FOR PLAYING", {0.8f, 0.45f, 0.9f, 1}, {0.35f, 0.15f, 0.5f, 1}},
+        };
+        for (int i = 0; i < 4; ++i) {
+            const Page& pg = pages[i];
+            Canvas c(360, 200);
+            c.Shape([](float x, float y) { return RoundBox(x, y, 180, 100, 178, 98, 22); }, Vertical(pg.top, pg.bottom, 200));
+            c.Shape([](float x, float y) { return std::fabs(RoundBox(x, y, 180, 100, 168, 88, 16)) - 2; }, [](float, float) { return Rgba{1, 1, 1, 0.35f}; });
+            const std::string title = pg.title, line = pg.line;
+            c.Shape([&](float x, float y) { return lit(title, 6, 180, 48, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 0.92f, 0.5f, 1}; });
+            c.Shape([&](float x, float y) { return lit(line, 3.5f, 180, 124, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
+            c.Save(dir / ("credits" + std::to_string(i + 1) + ".png"));
+        }
+        Canvas c(256, 256);
+        c.Fill([](float x, float y) {
+            float r = std::hypot(x - 128, y - 128) / 181;
+            float rays = 0.5f + 0.5f * std::cos(std::atan2(y - 128, x - 128) * 12);
+            Rgba m = Mix(Rgba{0.2f, 0.28f, 0.55f, 1}, Rgba{0.05f, 0.06f, 0.16f, 1}, std::min(r, 1.0f));
+            return Mix(m, Rgba{0.35f, 0.45f, 0.8f, 1}, rays * 0.25f * (1 - std::min(r, 1.0f)));
+        });
+        c.Save(dir / "gallery_backdrop.png");
     }
 }
 

@@ -1,0 +1,44 @@
+"""The level selection: ten level buttons in two rows, a lock mark over every level not yet
+open (drawn over the buttons, so a shown lock takes the press), and the loading panel that
+covers the screen from a level's press until its scene opens."""
+from scenelib import *
+
+CONTROLLER = "LevelController"
+
+
+def slot(n):
+    """Where the button of level n (1 to 10) sits."""
+    col, row = (n - 1) % 5, (n - 1) // 5
+    return -300 + 150 * col, 70 - 150 * row
+
+
+def level_button(n):
+    x, y = slot(n)
+    return button("Level%d" % n, str(n), CONTROLLER, "LevelButtonClicked", arg=n - 1, x=x, y=y, w=120, h=110, size=44,
+                  sprite="button_green")
+
+
+def lock_mark(n):
+    x, y = slot(n)
+    # The button's own picture, darkened: the mark has the button's shape and covers it exactly.
+    veil = comp("Image", sprite="button", color=[0.12, 0.12, 0.2, 0.92], raycastTarget=True)
+    return obj("Lock%d" % n, [rect(x, y, 120, 110), veil], [image("Mark", "lock", 0, 0, 76, 76, target=False)])
+
+
+def scene(name):
+    return [
+        camera(background=(0.12, 0.14, 0.22, 1)),
+        sound("buttonclick", "click"),
+        sound("MenuMusic", "menu_music", loop=True, play=True, volume=0.8),
+        obj(CONTROLLER, [comp("LevelSelectionScript")]),
+        canvas(children=[
+            panel("Background", sprite="menu_background", color=(0.55, 0.55, 0.7, 1), stretch=True),
+            label("Title", "SELECT LEVEL", 0, 215, 600, 60, size=44, color=(1, 0.85, 0.2, 1)),
+            obj("Levels", [rect(stretch=True)], [level_button(n) for n in range(1, 11)]),
+            # After the buttons: a shown lock mark is drawn over its button and takes the press.
+            obj("Locks", [rect(stretch=True)], [lock_mark(n) for n in range(1, 11)]),
+            button("BackButton", "Back", CONTROLLER, "BackButtonClicked", x=-360, y=-220, w=180, h=52),
+            # Switched on by a level's press; covers everything until the level opens.
+            obj("Loading", [rect(stretch=True), comp("Image", sprite="loading", color=[1, 1, 1, 1], enabled=False)]),
+        ]),
+    ]

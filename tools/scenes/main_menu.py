@@ -1,0 +1,82 @@
+"""The main menu: modes, rate and exit dialogs, the settings panel, and the ways to the picture
+game and the gallery."""
+from scenelib import *
+
+GC = "GameController"
+SETTINGS = "Settings"
+PANEL = "Canvas/SettingMenu/Box/"
+
+
+def dialog(name, title, buttons):
+    return panel(name, [
+        panel("Box", [label("Title", title, 0, 60, 520, 60, size=30)] + buttons, color=(0.12, 0.16, 0.28, 0.95), w=560, h=260,
+              sprite="panel"),
+    ], color=(0, 0, 0, 0.55), stretch=True)
+
+
+def arrows(name, caption, y, left, right, picture, image_name):
+    """One settings row: its caption, a left arrow, the option's picture and a right arrow."""
+    return obj(name, [rect(0, y, 560, 64)], [
+        label("Caption", caption, -150, 0, 220, 56, size=24, align=3),
+        button("Left", "<", SETTINGS, left, x=30, y=0, w=56, h=56, size=30),
+        image(image_name, picture, 120, 0, 80, 60, target=False),
+        button("Right", ">", SETTINGS, right, x=210, y=0, w=56, h=56, size=30),
+    ])
+
+
+def settings_panel():
+    """The panel SettingButtonHandler opens and closes; it binds "SettingMenu", "Back", "Low" and
+    "On" by name, so the panel is active in the file (the handler hides it when it starts)."""
+    return panel("SettingMenu", [
+        panel("Box", [
+            label("Title", "Settings", 0, 165, 400, 56, size=36, color=(1, 0.85, 0.2, 1)),
+            arrows("Steering", "Steering", 95, "LeftButtonSteeringMode", "RightButtonSteeringMode", "button", "SteeringImage"),
+            arrows("SpeedUnit", "Speed unit", 25, "LeftButtonMatrics", "RightButtonMatrics", "mph", "UnitImage"),
+            arrows("Graphics", "Graphics", -45, "LeftButtonGraphics", "RightButtonGraphics", "low", "Low"),
+            arrows("Music", "Music", -115, "LeftButtonMusic", "RightButtonMusic", "On", "On"),
+            button("Back", "Close", SETTINGS, "BackButton", x=0, y=-175, w=200, h=50),
+        ], color=(0.12, 0.16, 0.28, 0.97), w=600, h=430, sprite="panel"),
+    ], color=(0, 0, 0, 0.6), stretch=True)
+
+
+def scene(name):
+    menu_buttons = obj("MainMenuButtons", [rect(stretch=True)], [
+        button("CareerButton", "Career", GC, "CareerMode", x=0, y=60, w=260),
+        button("FreeButton", "Free Mode", GC, "FreeMode", x=0, y=-10, w=260),
+        button("GarageButton", "Garage", GC, "GarageButton", x=0, y=-80, w=260),
+        button("PlayButton", "Play", GC, "PlayButtonClicked", x=0, y=130, w=260, sprite="button_green"),
+        button("MoreAppsButton", "More Games", GC, "MoreAppsButtonClicked", x=-340, y=-220, w=200, h=48, size=20),
+        button("QuitButton", "Quit", GC, "QuitButtonClicked", x=340, y=-220, w=200, h=48, size=20),
+        button("setting", "Settings", SETTINGS, "SettingButtonClicked", x=-340, y=130, w=200, h=48, size=20),
+        with_components(button("PictureGameButton", "Picture Hunt", "Canvas/MainMenuButtons/PictureGameButton", "Press", x=340, y=130, w=200, h=48, size=20),
+                        comp("HOGbuttonLoadLevel", levelName="PictureGame", soundClick="click", soundSource="buttonclick")),
+        with_components(button("GalleryButton", "Gallery", "Canvas/MainMenuButtons/GalleryButton", "Press", x=340, y=60, w=200, h=48, size=20),
+                        comp("HOGbuttonLoadLevel", levelName="Gallery", soundClick="click", soundSource="buttonclick")),
+    ])
+    return [
+        camera(background=(0.2, 0.3, 0.5, 1)),
+        sound("buttonclick", "click"),
+        sound("MMSound", "menu_music", loop=True, play=True, volume=0.8),
+        obj(GC, [comp("MainMenuScriptNew", MainMenuButtons="Canvas/MainMenuButtons", RateUsDialog="Canvas/RateUsDialog",
+                      ExitDialog="Canvas/ExitDialog")]),
+        canvas(children=[
+            panel("Background", sprite="menu_background", color=(1, 1, 1, 1), stretch=True),
+            label("Title", "LANE RUNNER", 0, 210, 700, 80, size=56, color=(1, 0.85, 0.2, 1)),
+            panel("CashBar", [
+                label("CashLabel", "Cash", -40, 0, 80, 40, size=22, color=(1, 0.85, 0.3, 1)),
+                label("Totalcash", " 0", 45, 0, 100, 40, size=22, align=3),
+            ], color=(0, 0, 0, 0.45), x=380, y=240, w=180, h=44),
+            menu_buttons,
+            dialog("RateUsDialog", "Enjoying the game? Rate us!", [
+                button("LikeButton", "Rate", GC, "LikeButtonClicked", x=-120, y=-50, w=200),
+                button("LaterButton", "Later", GC, "LaterButtonClicked", x=120, y=-50, w=200),
+            ]),
+            dialog("ExitDialog", "Leave the game?", [
+                button("YesButton", "Yes", GC, "YesButtonClicked", x=-120, y=-50, w=200),
+                button("NoButton", "No", GC, "NoButtonClicked", x=120, y=-50, w=200),
+            ]),
+            settings_panel(),
+        ]),
+        obj(SETTINGS, [comp("SettingButtonHandler", SteeringMode=PANEL + "Steering/SteeringImage",
+                            Matrics=PANEL + "SpeedUnit/UnitImage")]),
+    ]
