@@ -361,6 +361,58 @@ void Pictures(const fs::path& dir) {
         });
         c.Save(dir / "gallery_backdrop.png");
     }
+    {
+        // The levels' outcome banners: a ribbon with LEVEL COMPLETE (green, with a star) or
+        // LEVEL FAILED (red, with a cross) in block letters of 5 by 7 cells.
+        static const std::vector<std::pair<char, std::array<const char*, 7>>> glyphs = {
+            {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+            {'C', {".####", "#....", "#....", "#....", "#....", "#....", ".####"}},
+            {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+            {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+            {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+            {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
+            {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+            {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+            {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+            {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+            {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+            {'V', {"#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."}},
+        };
+        auto lit = [](const std::string& text, float cell, float cx, float top, float x, float y) {
+            float width = (float(text.size()) * 6 - 1) * cell;
+            int col = int(std::floor((x - (cx - width * 0.5f)) / cell)), row = int(std::floor((y - top) / cell));
+            if (col < 0 || row < 0 || row >= 7 || col >= int(text.size()) * 6 || col % 6 == 5) return false;
+            for (const auto& [letter, rows] : glyphs)
+                if (letter == text[size_t(col / 6)]) return rows[size_t(row)][col % 6] == '#';
+            return false;
+        };
+        struct Banner {
+            const char* file;
+            const char* word;
+            Rgba top, bottom;
+            bool star;
+        };
+        const Banner banners[] = {
+            {"level_complete", "COMPLETE", {0.45f, 0.9f, 0.4f, 1}, {0.1f, 0.5f, 0.2f, 1}, true},
+            {"level_failed", "FAILED", {1.0f, 0.5f, 0.4f, 1}, {0.6f, 0.1f, 0.12f, 1}, false},
+        };
+        for (const Banner& b : banners) {
+            Canvas c(420, 150);
+            c.Shape([](float x, float y) { return RoundBox(x, y, 210, 75, 206, 71, 26); }, Vertical(b.top, b.bottom, 150));
+            c.Shape([](float x, float y) { return std::fabs(RoundBox(x, y, 210, 75, 196, 61, 20)) - 2.5f; }, [](float, float) { return Rgba{1, 1, 1, 0.5f}; });
+            if (b.star)
+                c.Shape([](float x, float y) { return Star(x, y, 52, 75, 34, 5); }, [](float, float) { return Rgba{1, 0.9f, 0.3f, 1}; });
+            else
+                c.Shape([](float x, float y) {
+                    float a = std::fabs((x - 52) - (y - 75)) / 1.414f, d = std::fabs((x - 52) + (y - 75)) / 1.414f;
+                    return std::max(std::min(a, d) - 7, Circle(x, y, 52, 75, 30));
+                }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
+            const std::string level = "LEVEL", word = b.word;
+            c.Shape([&](float x, float y) { return lit(level, 4.5f, 240, 22, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
+            c.Shape([&](float x, float y) { return lit(word, 6.0f, 240, 68, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 0.95f, 0.6f, 1}; });
+            c.Save(dir / (std::string(b.file) + ".png"));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- sounds
