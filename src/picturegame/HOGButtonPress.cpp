@@ -15,6 +15,8 @@ RT_REGISTER(HOGButtonPress) {
     c.Field("soundSource", &HOGButtonPress::soundSource);
     c.Field("clickEffect", &HOGButtonPress::clickEffect);
     c.Op("ClickEffect", &HOGButtonPress::ClickEffect);
+    // A press as a tap gives it, for a UI button's binding (the main menu's picture-game buttons).
+    c.Op("Press", &HOGButtonPress::OnTap);
 }
 
 void HOGButtonPress::Awake() { thisTransform = object(); }

@@ -30,6 +30,9 @@ PICTURES = [
 LEFT, RIGHT, BOTTOM, TOP = -6.5, 6.5, -4.4, 3.2
 TOP_BAR_Y = 4.45
 COVER_Y, COVER_H = -0.575, 8.85  # below the top bar: y -5 to 3.875
+# Depths of the screens' covers (their buttons sit half a unit nearer): a later screen lies
+# nearer the camera, so an earlier one under it never takes its taps.
+Z_START, Z_OPTIONS, Z_OVER = -4, -5, -6
 
 INTRO = {"name": "Intro", "length": 0.3}
 OUTRO = {"name": "Outro", "length": 0.3}
@@ -59,21 +62,21 @@ def text(name, value, x, y, w, h, size=24, color=(1, 1, 1, 1), align=4, shadow=T
                       comp("Text", text=value, fontSize=size, color=[0, 0, 0, 0.55], alignment=align)], [front])
 
 
-def blocker(name, order, color=(0.03, 0.04, 0.1, 0.93)):
+def blocker(name, order, z, color=(0.03, 0.04, 0.1, 0.93)):
     """A dim cover over the board that takes the taps on it, so they are no misses."""
-    return sprite(name, "", 0, COVER_Y, 30, COVER_H, z=-4, color=color, order=order,
+    return sprite(name, "", 0, COVER_Y, 30, COVER_H, z=z, color=color, order=order,
                   extra=[comp("BoxCollider", size=[30, COVER_H, 0.2])])
 
 
-def wide_button(name, caption, x, y, picture, scripts, order, w=3.4, h=0.85, size=24):
+def wide_button(name, caption, x, y, picture, scripts, order, z, w=3.4, h=0.85, size=24):
     """A picture button with a caption; its collider covers the picture."""
-    return sprite(name, picture, x, y, w, h, z=-6, order=order,
+    return sprite(name, picture, x, y, w, h, z=z, order=order,
                   extra=[comp("BoxCollider", size=[w, h, 0.2])] + list(scripts),
                   children=[text("Label", caption, x, y + 0.03, w, h, size=size, color=(0.12, 0.1, 0.14, 1), shadow=False)])
 
 
-def round_button(name, picture, x, y, d, scripts, order):
-    return sprite(name, picture, x, y, d, d, z=-6, order=order,
+def round_button(name, picture, x, y, d, scripts, order, z):
+    return sprite(name, picture, x, y, d, d, z=z, order=order,
                   extra=[comp("CircleCollider2D", radius=d / 2)] + list(scripts))
 
 
@@ -103,7 +106,7 @@ def templates(name):
 def top_bar():
     y = TOP_BAR_Y
     base = obj("Base", children=[
-        round_button("OptionsButton", "hog_gear", -6.1, 0, 0.86, [function_button(GC, "ToggleOptions")], order=-4),
+        round_button("OptionsButton", "hog_gear", -6.1, 0, 0.86, [function_button(GC, "ToggleOptions")], order=-4, z=-2),
         sprite("Magnifier", "hog_glass", -4.85, 0, 0.84, 0.84, order=-4),
         # Where the icons of the pictures to find line up, one step apart.
         obj("GlassIcon", position=(-3.85, 0, -0.5)),
@@ -135,7 +138,7 @@ def score_bar():
 
 def start_screen():
     return obj("StartScreen", [comp("HOGScreen")], [
-        blocker("Cover", 20),
+        blocker("Cover", 20, Z_START),
         sprite("Panel", "hog_panel", 0, -0.4, 8.4, 5.4, z=-5, order=21),
         text("Title", "PICTURE HUNT", 0, 1.45, 8, 1.1, size=48, color=(1, 0.85, 0.25, 1)),
         text("Info", "Find every copy of the pictures shown at the top, hidden among the others. "
@@ -143,21 +146,23 @@ def start_screen():
              0, 0.1, 7.2, 1.5, size=20, color=(0.9, 0.93, 1, 1)),
         wide_button("StartButton", "START", 0, -1.75, "button_green",
                     [function_button(GC, "StartTimer", delay=0.15),
-                     function_button("Canvas/StartScreen", "Hide", delay=0.15, click=False, effect=False)], order=22),
+                     function_button("Canvas/StartScreen", "Hide", delay=0.15, click=False, effect=False)],
+                    order=22, z=Z_START - 0.5),
     ])
 
 
 def options_screen():
     return obj("Options", [comp("Animation", clips=[clip("Intro", 0.25), clip("Outro", 0.25)])], [
-        blocker("Cover", 30),
+        blocker("Cover", 30, Z_OPTIONS),
         sprite("Panel", "hog_panel", 0, -0.4, 7.2, 5.6, z=-5, order=31),
         text("Title", "PAUSED", 0, 1.6, 6, 1, size=44, color=(1, 0.85, 0.25, 1)),
         text("MusicLabel", "MUSIC", -0.8, 0.35, 2.4, 0.8, size=28, align=5),
         round_button("MusicButton", "hog_music_on", 1.2, 0.35, 1.1,
                      [comp("HOGtoggleSound", soundObject="Music", playerPref="MusicVolume",
-                           sprites=["hog_music_off", "hog_music_on"], **CLICK)], order=32),
-        wide_button("ResumeButton", "RESUME", 0, -0.95, "button_green", [function_button(GC, "ToggleOptions")], order=32),
-        wide_button("MenuButton", "MAIN MENU", 0, -2.1, "button_red", [load_button("MainMenu")], order=32),
+                           sprites=["hog_music_off", "hog_music_on"], **CLICK)], order=32, z=Z_OPTIONS - 0.5),
+        wide_button("ResumeButton", "RESUME", 0, -0.95, "button_green", [function_button(GC, "ToggleOptions")], order=32,
+                    z=Z_OPTIONS - 0.5),
+        wide_button("MenuButton", "MAIN MENU", 0, -2.1, "button_red", [load_button("MainMenu")], order=32, z=Z_OPTIONS - 0.5),
     ], position=(0, 0, 0))
 
 
@@ -170,13 +175,13 @@ def time_up_screen():
 
 def game_over_screen():
     return obj("GameOver", children=[
-        blocker("Cover", 50),
+        blocker("Cover", 50, Z_OVER),
         sprite("Panel", "hog_panel", 0, -0.7, 7.6, 4.6, z=-5, order=51),
         text("Caption", "FINAL SCORE", 0, 0.85, 6, 0.7, size=28, color=(0.75, 0.85, 1, 1)),
         obj("Base", children=[text("TotalScore", "0", 0, -0.05, 6, 1.2, size=64, color=(1, 0.88, 0.3, 1))]),
         wide_button("PlayAgainButton", "PLAY AGAIN", -1.75, -1.95, "button_green", [load_button("PictureGame")],
-                    order=52, w=3.2),
-        wide_button("MenuButton", "MENU", 1.75, -1.95, "button_blue", [load_button("MainMenu")], order=52, w=3.2),
+                    order=52, z=Z_OVER - 0.5, w=3.2),
+        wide_button("MenuButton", "MENU", 1.75, -1.95, "button_blue", [load_button("MainMenu")], order=52, z=Z_OVER - 0.5, w=3.2),
     ])
 
 
