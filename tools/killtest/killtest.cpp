@@ -130,8 +130,22 @@ int main(int argc, char** argv) {
     auto t0 = std::chrono::steady_clock::now();
     pid_t ref = Spawn(o, base / "reference", base / "reference.trace");
     int status = 0;
-    waitpid(ref, &status, 0);
+    // Watch the trace grow, to aim the kills at the span in which the game commits.
+    double firstCommit = -1, lastCommit = 0;
+    uintmax_t lastSize = 0;
+    while (waitpid(ref, &status, WNOHANG) == 0) {
+        std::error_code ec;
+        uintmax_t size = fs::file_size(base / "reference.trace", ec);
+        double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!ec && size != lastSize) {
+            if (firstCommit < 0) firstCommit = now;
+            lastCommit = now;
+            lastSize = size;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (firstCommit < 0) firstCommit = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "killtest: the reference run failed\n");
         return 1;
@@ -139,8 +153,9 @@ int main(int argc, char** argv) {
     std::vector<Json> states = ReadTrace(base / "reference.trace");
     states.insert(states.begin(), Json::object());  // before the first commit
     std::mt19937 rng(o.seed);
-    std::uniform_real_distribution<double> when(0.0, total);
-    int failures = 0, killed = 0;
+    // Most kills land between the first and the last commit; some before and after.
+    std::uniform_real_distribution<double> when(firstCommit * 0.7, std::min(total, lastCommit * 1.2 + 0.001));
+    int failures = 0, killed = 0, midway = 0;
     size_t checkedValues = 0;
     for (int run = 0; run < o.runs; ++run) {
         fs::path dir = base / ("run" + std::to_string(run));
@@ -162,6 +177,7 @@ int main(int argc, char** argv) {
                 if (states[i] == stored) { at = i; break; }
             if (at == std::string::npos) error = "the store holds no committed state at or after commit " + std::to_string(from);
             checkedValues += stored.size();
+            if (at != std::string::npos && at > 0 && at + 1 < states.size()) ++midway;
         }
         if (!error.empty()) {
             ++failures;
@@ -171,7 +187,8 @@ int main(int argc, char** argv) {
         fs::remove(trace);
     }
     fs::remove_all(base);
-    std::printf("killtest: %d runs, %d killed, %zu committed states in the reference, %zu stored values checked, %d failures\n",
-                o.runs, killed, states.size() - 1, checkedValues, failures);
+    std::printf("killtest: %d runs, %d killed, %d of them between the first and the last commit, %zu committed states "
+                "in the reference, %zu stored values checked, %d failures\n",
+                o.runs, killed, midway, states.size() - 1, checkedValues, failures);
     return failures == 0 ? 0 : 1;
 }
