@@ -5,7 +5,8 @@ loading screen, the follow camera and the character roster.
     level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
                 targets=(), controls=(), hud=(), total_hints=1, follow=None,
                 background=(0.55, 0.75, 0.95, 1), tutorial=None, camera_extra=(),
-                character_root="Characters", before_controller=()) -> list of scene objects
+                character_root="Characters", before_controller=(), world_buttons=(),
+                character_tag=None, follow_camera=True, parking_parent=None) -> list of scene objects
 
     n            the level number (1 to 10); shown in the title bar.
     title        short name of the level, e.g. "Park Run".
@@ -28,7 +29,13 @@ loading screen, the follow camera and the character roster.
     tutorial     three lines of text for the tutorial panels (shown on level 1 only).
     camera_extra more components of the camera object.
     character_root  name of the roster object holding the characters.
+    world_buttons   paths of world objects shown and hidden with the in-play buttons (inactive in
+                 the file, they appear when the run starts: a cart that must not roll before it).
     before_controller  scene objects placed before the controller (they start before it).
+    character_tag  tag of the roster object (the driving levels tag it "Cars" for the vehicle choice).
+    follow_camera  False leaves the FollowCamera off the camera (a level bringing its own camera
+                 script in camera_extra).
+    parking_parent path of the parent of the parking bays (GameplayScript.parkingPosParent).
 
 Paths other scripts may point at: "Canvas/HUD/Reward" (the score, RewardText), "Canvas/HUD/Found"
 (found counter), "Canvas/HUD/Time", "Canvas/ScorePopUp" (wrong tap), "Canvas/AddScoreText"
@@ -62,6 +69,14 @@ def fall_script():
                 GirlHitSound="Sounds/GirlHit", MetalHit="Sounds/MetalHit")
 
 
+def _no_raycast(o):
+    """A label that never takes a press meant for the world behind it."""
+    for c in o["components"]:
+        if c["type"] in ("Text", "Image"):
+            c["raycastTarget"] = False
+    return o
+
+
 def _loading_first(target, op):
     """Bindings of a button that leaves the level: the loading screen goes up, then the action.
     The loading screen's show freezes time, and every leaving action sets it back to 1."""
@@ -92,7 +107,7 @@ def _hud(n, title, targets):
         label("TimeCaption", "Time", -95, 248, 70, 40, size=20, color=(0.8, 0.85, 1, 1)),
         label("Time", "0 : 00", -25, 248, 90, 40, size=24),
         label("ScoreCaption", "Score", 80, 248, 80, 40, size=20, color=(0.8, 0.85, 1, 1)),
-        label("Reward", "0", 155, 248, 110, 40, size=24, color=GOLD, align=3),
+        label("Reward", "0", 185, 248, 120, 40, size=24, color=GOLD, align=3),
         label("HintsCaption", "Hints", 300, 248, 70, 40, size=20, color=(0.8, 0.85, 1, 1)),
         label("Hints", "0", 350, 248, 40, 40, size=24, align=3),
     ]
@@ -105,8 +120,8 @@ def _hud(n, title, targets):
         kids += [
             panel("ListBack", [], color=(0.05, 0.07, 0.14, 0.45), x=-440, y=170 - 22 * (len(targets) - 1), w=56,
                   h=44 * len(targets) + 10),
-            label("FoundCaption", "Found", -440, 214, 90, 30, size=18, color=(0.8, 0.85, 1, 1)),
-            label("Found", "0/%d" % len(targets), -375, 214, 70, 30, size=22, color=GOLD, align=3),
+            label("FoundCaption", "Found", -432, 207, 70, 26, size=18, color=(0.8, 0.85, 1, 1)),
+            label("Found", "0/%d" % len(targets), -360, 207, 70, 26, size=22, color=GOLD, align=3),
         ] + entries
     else:
         kids.append(label("Found", "", -375, 214, 70, 30, size=22, active=False))
@@ -140,13 +155,14 @@ def _tutorial(lines):
 
 def level_scene(n, *, title, objective, level_time, characters, ragdolls, world, targets=(), controls=(), hud=(),
                 total_hints=1, follow=None, background=(0.55, 0.75, 0.95, 1), tutorial=None, camera_extra=(),
-                character_root=ROSTER, before_controller=()):
+                character_root=ROSTER, before_controller=(), world_buttons=(), character_tag=None,
+                follow_camera=True, parking_parent=None):
     roster = [character_root + "/" + c["name"] for c in characters]
-    follow = dict(distance=7.5, height=3.6, damping=7.0, **(follow or {}))
+    follow = {**dict(distance=7.5, height=3.6, damping=7.0), **(follow or {})}
     tutorial = tutorial or ["Swipe left or right to change lanes.", "Swipe up to jump over gaps and hurdles.",
                             "Tap the hidden objects on the list to pick them up."]
     control_names = [c["name"] for c in controls]
-    game_buttons = [CANVAS + "PauseBtn", CANVAS + "VideoBtn"] + [CANVAS + "Controls/" + c for c in control_names]
+    game_buttons = [CANVAS + "PauseBtn", CANVAS + "VideoBtn"] + [CANVAS + "Controls/" + c for c in control_names] + list(world_buttons)
 
     ui = canvas(children=[
         _hud(n, title, list(targets)),
@@ -155,16 +171,17 @@ def level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
         button("PauseBtn", "II", PAUSE, "PauseButtonClicked", x=440, y=195, w=60, h=52, size=26, sprite="button_blue"),
         button("VideoBtn", "+Hint", CONTROLLER, "VideoButtonClicked", x=440, y=135, w=60, h=52, size=16,
                sprite="button_green"),
-        label("ScorePopUp", "Wrong object!", 0, 120, 360, 50, size=32, color=(1, 0.35, 0.3, 1), active=False),
-        label("AddScoreText", "+100 Cash", 0, 120, 360, 50, size=34, color=GOLD, active=False),
+        _no_raycast(label("ScorePopUp", "Wrong object!", 0, 120, 360, 50, size=32, color=(1, 0.35, 0.3, 1),
+                          active=False)),
+        _no_raycast(label("AddScoreText", "+100 Cash", 0, 120, 360, 50, size=34, color=GOLD, active=False)),
     ] + list(hud) + [
         # The outcome images: the controller switches the image on at the outcome, off before the dialog.
         obj("CompleteImage", [rect(0, 40, 420, 150), comp("Image", sprite="level_complete", color=[1, 1, 1, 1],
                                                             enabled=False, raycastTarget=False)]),
         obj("FailedImage", [rect(0, 40, 420, 150), comp("Image", sprite="level_failed", color=[1, 1, 1, 1],
                                                           enabled=False, raycastTarget=False)]),
-        panel("WaitImg", [image("Spinner", "loading", 0, 20, 96, 96, target=False),
-                          label("Text", "Please wait...", 0, -60, 300, 40, size=26)],
+        panel("WaitImg", [image("Board", "loading", 0, 0, 480, 270, target=False),
+                          label("Text", "Please wait", 0, -100, 300, 36, size=24)],
               color=(0, 0, 0, 0.45), stretch=True, active=False),
         _objective(n, title, objective),
     ] + _tutorial(tutorial) + [
@@ -188,9 +205,7 @@ def level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
             leave_button("HomeButton", "Home", "Canvas/GameFailDialog", "HomeButtonClicked", -110, -90),
         ], title_color=(1, 0.45, 0.4, 1), components=[comp("GameFailScript", Reward="Canvas/GameFailDialog/Box/Reward")]),
         # Up for the frame between a leaving press and the next scene.
-        panel("Loading", [image("Spinner", "loading", 0, 20, 120, 120, target=False),
-                          label("Text", "Loading...", 0, -70, 300, 44, size=30)],
-              color=(0.05, 0.07, 0.14, 1), stretch=True, active=False),
+        panel("Loading", [], sprite="loading", color=(1, 1, 1, 1), stretch=True, active=False),
     ], order=1)
 
     cash_popup = obj("CashPopUp", [comp("Canvas", sortOrder=2)], [
@@ -208,9 +223,11 @@ def level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
         VideoBtn=CANVAS + "VideoBtn", GameCompleteDialog=CANVAS + "GameCompleteDialog",
         GameFailDialog=CANVAS + "GameFailDialog", pausedialouge=CANVAS + "PauseDialog", waitImg=CANVAS + "WaitImg",
         MoveTouch=CANVAS + "Controls", TurnAndLookAround=CANVAS + "HUD")], tag="GameController")
+    if parking_parent:
+        controller["components"][0]["parkingPosParent"] = parking_parent
 
-    cam = obj("Main Camera", [comp("Camera", background=list(background)), comp("FollowCamera", **follow)]
-              + list(camera_extra), tag="MainCamera", position=(-37.167, 4, -8), rotation=(18, 0, 0))
+    cam = obj("Main Camera", [comp("Camera", background=list(background))]
+              + ([comp("FollowCamera", **follow)] if follow_camera else []) + list(camera_extra), tag="MainCamera", position=(-37.167, 4, -8), rotation=(18, 0, 0))
 
     return [
         cam,
@@ -232,6 +249,6 @@ def level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
         obj(PAUSE, [comp("PauseMenuScript", PauseDialog=CANVAS + "PauseDialog")]),
         # Shows the loading screen; only ever asked to by the buttons that leave the level.
         obj(LOADING, [comp("PauseMenuScript", PauseDialog=CANVAS + "Loading")]),
-        obj(character_root, [comp("MyVehicleMenager", characters=roster)], list(characters)),
+        obj(character_root, [comp("MyVehicleMenager", characters=roster)], list(characters), tag=character_tag),
         obj(RAGDOLLS, [], list(ragdolls)),
     ] + list(world) + [ui, cash_popup]
