@@ -51,8 +51,9 @@ public:
     void LeftButton();
     void RightButton();
 
-    // Two positions count as one when their squared distance is below this.
-    static constexpr float kSamePositionSqr = 1e-10f;
+    // Two positions count as one when they are within 0.1 units: a contact may nudge the runner
+    // a hair off its lane, and the lane rule must still know where it is.
+    static constexpr float kSamePositionSqr = 0.1f * 0.1f;
     static bool SamePosition(rt::Vec3 a, rt::Vec3 b) { return (a - b).SqrLength() < kSamePositionSqr; }
 
 private:

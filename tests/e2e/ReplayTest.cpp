@@ -21,6 +21,9 @@
 
 extern char** environ;
 
+// Built for this set of replays: E2E_SET.
+[[maybe_unused]] static const char* const kReplaySet = E2E_SET;
+
 namespace {
 
 namespace fs = std::filesystem;
