@@ -1,7 +1,10 @@
 #include "platform/Raster.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 // The picture codecs, compiled into this file only (static) so no other file can clash with them.
 #pragma GCC diagnostic push
@@ -25,65 +28,121 @@ namespace {
 
 constexpr uint32_t kLanes = 0x00FF00FF;
 constexpr uint32_t kOpaque = 0xFF000000;
+constexpr Rgba8 kNoTint{255, 255, 255, 255};
 
 inline uint32_t Pack(Rgba8 c) { return std::bit_cast<uint32_t>(c); }
 inline Rgba8 Unpack(uint32_t p) { return std::bit_cast<Rgba8>(p); }
 inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 
-// round(x / 255) for x in [0, 255 * 255]; the second form does it in both lanes at once.
-inline uint32_t Div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
-inline uint32_t Div255Lanes(uint32_t x) {
+// round(x / 255) for x in [0, 255 * 255], in both lanes at once.
+[[gnu::always_inline]] inline uint32_t Div255Lanes(uint32_t x) {
     x += 0x00800080;
     return ((x + ((x >> 8) & kLanes)) >> 8) & kLanes;
 }
 
 inline uint32_t ToByte(float v) { return uint32_t(Clamp(v, 0.0f, 255.0f) + 0.5f); }
 
-// Source-over blending of a non-premultiplied colour `src` with alpha `a` (its own alpha byte
-// is ignored): colour src·a + dst·(1 − a), alpha a + dst.a·(1 − a), each rounded.
-inline void Blend(Rgba8& dst, uint32_t src, uint32_t a) {
-    if (a >= 255) {
-        dst = Unpack(src | kOpaque);
+// Source-over blending of a non-premultiplied colour with alpha a (its own alpha byte is
+// ignored): colour src·a + dst·(1 − a), alpha a + dst.a·(1 − a), each rounded. The source's
+// share is worked out once, so one colour over many pixels costs two products a pixel.
+class Blender {
+public:
+    Blender(uint32_t src, uint32_t a) : keep_(255 - a) {
+        // With the source alpha byte at 255 the alpha lane comes out as a + dst.a·(1 − a).
+        uint32_t s = src | kOpaque;
+        rb_ = (s & kLanes) * a;
+        ga_ = ((s >> 8) & kLanes) * a;
+    }
+    void Over(Rgba8& dst) const {
+        uint32_t d = Pack(dst);
+        dst = Unpack(Div255Lanes(rb_ + (d & kLanes) * keep_) | Div255Lanes(ga_ + ((d >> 8) & kLanes) * keep_) << 8);
+    }
+
+private:
+    uint32_t rb_, ga_, keep_;
+};
+
+[[gnu::always_inline]] [[gnu::always_inline]] inline void Blend(Rgba8& dst, uint32_t src, uint32_t a) {
+    if (a >= 255) dst = Unpack(src | kOpaque);
+    else Blender(src, a).Over(dst);
+}
+
+// The same for four pixels at once, each channel in a 16-bit lane: each source pixel with its
+// own alpha. Alpha 255 and 0 come out exact, so neither needs a test.
+constexpr int kGroup = 4;
+using GroupBytes = uint8_t __attribute__((vector_size(4 * kGroup)));
+using GroupLanes = uint16_t __attribute__((vector_size(8 * kGroup)));
+
+[[gnu::always_inline]] inline void BlendGroup(Rgba8* dst, const uint32_t* src) {
+    GroupBytes s, d;
+    std::memcpy(&s, src, sizeof s);
+    std::memcpy(&d, static_cast<const void*>(dst), sizeof d);
+    GroupBytes a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    s |= GroupBytes{0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    GroupLanes wa = __builtin_convertvector(a, GroupLanes);
+    GroupLanes t = __builtin_convertvector(s, GroupLanes) * wa + __builtin_convertvector(d, GroupLanes) * (255 - wa) + 128;
+    GroupBytes out = __builtin_convertvector((t + (t >> 8)) >> 8, GroupBytes);
+    std::memcpy(static_cast<void*>(dst), &out, sizeof out);
+}
+
+// Row of samples over a row of pixels, skipping what is transparent.
+inline void BlendTexels(Rgba8* pixels, const uint32_t* texels, int count) {
+    int k = 0;
+    for (; k + kGroup <= count; k += kGroup) {
+        uint32_t alphas = (texels[k] | texels[k + 1] | texels[k + 2] | texels[k + 3]) >> 24;
+        if (alphas) BlendGroup(pixels + k, texels + k);
+    }
+    for (; k < count; ++k)
+        if (uint32_t alpha = texels[k] >> 24) Blend(pixels[k], texels[k], alpha);
+}
+
+// One colour over a run of pixels.
+inline void BlendRun(Rgba8* pixels, int x0, int x1, Rgba8 color) {
+    if (color.a == 255) {
+        std::fill(pixels + x0, pixels + x1, color);
         return;
     }
-    // With the source alpha byte at 255 the alpha lane comes out as a + dst.a·(1 − a).
-    uint32_t s = src | kOpaque, d = Pack(dst), keep = 255 - a;
-    uint32_t rb = Div255Lanes((s & kLanes) * a + (d & kLanes) * keep);
-    uint32_t ga = Div255Lanes(((s >> 8) & kLanes) * a + ((d >> 8) & kLanes) * keep);
-    dst = Unpack(rb | ga << 8);
+    const uint32_t src[kGroup] = {Pack(color), Pack(color), Pack(color), Pack(color)};
+    int x = x0;
+    for (; x + kGroup <= x1; x += kGroup) BlendGroup(pixels + x, src);
+    const Blender blender(Pack(color), color.a);
+    for (; x < x1; ++x) blender.Over(pixels[x]);
 }
 
 // Channel by channel product, as if both were colours in [0, 1].
-inline uint32_t Modulate(uint32_t p, Rgba8 tint) {
-    Rgba8 c = Unpack(p);
-    return Pack(Div255(uint32_t(c.r) * tint.r), Div255(uint32_t(c.g) * tint.g),
-                Div255(uint32_t(c.b) * tint.b), Div255(uint32_t(c.a) * tint.a));
+[[gnu::always_inline]] inline uint32_t Modulate(uint32_t p, Rgba8 tint) {
+    uint32_t rb = (p & 0xFF) * tint.r | ((p >> 16) & 0xFF) * tint.b << 16;
+    uint32_t ga = ((p >> 8) & 0xFF) * tint.g | (p >> 24) * tint.a << 16;
+    return Div255Lanes(rb) | Div255Lanes(ga) << 8;
 }
 
 // The bilinear mix of four texels (top left, top right, bottom left, bottom right) at the
 // fractions fx, fy in [0, 255] / 256 from the top left, in every channel.
-inline uint32_t MixBilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+[[gnu::always_inline]] inline uint32_t MixLanes(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t w00,
+                                                uint32_t w01, uint32_t w10, uint32_t w11) {
+    uint32_t sum = (p00 & kLanes) * w00 + (p01 & kLanes) * w01 + (p10 & kLanes) * w10 + (p11 & kLanes) * w11;
+    return ((sum + 0x00800080) >> 8) & kLanes;
+}
+[[gnu::always_inline]] inline uint32_t MixBilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
     uint32_t w11 = (fx * fy) >> 8, w01 = fx - w11, w10 = fy - w11, w00 = 256 - fx - fy + w11;  // sum 256
-    auto lanes = [&](int shift) {
-        uint32_t sum = ((p00 >> shift) & kLanes) * w00 + ((p01 >> shift) & kLanes) * w01 +
-                       ((p10 >> shift) & kLanes) * w10 + ((p11 >> shift) & kLanes) * w11;
-        return ((sum + 0x00800080) >> 8) & kLanes;
-    };
-    return lanes(0) | lanes(8) << 8;
+    return MixLanes(p00, p01, p10, p11, w00, w01, w10, w11) |
+           MixLanes(p00 >> 8, p01 >> 8, p10 >> 8, p11 >> 8, w00, w01, w10, w11) << 8;
 }
 
 // ---- Texture sampling ----------------------------------------------------------------------
 // Texel coordinates: texel (i, j) covers [i, i + 1) x [j, j + 1), rows top-down. Samplers take
-// them in 16.16 fixed point, which the pictures' sizes leave plenty of room for.
+// them in 16.16 fixed point, held in 64 bits so that stepping along a long span cannot overflow.
 
-using Fixed = int32_t;
+using Fixed = int64_t;
 constexpr float kFixedOne = 65536.0f;
-constexpr float kFixedLimit = 30000.0f;  // texels either way that 16.16 can hold
+constexpr float kFixedLimit = 30000.0f;  // texels either way a starting point or step is held to
 
 inline Fixed ToFixed(float v) { return Fixed(Clamp(v, -kFixedLimit, kFixedLimit) * kFixedOne); }
+inline int WholeTexel(Fixed c) { return int(c >> 16); }
+inline uint32_t Fraction256(Fixed c) { return uint32_t(c >> 8) & 0xFF; }
 
 template <bool Repeat>
-inline int TexelIndex(int i, int size) {
+[[gnu::always_inline]] inline int TexelIndex(int i, int size) {
     if (unsigned(i) < unsigned(size)) return i;
     if constexpr (Repeat) {
         i %= size;
@@ -94,30 +153,180 @@ inline int TexelIndex(int i, int size) {
 }
 
 template <bool Repeat>
-inline uint32_t SampleNearest(const Picture& picture, Fixed u, Fixed v) {
-    return Pack(picture.At(TexelIndex<Repeat>(u >> 16, picture.Width()), TexelIndex<Repeat>(v >> 16, picture.Height())));
+[[gnu::always_inline]] inline uint32_t SampleNearest(const Picture& picture, Fixed u, Fixed v) {
+    return Pack(picture.At(TexelIndex<Repeat>(WholeTexel(u), picture.Width()),
+                           TexelIndex<Repeat>(WholeTexel(v), picture.Height())));
 }
 
 // `u` and `v` are taken half a texel back, so their whole part names the top left of the four
 // texels mixed and their fraction the weights.
 template <bool Repeat>
-inline uint32_t SampleBilinear(const Picture& picture, Fixed u, Fixed v) {
-    int x = u >> 16, y = v >> 16;
-    uint32_t fx = uint32_t(u >> 8) & 0xFF, fy = uint32_t(v >> 8) & 0xFF;
+[[gnu::always_inline]] inline uint32_t SampleBilinear(const Picture& picture, Fixed u, Fixed v) {
+    int x = WholeTexel(u), y = WholeTexel(v);
     int x0 = TexelIndex<Repeat>(x, picture.Width()), x1 = TexelIndex<Repeat>(x + 1, picture.Width());
     const Rgba8* top = picture.Row(TexelIndex<Repeat>(y, picture.Height()));
     const Rgba8* bottom = picture.Row(TexelIndex<Repeat>(y + 1, picture.Height()));
-    return MixBilinear(Pack(top[x0]), Pack(top[x1]), Pack(bottom[x0]), Pack(bottom[x1]), fx, fy);
+    return MixBilinear(Pack(top[x0]), Pack(top[x1]), Pack(bottom[x0]), Pack(bottom[x1]), Fraction256(u),
+                       Fraction256(v));
+}
+
+// `c` moved into [0, size), the period of a repeating texture.
+inline float WrapTexel(float c, float size) { return c - std::floor(c / size) * size; }
+inline Fixed WrapTexel(Fixed c, Fixed size) {
+    if (c >= 0 && c < size) return c;
+    c %= size;
+    return c < 0 ? c + size : c;
 }
 
 // A repeating texture sampled at texel coordinates of any size.
 inline uint32_t SampleRepeating(const Picture& picture, float u, float v, Sampling sampling) {
-    float width = float(picture.Width()), height = float(picture.Height());
-    u -= std::floor(u / width) * width;
-    v -= std::floor(v / height) * height;
+    u = WrapTexel(u, float(picture.Width()));
+    v = WrapTexel(v, float(picture.Height()));
     if (sampling == Sampling::Nearest) return SampleNearest<true>(picture, ToFixed(u), ToFixed(v));
     return SampleBilinear<true>(picture, ToFixed(u - 0.5f), ToFixed(v - 0.5f));
 }
+
+// How many pixels from here, at most `count`, keep a coordinate that starts at `c` and moves by
+// `step` a pixel within [0, limit].
+inline int RunWithin(Fixed c, Fixed step, Fixed limit, int count) {
+    if (c < 0 || c > limit) return 0;
+    Fixed room = step > 0 ? (limit - c) / step : step < 0 ? c / -step : Fixed(count);
+    return int(std::min(room + 1, Fixed(count)));
+}
+
+// Where a span's first pixel centre lands in the picture (for bilinear sampling already half a
+// texel back) and how far each next pixel moves it.
+struct TexelWalk {
+    Fixed u = 0, v = 0, du = 0, dv = 0;
+    TexelWalk Advanced(int pixels) const { return {u + du * pixels, v + dv * pixels, du, dv}; }
+};
+
+// Samples `count` pixels of one row of a picture, multiplied by `tint` when kTinted, clamped at
+// the picture's edges or, with kRepeat, wrapped around them, and hands each to put(k, texel).
+// Pixels whose samples need no clamping or wrapping, nearly all of them, take the direct way.
+template <Sampling kSampling, bool kRepeat, bool kTinted, class Put>
+[[gnu::always_inline]] inline void SampleTexelSpan(int count, TexelWalk walk, const Picture& picture, Rgba8 tint,
+                                                   Put&& put) {
+    constexpr bool kBilinear = kSampling == Sampling::Bilinear;
+    const int width = picture.Width(), height = picture.Height();
+    // Bilinear sampling also reads the texels to the right and below.
+    const Fixed uLimit = (Fixed(width - kBilinear) << 16) - 1, vLimit = (Fixed(height - kBilinear) << 16) - 1;
+    const Fixed uPeriod = Fixed(width) << 16, vPeriod = Fixed(height) << 16;
+    const Fixed du = walk.du, dv = walk.dv;
+    Fixed u = walk.u, v = walk.v;
+    auto give = [&](int k, uint32_t p) {
+        if constexpr (kTinted) p = Modulate(p, tint);
+        put(k, p);
+    };
+    for (int k = 0; k < count;) {
+        if constexpr (kRepeat) {
+            u = WrapTexel(u, uPeriod);
+            v = WrapTexel(v, vPeriod);
+        }
+        int run = std::min(RunWithin(u, du, uLimit, count - k), RunWithin(v, dv, vLimit, count - k));
+        if (run == 0) {
+            give(k, kBilinear ? SampleBilinear<kRepeat>(picture, u, v) : SampleNearest<kRepeat>(picture, u, v));
+            ++k, u += du, v += dv;
+            continue;
+        }
+        for (int end = k + run; k < end; ++k, u += du, v += dv) {
+            const Rgba8* texel = picture.Row(WholeTexel(v)) + WholeTexel(u);
+            if constexpr (kBilinear)
+                give(k, MixBilinear(Pack(texel[0]), Pack(texel[1]), Pack(texel[width]), Pack(texel[width + 1]),
+                                    Fraction256(u), Fraction256(v)));
+            else
+                give(k, Pack(*texel));
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void BlendTexel(Rgba8& dst, uint32_t p) {
+    if (uint32_t alpha = p >> 24) Blend(dst, p, alpha);
+}
+
+template <Sampling kSampling, bool kRepeat, bool kTinted>
+void BlendTexelSpan(Rgba8* pixels, int count, TexelWalk walk, const Picture& picture, Rgba8 tint) {
+    SampleTexelSpan<kSampling, kRepeat, kTinted>(count, walk, picture, tint,
+                                                 [pixels](int k, uint32_t p) { BlendTexel(pixels[k], p); });
+}
+
+// Stores the samples instead; true when they are all opaque.
+template <Sampling kSampling, bool kRepeat, bool kTinted>
+bool StoreTexelSpan(uint32_t* texels, int count, TexelWalk walk, const Picture& picture, Rgba8 tint) {
+    uint32_t alphas = 0xFF;
+    SampleTexelSpan<kSampling, kRepeat, kTinted>(count, walk, picture, tint, [&](int k, uint32_t p) {
+        texels[k] = p;
+        alphas &= p >> 24;
+    });
+    return alphas == 0xFF;
+}
+
+// Rows shorter than this are sampled directly: looking them up would cost about as much.
+constexpr int kMinCachedRow = 8;
+
+using BlendSpanFunction = void (*)(Rgba8*, int, TexelWalk, const Picture&, Rgba8);
+using StoreSpanFunction = bool (*)(uint32_t*, int, TexelWalk, const Picture&, Rgba8);
+struct SpanFunctions {
+    BlendSpanFunction blend;
+    StoreSpanFunction store;
+};
+template <Sampling kSampling, bool kRepeat, bool kTinted>
+constexpr SpanFunctions kSpanFunctions{BlendTexelSpan<kSampling, kRepeat, kTinted>,
+                                       StoreTexelSpan<kSampling, kRepeat, kTinted>};
+
+SpanFunctions ChooseSpanFunctions(Sampling sampling, bool repeat, bool tinted) {
+    constexpr Sampling N = Sampling::Nearest, B = Sampling::Bilinear;
+    static constexpr SpanFunctions kTable[2][2][2] = {
+        {{kSpanFunctions<N, false, false>, kSpanFunctions<N, false, true>},
+         {kSpanFunctions<N, true, false>, kSpanFunctions<N, true, true>}},
+        {{kSpanFunctions<B, false, false>, kSpanFunctions<B, false, true>},
+         {kSpanFunctions<B, true, false>, kSpanFunctions<B, true, true>}}};
+    return kTable[sampling == B][repeat][tinted];
+}
+
+// One picture drawn row by row, through a TexelCache when there is one.
+class PictureRows {
+public:
+    PictureRows(const Picture& picture, Rgba8 tint, Sampling sampling, bool repeat, TexelCache* cache)
+        : picture_(picture), tint_(tint), cache_(cache) {
+        spans_ = ChooseSpanFunctions(sampling, repeat, !(tint == kNoTint));
+        key_.tint = Pack(tint);
+        key_.mode = uint32_t(sampling == Sampling::Nearest) | uint32_t(repeat) << 1;
+        if (cache_) key_.picture = picture.Version();
+    }
+
+    void Draw(Rgba8* pixels, int x0, int x1, TexelWalk walk) {
+        int count = x1 - x0;
+        if (!cache_ || count < kMinCachedRow) {
+            spans_.blend(pixels + x0, count, walk, picture_, tint_);
+            return;
+        }
+        key_.walk[0] = walk.u, key_.walk[1] = walk.v, key_.walk[2] = walk.du, key_.walk[3] = walk.dv;
+        key_.length = count;
+        TexelCache::Row row{};
+        if (!cache_->Find(key_, row)) {
+            uint32_t* texels = cache_->Insert(key_);
+            if (!texels) {
+                spans_.blend(pixels + x0, count, walk, picture_, tint_);
+                return;
+            }
+            row = {texels, spans_.store(texels, count, walk, picture_, tint_)};
+            cache_->Commit(row.opaque);
+        }
+        if (row.opaque) {
+            std::memcpy(static_cast<void*>(pixels + x0), row.texels, size_t(count) * sizeof(Rgba8));
+            return;
+        }
+        BlendTexels(pixels + x0, row.texels, count);
+    }
+
+private:
+    const Picture& picture_;
+    Rgba8 tint_;
+    TexelCache* cache_;
+    SpanFunctions spans_;
+    TexelCache::Key key_;
+};
 
 // ---- Coverage ------------------------------------------------------------------------------
 
@@ -196,6 +405,9 @@ constexpr int kClipPlanes = 6;
 constexpr float kGuardBand = 2.0f;
 // Smallest w a projected vertex may have.
 constexpr float kMinW = 1.0e-6f;
+// Depths below this are in front of the far plane at every pixel of their triangle, whatever the
+// rounding of the interpolation.
+constexpr float kSurelyNearer = Framebuffer::kFarDepth - 1.0e-3f;
 
 inline float PlaneDistance(const Vec4& p, int plane) {
     switch (plane) {
@@ -249,14 +461,16 @@ inline float SignedArea2(const ScreenVertex& a, const ScreenVertex& b, const Scr
 }
 
 // How a triangle's pixels get their colour: one colour for the whole triangle, colours
-// interpolated between the corners, or that times a texture.
-enum class Shading { Flat, Gouraud, Textured };
+// interpolated between the corners, or that times a texture. FlatTextured is one colour times a
+// texture on a triangle whose corners all have the same w, so the texture lies on it without
+// perspective and is walked in fixed point; it writes no depth.
+enum class Shading { Flat, Gouraud, Textured, FlatTextured };
 
 // Fills one projected triangle: values are interpolated across it as planes in screen space;
 // with a texture the attributes were divided by w and are multiplied back per pixel.
 template <Shading kShading>
 void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVertex& v1,
-                  const ScreenVertex& v2, float area2, const MeshOptions& options) {
+                  const ScreenVertex& v2, float area2, const MeshOptions& options, TexelCache* cache) {
     const Vec2 corners[3] = {{v0.x, v0.y}, {v1.x, v1.y}, {v2.x, v2.y}};
     ConvexSpans spans(corners, 3, target.Width(), target.Height());
     if (spans.FirstRow() >= spans.EndRow()) return;
@@ -270,16 +484,34 @@ void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVerte
         ddy[k] = (f2 * dx1 - f1 * dx2) * inverseArea;
     }
 
-    const bool depthTest = options.depthTest, depthWrite = options.depthWrite;
+    const bool depthWrite = options.depthWrite;
+    // Nothing has been drawn with depth yet and the triangle lies before the far plane: every
+    // pixel would pass.
+    const float farthest = std::max({v0.values[kDepth], v1.values[kDepth], v2.values[kDepth]});
+    const bool depthTest = options.depthTest && !(target.DepthCleared() && farthest < kSurelyNearer);
     const Sampling sampling = options.sampling;
     const Picture* texture = options.texture;
-    constexpr bool kTextured = kShading == Shading::Textured;
+    constexpr bool kTextured = kShading == Shading::Textured || kShading == Shading::FlatTextured;
     const float texWidth = kTextured ? float(texture->Width()) : 0.0f;
     const float texHeight = kTextured ? float(texture->Height()) : 0.0f;
     const uint32_t flat = Pack(ToByte(v0.values[kRed]), ToByte(v0.values[kGreen]), ToByte(v0.values[kBlue]),
                                ToByte(v0.values[kAlpha]));
     const float dz = ddx[kDepth], dInvW = ddx[kInvW], dr = ddx[kRed], dg = ddx[kGreen], db = ddx[kBlue],
                 da = ddx[kAlpha], du = ddx[kU], dv = ddx[kV];
+
+    // FlatTextured: the one w, the tint it gives and the texture's steps along a row.
+    const float flatW = 1.0f / v0.values[kInvW];
+    const float uScale = flatW * texWidth, vScale = flatW * texHeight;
+    const float half = sampling == Sampling::Bilinear ? 0.5f : 0.0f;
+    const Rgba8 tint = Unpack(Pack(ToByte(v0.values[kRed] * flatW), ToByte(v0.values[kGreen] * flatW),
+                                   ToByte(v0.values[kBlue] * flatW), ToByte(v0.values[kAlpha] * flatW)));
+    const Fixed stepU = ToFixed(du * uScale), stepV = ToFixed(-dv * vScale);
+    std::optional<PictureRows> pictureRows;
+    if constexpr (kShading == Shading::FlatTextured) {
+        if (tint.a == 0) return;
+        pictureRows.emplace(*texture, tint, sampling, true, cache);
+    }
+
     for (int row = spans.FirstRow(); row < spans.EndRow(); ++row) {
         int x0 = 0, x1 = 0;
         if (!spans.Columns(row, x0, x1)) continue;
@@ -287,8 +519,29 @@ void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVerte
         auto at = [&](int k) { return v0.values[k] + ddx[k] * px + ddy[k] * py; };
         float z = at(kDepth), invW = at(kInvW), r = at(kRed), g = at(kGreen), b = at(kBlue), a = at(kAlpha),
               u = at(kU), v = at(kV);
-        float* depth = target.DepthRow(row);
+        const float* depth = std::as_const(target).DepthRow(row);
+        float* depthOut = depthWrite ? target.DepthRow(row) : nullptr;
         Rgba8* color = target.ColorRow(row);
+        if constexpr (kShading == Shading::FlatTextured) {
+            const TexelWalk walk{ToFixed(WrapTexel(u * uScale, texWidth) - half),
+                                 ToFixed(WrapTexel((1.0f - v * flatW) * texHeight, texHeight) - half), stepU, stepV};
+            if (!depthTest) {
+                pictureRows->Draw(color, x0, x1, walk);
+                continue;
+            }
+            // The runs of pixels in front of what is there.
+            for (int x = x0; x < x1;) {
+                for (; x < x1 && !(z < depth[x]); ++x) z += dz;
+                int start = x;
+                for (; x < x1 && z < depth[x]; ++x) z += dz;
+                if (start < x) pictureRows->Draw(color, start, x, walk.Advanced(start - x0));
+            }
+            continue;
+        }
+        if (kShading == Shading::Flat && !depthTest && !depthWrite) {
+            if (flat >> 24) BlendRun(color, x0, x1, Unpack(flat));
+            continue;
+        }
         for (int x = x0; x < x1;
              ++x, z += dz, invW += dInvW, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
             if (depthTest && !(z < depth[x])) continue;
@@ -302,7 +555,7 @@ void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVerte
             }
             uint32_t alpha = shade >> 24;
             if (alpha == 0) continue;
-            if (depthWrite) depth[x] = z;
+            if (depthWrite) depthOut[x] = z;
             Blend(color[x], shade, alpha);
         }
     }
@@ -340,28 +593,6 @@ Affine2D Compose(const Affine2D& then, const Affine2D& first) {
             then.a * first.c + then.b * first.f + then.c,
             then.d * first.a + then.e * first.d, then.d * first.b + then.e * first.e,
             then.d * first.c + then.e * first.f + then.f};
-}
-
-// One row of a picture carried onto the target, clamped at its edges: `texel` is where the
-// first pixel's centre lands in the picture and `step` how far each next pixel moves it.
-template <Sampling kSampling, bool kTinted>
-void BlendPictureSpan(Rgba8* pixels, int x0, int x1, Vec2 texel, Vec2 step, const Picture& picture, Rgba8 tint) {
-    if constexpr (kSampling == Sampling::Bilinear) texel -= Vec2{0.5f, 0.5f};
-    Fixed u = ToFixed(texel.x), v = ToFixed(texel.y), du = ToFixed(step.x), dv = ToFixed(step.y);
-    for (int x = x0; x < x1; ++x, u += du, v += dv) {
-        uint32_t p = kSampling == Sampling::Nearest ? SampleNearest<false>(picture, u, v)
-                                                    : SampleBilinear<false>(picture, u, v);
-        if constexpr (kTinted) p = Modulate(p, tint);
-        if (uint32_t alpha = p >> 24) Blend(pixels[x], p, alpha);
-    }
-}
-
-using PictureSpanFunction = void (*)(Rgba8*, int, int, Vec2, Vec2, const Picture&, Rgba8);
-
-PictureSpanFunction ChoosePictureSpan(Sampling sampling, bool tinted) {
-    if (sampling == Sampling::Nearest)
-        return tinted ? BlendPictureSpan<Sampling::Nearest, true> : BlendPictureSpan<Sampling::Nearest, false>;
-    return tinted ? BlendPictureSpan<Sampling::Bilinear, true> : BlendPictureSpan<Sampling::Bilinear, false>;
 }
 
 }  // namespace
@@ -408,12 +639,87 @@ bool Picture::SavePng(const std::string& path) const {
 }
 
 void Picture::Resize(int width, int height) {
+    changed_ = true;
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     pixels_.resize(size_t(width_) * size_t(height_));
 }
 
-void Picture::Fill(Rgba8 color) { std::fill(pixels_.begin(), pixels_.end(), color); }
+void Picture::Fill(Rgba8 color) {
+    changed_ = true;
+    std::fill(pixels_.begin(), pixels_.end(), color);
+}
+
+uint64_t Picture::Version() const {
+    static std::atomic<uint64_t> versions{0};
+    if (changed_) {
+        version_ = versions.fetch_add(1, std::memory_order_relaxed) + 1;
+        changed_ = false;
+    }
+    return version_;
+}
+
+// ---- Texel cache ---------------------------------------------------------------------------
+
+namespace {
+// Entries per texel of room: rows are rarely shorter than this, so the table seldom fills first.
+constexpr size_t kTexelsPerEntry = 64;
+}  // namespace
+
+void TexelCache::Reserve(size_t pixels, int frames) {
+    size_t texels = pixels * size_t(std::max(frames, 1));
+    if (texels <= texels_.size()) return;
+    texels_.assign(texels, 0);
+    entries_.assign(std::bit_ceil(2 * texels / kTexelsPerEntry + 1), Entry{});
+    Restart();
+}
+
+void TexelCache::Restart() {
+    for (Entry& e : entries_) e.used = false;
+    texelsUsed_ = entriesUsed_ = 0;
+    pending_ = nullptr;
+}
+
+size_t TexelCache::Slot(const Key& key) const {
+    uint64_t h = key.picture * 0x9E3779B97F4A7C15ull;
+    for (int64_t w : key.walk) h = (h ^ uint64_t(w)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (uint64_t(key.tint) << 32 | uint32_t(key.length))) * 0x94D049BB133111EBull;
+    h ^= key.mode;
+    return size_t(h ^ (h >> 31)) & (entries_.size() - 1);
+}
+
+bool TexelCache::Find(const Key& key, Row& row) const {
+    if (entries_.empty()) return false;
+    for (size_t i = Slot(key);; i = (i + 1) & (entries_.size() - 1)) {
+        const Entry& e = entries_[i];
+        if (!e.used) return false;
+        if (e.key == key) {
+            row = {texels_.data() + e.offset, e.opaque};
+            return true;
+        }
+    }
+}
+
+uint32_t* TexelCache::Insert(const Key& key) {
+    size_t length = size_t(std::max(key.length, 0));
+    if (length > texels_.size()) return nullptr;
+    // Half the table stays free, so probes stay short and always end.
+    if (texelsUsed_ + length > texels_.size() || 2 * (entriesUsed_ + 1) > entries_.size()) Restart();
+    size_t i = Slot(key);
+    while (entries_[i].used) i = (i + 1) & (entries_.size() - 1);
+    pending_ = &entries_[i];
+    *pending_ = {key, texelsUsed_, false, false};
+    texelsUsed_ += length;
+    return texels_.data() + pending_->offset;
+}
+
+void TexelCache::Commit(bool opaque) {
+    if (!pending_) return;
+    pending_->used = true;
+    pending_->opaque = opaque;
+    ++entriesUsed_;
+    pending_ = nullptr;
+}
 
 void Framebuffer::Resize(int width, int height) {
     color_.Resize(width, height);
@@ -427,7 +733,10 @@ void Framebuffer::Clear(Color color) {
     ClearDepth();
 }
 
-void Framebuffer::ClearDepth() { std::fill(depth_.begin(), depth_.end(), kFarDepth); }
+void Framebuffer::ClearDepth() {
+    std::fill(depth_.begin(), depth_.end(), kFarDepth);
+    depthCleared_ = true;
+}
 
 // ---- 3D ------------------------------------------------------------------------------------
 
@@ -528,12 +837,15 @@ void Rasterizer::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b
     auto sameColour = [&](const ScreenVertex& v) {
         return std::equal(v.values + kRed, v.values + kAlpha + 1, a.values + kRed);
     };
-    if (options.texture)
-        FillTriangle<Shading::Textured>(*target_, a, b, c, area2, options);
+    auto sameW = [&](const ScreenVertex& v) { return v.values[kInvW] == a.values[kInvW]; };
+    if (options.texture && !options.depthWrite && sameW(b) && sameW(c) && sameColour(b) && sameColour(c))
+        FillTriangle<Shading::FlatTextured>(*target_, a, b, c, area2, options, cache_);
+    else if (options.texture)
+        FillTriangle<Shading::Textured>(*target_, a, b, c, area2, options, cache_);
     else if (sameColour(b) && sameColour(c))
-        FillTriangle<Shading::Flat>(*target_, a, b, c, area2, options);
+        FillTriangle<Shading::Flat>(*target_, a, b, c, area2, options, cache_);
     else
-        FillTriangle<Shading::Gouraud>(*target_, a, b, c, area2, options);
+        FillTriangle<Shading::Gouraud>(*target_, a, b, c, area2, options, cache_);
 }
 
 // ---- 2D ------------------------------------------------------------------------------------
@@ -561,10 +873,7 @@ void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const
     if (!picture) {
         for (int row = spans.FirstRow(); row < spans.EndRow(); ++row) {
             int x0 = 0, x1 = 0;
-            if (!spans.Columns(row, x0, x1)) continue;
-            Rgba8* pixels = target_->ColorRow(row);
-            uint32_t packed = Pack(color);
-            for (int x = x0; x < x1; ++x) Blend(pixels[x], packed, color.a);
+            if (spans.Columns(row, x0, x1)) BlendRun(target_->ColorRow(row), x0, x1, color);
         }
         return;
     }
@@ -582,12 +891,14 @@ void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const
     bool oneToOne = toTexel.a == 1 && toTexel.b == 0 && toTexel.d == 0 && toTexel.e == 1 &&
                     toTexel.c == std::floor(toTexel.c) && toTexel.f == std::floor(toTexel.f);
     if (oneToOne) sampling = Sampling::Nearest;
-    PictureSpanFunction span = ChoosePictureSpan(sampling, !(color == Rgba8{255, 255, 255, 255}));
+    PictureRows rows(*picture, color, sampling, false, cache_);
+    const float half = sampling == Sampling::Bilinear ? 0.5f : 0.0f;
+    const Fixed du = ToFixed(step.x), dv = ToFixed(step.y);
     for (int row = spans.FirstRow(); row < spans.EndRow(); ++row) {
         int x0 = 0, x1 = 0;
         if (!spans.Columns(row, x0, x1)) continue;
         Vec2 texel = toTexel.Apply({float(x0) + 0.5f, float(row) + 0.5f});
-        span(target_->ColorRow(row), x0, x1, texel, step, *picture, color);
+        rows.Draw(target_->ColorRow(row), x0, x1, {ToFixed(texel.x - half), ToFixed(texel.y - half), du, dv});
     }
 }
 

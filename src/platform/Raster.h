@@ -44,15 +44,72 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool Empty() const { return width_ == 0 || height_ == 0; }
-    Rgba8& At(int x, int row) { return pixels_[size_t(row) * size_t(width_) + size_t(x)]; }
+    // Mutable access counts as a change of the contents (see Version).
+    Rgba8& At(int x, int row) {
+        changed_ = true;
+        return pixels_[size_t(row) * size_t(width_) + size_t(x)];
+    }
     const Rgba8& At(int x, int row) const { return pixels_[size_t(row) * size_t(width_) + size_t(x)]; }
-    Rgba8* Row(int row) { return pixels_.data() + size_t(row) * size_t(width_); }
+    Rgba8* Row(int row) {
+        changed_ = true;
+        return pixels_.data() + size_t(row) * size_t(width_);
+    }
     const Rgba8* Row(int row) const { return pixels_.data() + size_t(row) * size_t(width_); }
     const Rgba8* Data() const { return pixels_.data(); }
+
+    // A number naming the contents: it changes after any mutable access, and pictures with the
+    // same number (copies) hold the same pixels. Writes through a pointer kept from before the
+    // last call are not noticed.
+    uint64_t Version() const;
 
 private:
     int width_ = 0, height_ = 0;
     std::vector<Rgba8> pixels_;
+    mutable uint64_t version_ = 0;
+    mutable bool changed_ = true;
+};
+
+// Rows of texels the Rasterizer sampled for pictures, remembered so that a picture drawn again
+// exactly as before (a screen that stands still) is copied instead of sampled anew. It holds a
+// fixed number of texels and starts over when full, so it allocates only when it grows.
+class TexelCache {
+public:
+    // What a row of samples depends on; `walk` is the fixed-point start and step.
+    struct Key {
+        uint64_t picture = 0;
+        int64_t walk[4] = {};
+        uint32_t tint = 0;
+        int32_t length = 0;
+        uint32_t mode = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Row {
+        const uint32_t* texels;
+        bool opaque;  // every texel has alpha 255
+    };
+
+    // Keeps room for about `frames` frames of `pixels` pixels each.
+    void Reserve(size_t pixels, int frames = 3);
+    // The row stored for `key`, if there is one.
+    bool Find(const Key& key, Row& row) const;
+    // Room for the texels of `key`, filled by the caller before Commit(opaque); nullptr when
+    // the row is larger than the cache.
+    uint32_t* Insert(const Key& key);
+    void Commit(bool opaque);
+
+private:
+    struct Entry {
+        Key key;
+        size_t offset = 0;
+        bool used = false, opaque = false;
+    };
+    size_t Slot(const Key& key) const;
+    void Restart();
+
+    std::vector<uint32_t> texels_;
+    std::vector<Entry> entries_;
+    size_t texelsUsed_ = 0, entriesUsed_ = 0;
+    Entry* pending_ = nullptr;
 };
 
 // Colour plus a depth value per pixel. Depth runs from 0 at the near plane to 1 at the far
@@ -77,7 +134,14 @@ public:
     Rgba8 Pixel(int x, int row) const { return color_.At(x, row); }
     void SetPixel(int x, int row, Rgba8 color) { color_.At(x, row) = color; }
     float Depth(int x, int row) const { return depth_[size_t(row) * size_t(Width()) + size_t(x)]; }
-    float* DepthRow(int row) { return depth_.data() + size_t(row) * size_t(Width()); }
+    // Mutable access counts as writing depth, until the next ClearDepth.
+    float* DepthRow(int row) {
+        depthCleared_ = false;
+        return depth_.data() + size_t(row) * size_t(Width());
+    }
+    const float* DepthRow(int row) const { return depth_.data() + size_t(row) * size_t(Width()); }
+    // True while every depth is still the far plane.
+    bool DepthCleared() const { return depthCleared_; }
     Rgba8* ColorRow(int row) { return color_.Row(row); }
 
     // Screen space (origin bottom left) to rows and GUI space (origin top left).
@@ -91,6 +155,7 @@ public:
 private:
     Picture color_;
     std::vector<float> depth_;
+    bool depthCleared_ = true;
 };
 
 enum class Sampling { Nearest, Bilinear };
@@ -122,6 +187,9 @@ public:
     explicit Rasterizer(Framebuffer& target) : target_(&target) {}
     void SetTarget(Framebuffer& target) { target_ = &target; }
     Framebuffer& Target() const { return *target_; }
+    // Pictures' rows are looked up in and kept in `cache` (none: always sampled). The pixels
+    // drawn are the same either way.
+    void SetTexelCache(TexelCache* cache) { cache_ = cache; }
 
     void SetLight(const DirectionalLight& light) { light_ = light; }
     const DirectionalLight& Light() const { return light_; }
@@ -168,6 +236,7 @@ private:
                     Sampling sampling);
 
     Framebuffer* target_;
+    TexelCache* cache_ = nullptr;
     DirectionalLight light_;
     std::vector<ClipVertex> clipVertices_;
     std::vector<ScreenVertex> screenVertices_;  // valid where the outcode is 0

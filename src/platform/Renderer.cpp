@@ -139,6 +139,9 @@ void Renderer::ScaleUp(const Framebuffer& from, Framebuffer& to) {
 
 void Renderer::DrawScene(Framebuffer& target) {
     Rasterizer r(target);
+    // Room for the pictures of a few frames, so a screen that stands still is copied.
+    texelCache_.Reserve(size_t(target.Width()) * size_t(target.Height()));
+    r.SetTexelCache(&texelCache_);
     DrawWorld(r);
     DrawUi(r);
     DrawGui(r);

@@ -81,6 +81,7 @@ private:
     Framebuffer output_;  // the screen-sized frame
     Framebuffer work_;    // the rasterized frame when it is smaller than the screen
     std::vector<int> columnMap_;
+    TexelCache texelCache_;
     Pictures pictures_;
     Font font_;
     bool fontTried_ = false;

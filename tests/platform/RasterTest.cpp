@@ -509,7 +509,11 @@ TEST(DrawMeshTest, TexturedQuadIsUprightAndPerspectiveCorrect) {
     options.texture = &picture;
     options.sampling = Sampling::Nearest;
     const Mat4 vp = ViewProjection();
-    {
+    // Facing the camera every corner has the same w; without depth writes that takes the
+    // affine way, which must agree.
+    for (bool depthWrite : {true, false}) {
+        SCOPED_TRACE(depthWrite);
+        options.depthWrite = depthWrite;
         Framebuffer fb(kViewWidth, kViewHeight);
         fb.Clear(Color::Black());
         Rasterizer r(fb);
@@ -529,6 +533,7 @@ TEST(DrawMeshTest, TexturedQuadIsUprightAndPerspectiveCorrect) {
         EXPECT_EQ(fb.Pixel(cx - 4, cy - 4), kWhite);
         EXPECT_EQ(fb.Pixel(cx + 4, cy - 4), kBlue);
     }
+    options.depthWrite = true;
     {
         // Turned away on one side, the quad's centre line (u = 0.5) still lands on the projected
         // centre; interpolating without perspective would move it toward the far side.
@@ -542,6 +547,126 @@ TEST(DrawMeshTest, TexturedQuadIsUprightAndPerspectiveCorrect) {
         const int row = kViewHeight / 2 - 3;  // upper half: red on the left, green on the right
         EXPECT_EQ(fb.Pixel(int(std::floor(centreX)) - 1, row), kRed);
         EXPECT_EQ(fb.Pixel(int(std::floor(centreX)) + 1, row), kGreen);
+    }
+}
+
+TEST(DrawMeshTest, SpritesWithoutDepthWritesStillHideBehindWrittenDepth) {
+    const Picture picture(2, 2, kRed);
+    const Mesh quad = Mesh::Quad(4, 4);
+    MeshOptions sprite = Unlit(false);
+    sprite.texture = &picture;
+    sprite.depthWrite = false;
+    const Mat4 vp = ViewProjection();
+    const int cx = kViewWidth / 2, cy = kViewHeight / 2;
+    Framebuffer fb(kViewWidth, kViewHeight);
+    Rasterizer r(fb);
+
+    fb.Clear(Color::Black());
+    EXPECT_TRUE(fb.DepthCleared());
+    r.DrawMesh(quad, Mat4::Translate({0, 0, 5}), vp, Color::White(), sprite);
+    EXPECT_EQ(fb.Pixel(cx, cy), kRed);
+    EXPECT_TRUE(fb.DepthCleared());
+
+    fb.Clear(Color::Black());
+    r.DrawMesh(Mesh::Quad(1, 1), Mat4::Translate({0, 0, 3}), vp, {0, 1, 0, 1}, Unlit());
+    EXPECT_FALSE(fb.DepthCleared());
+    r.DrawMesh(quad, Mat4::Translate({0, 0, 5}), vp, Color::White(), sprite);
+    EXPECT_EQ(fb.Pixel(cx, cy), kGreen);          // behind the nearer quad
+    EXPECT_EQ(fb.Pixel(cx + 12, cy + 8), kRed);   // beside it
+    fb.ClearDepth();
+    EXPECT_TRUE(fb.DepthCleared());
+}
+
+// ---- The texel cache -----------------------------------------------------------------------
+
+// Colours and alphas that differ from texel to texel, transparent and opaque ones among them.
+Picture Pattern(int width, int height) {
+    Picture picture(width, height);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            uint8_t alpha = (x + row) % 5 == 0 ? 0 : (x * 3 + row) % 4 == 0 ? 128 : 255;
+            if (row < height / 2) alpha = 255;  // rows wholly opaque too
+            picture.At(x, row) = {uint8_t(x * 37), uint8_t(row * 53), uint8_t((x ^ row) * 11), alpha};
+        }
+    return picture;
+}
+
+// Draws a set of pictures, quads and sprites of every kind, over a patterned background.
+void DrawMixedScene(Rasterizer& r, const Picture& picture) {
+    Framebuffer& fb = r.Target();
+    fb.Clear({0.2f, 0.3f, 0.4f, 1});
+    r.DrawPicture(picture, {3.25f, 2.5f, 70, 40});
+    r.DrawPicture(picture, {10, 30, 33, 17}, {1, 0.5f, 0.25f, 0.75f}, Mat4{}, {0.25f, 0, 0.5f, 1});
+    r.DrawPicture(picture, {60, 10, 40, 40}, Color::White(), RotationZ(20), Rasterizer::kFullUv, Sampling::Nearest);
+    r.DrawPicture(picture, {-20, 50, 200, 12}, {1, 1, 1, 0.5f});
+    r.FillRect({5, 5, 50, 20}, {0, 1, 0, 0.5f});
+    MeshOptions sprite = Unlit(false);
+    sprite.texture = &picture;
+    sprite.depthWrite = false;
+    const Mat4 vp = ViewProjection();
+    r.DrawMesh(Mesh::Quad(3, 2), Mat4::Translate({0.3f, 0.1f, 4}), vp, {1, 1, 1, 0.8f}, sprite);
+    sprite.sampling = Sampling::Nearest;
+    r.DrawMesh(Mesh::Quad(2, 2), Mat4::Translate({-1.2f, -0.4f, 5}), vp, Color::White(), sprite);
+}
+
+TEST(TexelCacheTest, CachedDrawingMatchesDrawingDirectly) {
+    const Picture picture = Pattern(23, 17);
+    Framebuffer direct(120, 70), cached(120, 70);
+    Rasterizer plain(direct);
+    DrawMixedScene(plain, picture);
+
+    TexelCache cache;
+    cache.Reserve(size_t(cached.Width()) * size_t(cached.Height()));
+    Rasterizer withCache(cached);
+    withCache.SetTexelCache(&cache);
+    for (int pass = 0; pass < 3; ++pass) {  // stored, then found
+        DrawMixedScene(withCache, picture);
+        int differing = 0;
+        for (int row = 0; row < direct.Height(); ++row)
+            for (int x = 0; x < direct.Width(); ++x)
+                if (!(direct.Pixel(x, row) == cached.Pixel(x, row))) ++differing;
+        EXPECT_EQ(differing, 0) << "pass " << pass;
+    }
+}
+
+TEST(TexelCacheTest, AChangedPictureIsSampledAgain) {
+    Picture picture(4, 4, kRed);
+    Framebuffer fb(64, 8);
+    TexelCache cache;
+    cache.Reserve(size_t(fb.Width()) * size_t(fb.Height()));
+    Rasterizer r(fb);
+    r.SetTexelCache(&cache);
+    r.DrawPicture(picture, {0, 0, 64, 8});
+    EXPECT_EQ(fb.Pixel(40, 4), kRed);
+    const uint64_t before = picture.Version();
+    picture.Fill(kBlue);
+    EXPECT_NE(picture.Version(), before);
+    r.DrawPicture(picture, {0, 0, 64, 8});
+    EXPECT_EQ(fb.Pixel(40, 4), kBlue);
+    picture.At(3, 2) = kGreen;
+    r.DrawPicture(picture, {0, 0, 64, 8}, Color::White(), Mat4{}, Rasterizer::kFullUv, Sampling::Nearest);
+    EXPECT_EQ(fb.Pixel(63, 4), kGreen);
+    // A copy holds the same pixels, so it may share what was stored.
+    Picture copy = picture;
+    EXPECT_EQ(copy.Version(), picture.Version());
+}
+
+TEST(TexelCacheTest, AFullCacheStartsOverAndStillDrawsRight) {
+    const Picture picture = Pattern(31, 9);
+    Framebuffer direct(96, 64), cached(96, 64);
+    TexelCache cache;
+    cache.Reserve(200, 1);  // a few rows only
+    Rasterizer plain(direct), withCache(cached);
+    withCache.SetTexelCache(&cache);
+    for (int pass = 0; pass < 2; ++pass) {
+        DrawMixedScene(plain, picture);
+        DrawMixedScene(withCache, picture);
+        // Rows longer than the whole cache are drawn directly.
+        plain.DrawPicture(picture, {0, 0, 96, 64}, {1, 1, 1, 0.5f});
+        withCache.DrawPicture(picture, {0, 0, 96, 64}, {1, 1, 1, 0.5f});
+        for (int row = 0; row < direct.Height(); ++row)
+            for (int x = 0; x < direct.Width(); ++x)
+                ASSERT_EQ(direct.Pixel(x, row), cached.Pixel(x, row)) << x << "," << row << " pass " << pass;
     }
 }
 
