@@ -8,7 +8,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scenelib import write, write_list  # noqa: E402
+from scenelib import comp, obj, write, write_list  # noqa: E402
+
+# Every scene carries the capture tool: the F key saves the screen.
+CAPTURE = obj("ScreenCapture", [comp("ScreenShotScript", resolutionX=1)])
 
 # In build order: the first scene opens when the game starts.
 SCENES = [
@@ -36,7 +39,7 @@ def main():
         if objects is None:
             continue
         templates = m.templates(name) if hasattr(m, "templates") else ()
-        write(name, objects, templates)
+        write(name, list(objects) + [CAPTURE], templates)
         names.append(name)
     write_list(names)
     print("wrote %d scenes" % len(names))
