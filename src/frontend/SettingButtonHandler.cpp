@@ -14,8 +14,6 @@ constexpr const char* kGraphicsObject = "Low";
 constexpr const char* kMusicObject = "On";
 constexpr const char* kMenuMusicObject = "MMSound";
 
-// Quality level of graphics values 1 (low), 2 (medium) and 3 (high).
-constexpr int kQualityLevels[3] = {0, 2, 5};
 // Menu music volume of music values 1 (on) and 2 (off).
 constexpr float kMusicVolumes[2] = {1.0f, 0.0f};
 
@@ -109,7 +107,7 @@ void SettingButtonHandler::Apply(const Option& option, int value, bool pressed) 
             break;
         case Option::Effect::QualityLevel:
             if (pressed)
-                if (auto* quality = engine().Get<rt::Quality>()) quality->SetLevel(kQualityLevels[value - 1]);
+                if (auto* quality = engine().Get<rt::Quality>()) quality->SetLevel(keys::QualityForGraphics(value));
             break;
         case Option::Effect::None:
             break;

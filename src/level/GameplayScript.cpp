@@ -25,9 +25,6 @@ constexpr const char* kFailedImageObject = "FailedImage";
 // "MusicControl": 1 on, 2 off.
 constexpr int kMusicOn = 1;
 constexpr int kMusicOff = 2;
-// "GraphicsControls" 1, 2, 3 and the quality presets they pick.
-constexpr int kGraphicsLow = 1, kGraphicsMedium = 2, kGraphicsHigh = 3;
-constexpr int kQualityLow = 0, kQualityMedium = 2, kQualityHigh = 5;
 // The score grows each frame by the game clock's whole tens of seconds.
 constexpr double kScoreClockSeconds = 10.0;
 constexpr int kSecondsPerMinute = 60;
@@ -122,12 +119,8 @@ void GameplayScript::ApplySettings() {
 
     auto* quality = engine().Get<rt::Quality>();
     if (!quality) return;
-    switch (store().GetInt(keys::kGraphicsControls, keys::kDefaultGraphics)) {
-        case kGraphicsHigh: quality->SetLevel(kQualityHigh); break;
-        case kGraphicsMedium: quality->SetLevel(kQualityMedium); break;
-        case kGraphicsLow: quality->SetLevel(kQualityLow); break;
-        default: break;
-    }
+    int level = keys::QualityForGraphics(store().GetInt(keys::kGraphicsControls, keys::kDefaultGraphics));
+    if (level >= 0) quality->SetLevel(level);
 }
 
 // ---- the clock ----

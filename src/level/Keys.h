@@ -36,6 +36,17 @@ inline constexpr const char* kAlreadyRated = "AlreadyRated";      // int, defaul
 inline constexpr const char* kAdCallNo = "AdCallNo";              // int, default 0
 inline constexpr const char* kImageName = "ImageName";            // int, default 0
 
+// The quality preset a "GraphicsControls" code picks: 1 low (0), 2 medium (2), 3 high (5);
+// -1 for codes outside the coding, which change nothing.
+inline constexpr int QualityForGraphics(int code) {
+    switch (code) {
+        case 1: return 0;
+        case 2: return 2;
+        case 3: return 5;
+        default: return -1;
+    }
+}
+
 // Defaults where the readers agree.
 inline constexpr int kDefaultSelectedBus = 1;
 inline constexpr int kDefaultTotalLevels = 1;
