@@ -94,6 +94,10 @@ void GameplayScript::Start() {
 
     isGameStarted = false;
     isGameComplete = false;
+    // The finish and fall flags describe this run too; a level without a finish or a pit
+    // must not inherit them from the level before.
+    FinalPosScriptNew::isGameComp = false;
+    PlayerFallenScript::isGameFail = false;
     HideGameButtons();
     istimestart = true;
     currentTime = LevelTime;

@@ -1072,7 +1072,11 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
 
 void Physics::PhysicsStep(float dt) { impl_->Step(dt); }
 
-void Physics::SceneUnloading() { impl_->SceneUnloading(); }
+void Physics::SceneUnloading() {
+    impl_->SceneUnloading();
+    // Gravity belongs to a scene: the next one starts from the default.
+    SetGravity(kDefaultGravity);
+}
 
 void Physics::DispatchTaps() {
     Input* in = engine().Get<Input>();

@@ -141,7 +141,8 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
-    Vec3 gravity_{0, -9.81f, 0};
+    static constexpr Vec3 kDefaultGravity{0, -9.81f, 0};
+    Vec3 gravity_ = kDefaultGravity;
     std::unique_ptr<Impl> impl_;
 };
 
