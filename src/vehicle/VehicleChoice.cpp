@@ -24,7 +24,8 @@ void VehicleChoice::CollectVehicles(rt::VehicleManager& manager) {
 }
 
 void VehicleChoice::ChooseVehicle(rt::VehicleManager& manager) {
-    defaultVehicle = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus) - 1;
+    const int selected = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
+    defaultVehicle = selected > 0 ? selected - 1 : -1;
     const int count = int(manager.vehicles.size());
     for (int i = 0; i < count; ++i) manager.DisableVehicle(i);
     // A stored choice the level has no vehicle for drives the first one.
