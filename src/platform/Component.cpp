@@ -17,7 +17,7 @@ void Script::SetEnabled(bool e) {
 
 Store& Script::store() const { return engine().store(); }
 Log& Script::log() const { return engine().log(); }
-const Time& Script::time() const { return engine().time(); }
+const Time& Script::EngineTime() const { return engine().time(); }
 
 void Script::Invoke(std::string_view op, float delay) { engine().Invoke(this, op, delay); }
 void Script::CancelInvoke() { engine().CancelInvoke(this); }

@@ -89,7 +89,9 @@ public:
     // --- services scripts use ---
     Store& store() const;
     Log& log() const;
-    const Time& time() const;
+    // The engine's clocks; reached through a pointer kept when the script joins the engine,
+    // since per-frame steps read them all the time.
+    const Time& time() const { return clock_ ? *clock_ : EngineTime(); }
 
     // Delayed calls: one of this script's own operations, by name, after `delay` game seconds.
     void Invoke(std::string_view op, float delay);
@@ -107,6 +109,8 @@ public:
     bool awakened() const { return awakened_; }
 
 private:
+    const Time& EngineTime() const;
+    const Time* clock_ = nullptr;
     bool enabled_ = true;
     bool awakened_ = false;
     bool started_ = false;

@@ -250,6 +250,7 @@ void Engine::TraceCommit() {
 // ---------------------------------------------------------------- scripts
 
 void Engine::AddScript(Script* s) {
+    s->clock_ = &time_;
     scripts_.push_back(s);
     unsigned hooks = s->Class().hooks();
     if (hooks & kHookFixedUpdate) fixedScripts_.push_back(s);
