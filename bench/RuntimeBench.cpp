@@ -18,6 +18,7 @@ void* operator new(std::size_t n) {
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
+long AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {

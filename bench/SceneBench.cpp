@@ -9,7 +9,10 @@
 
 #include "platform/Engine.h"
 #include "platform/Quality.h"
+#include "platform/Registry.h"
 #include "platform/Renderer.h"
+
+long AllocationCount();  // counted by the benchmark program's operator new
 
 namespace {
 
@@ -30,6 +33,12 @@ std::unique_ptr<rt::Engine> Open(const std::string& scene) {
     e->LoadSceneList(err);
     if (!e->LoadSceneNow(scene, err)) return nullptr;
     e->RunFrame(0.02f);
+    // A level's run starts when its objective dialog is confirmed.
+    if (const rt::ClassInfoBase* info = rt::ClassInfoBase::Find("ObjectiveDialogScript"))
+        if (const rt::OpInfo* ok = info->FindOp("OkButtonClicked"))
+            for (rt::Component* c : e->FindObjectsOfType<rt::Component>())
+                if (&c->Class() == info) ok->call(*c, {});
+    for (int i = 0; i < 30; ++i) e->RunFrame(1.0f / 60);  // reach a steady run
     return e;
 }
 
@@ -55,8 +64,10 @@ void BM_SimulateFrames(benchmark::State& state, std::string scene) {
         state.SkipWithError("cannot open the scene");
         return;
     }
+    long before = AllocationCount();
     for (auto _ : state) e->RunFrame(1.0f / 60);
     state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
 }
 
 // One software frame of the screen at 960 x 540, at the best quality.
