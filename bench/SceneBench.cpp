@@ -85,7 +85,8 @@ void BM_DrawFrame(benchmark::State& state, std::string scene) {
 const bool kRegistered = [] {
     for (const std::string& s : SceneNames()) {
         benchmark::RegisterBenchmark(("BM_LoadScene/" + s).c_str(), BM_LoadScene, s)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_SimulateFrame/" + s).c_str(), BM_SimulateFrames, s)->Unit(benchmark::kMicrosecond);
+        // Ten seconds of play: long enough to measure, short enough that the run is still going.
+        benchmark::RegisterBenchmark(("BM_SimulateFrame/" + s).c_str(), BM_SimulateFrames, s)->Unit(benchmark::kMicrosecond)->Iterations(600);
         benchmark::RegisterBenchmark(("BM_DrawFrame/" + s).c_str(), BM_DrawFrame, s)->Unit(benchmark::kMillisecond);
     }
     return true;
