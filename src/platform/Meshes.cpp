@@ -127,4 +127,14 @@ Mesh Mesh::Quad(float width, float height) {
     return mesh;
 }
 
+Box3 Mesh::BoundingBox() const {
+    if (positions.empty()) return {};
+    Box3 box{positions[0], positions[0]};
+    for (Vec3 p : positions) {
+        box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
+        box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
+    }
+    return box;
+}
+
 }  // namespace rt

@@ -11,6 +11,11 @@
 
 namespace rt {
 
+// An axis-aligned box, min to max corner.
+struct Box3 {
+    Vec3 min, max;
+};
+
 struct Mesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;      // one per position, or empty (then the mesh is drawn unlit)
@@ -20,6 +25,8 @@ struct Mesh {
 
     size_t VertexCount() const { return positions.size(); }
     size_t TriangleCount() const { return indices.size() / 3; }
+    // The smallest box holding every position (all zero for an empty mesh).
+    Box3 BoundingBox() const;
 
     // The primitive shapes, centred on the origin with y up.
     static Mesh Box(Vec3 size = Vec3::One());

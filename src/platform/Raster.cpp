@@ -336,7 +336,8 @@ constexpr int kMaxPolygonPoints = 16;
 inline int CeilClamped(float v, int lo, int hi) {
     if (!(v > float(lo))) return lo;
     if (!(v < float(hi))) return hi;
-    return int(std::ceil(v));
+    int whole = int(v);  // toward zero, so up already for negative v
+    return whole + int(float(whole) < v);
 }
 
 // The pixels of a convex polygon (in pixels, rows down), row by row: a pixel is covered when
@@ -348,7 +349,7 @@ public:
     ConvexSpans(const Vec2* points, int count, int width, int height) : width_(width) {
         float yMin = points[0].y, yMax = points[0].y;
         for (int i = 0; i < count; ++i) {
-            Vec2 a = points[i], b = points[(i + 1) % count];
+            Vec2 a = points[i], b = points[i + 1 < count ? i + 1 : 0];
             yMin = std::min(yMin, a.y);
             yMax = std::max(yMax, a.y);
             if (a.y == b.y) continue;
@@ -420,11 +421,37 @@ inline float PlaneDistance(const Vec4& p, int plane) {
     }
 }
 
+// Bits 0 to 5: outside the clip planes. Bits 6 to 9: outside the side of the view itself, so a
+// triangle with all three corners past the same side covers no pixel.
+constexpr unsigned kClipBits = (1u << kClipPlanes) - 1;
 inline unsigned Outcode(const Vec4& p) {
     unsigned code = 0;
-    for (int plane = 0; plane < kClipPlanes; ++plane)
-        if (PlaneDistance(p, plane) < 0) code |= 1u << plane;
+    for (int plane = 0; plane < kClipPlanes; ++plane) code |= unsigned(PlaneDistance(p, plane) < 0) << plane;
+    code |= unsigned(p.x + p.w < 0) << kClipPlanes | unsigned(p.w - p.x < 0) << (kClipPlanes + 1) |
+            unsigned(p.y + p.w < 0) << (kClipPlanes + 2) | unsigned(p.w - p.y < 0) << (kClipPlanes + 3);
     return code;
+}
+
+// M * (p, 1) with the matrix's entries read once per mesh rather than per point.
+struct PointTransform {
+    float m[16];
+    explicit PointTransform(const Mat4& matrix) { std::copy(matrix.m, matrix.m + 16, m); }
+    Vec4 operator()(Vec3 p) const {
+        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
+    }
+};
+
+// True when the box, carried by `mvp`, lies wholly outside one plane of the view or the clip
+// planes, so nothing of what it holds can be drawn.
+bool BoxOutside(const Box3& box, const PointTransform& mvp) {
+    unsigned common = ~0u;
+    for (int corner = 0; corner < 8 && common; ++corner) {
+        Vec3 p{corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
+               corner & 4 ? box.max.z : box.min.z};
+        common &= Outcode(mvp(p));
+    }
+    return common != 0;
 }
 
 // Always measured from the inside end, so a shared edge gives the same point in both triangles.
@@ -466,6 +493,55 @@ inline float SignedArea2(const ScreenVertex& a, const ScreenVertex& b, const Scr
 // perspective and is walked in fixed point; it writes no depth.
 enum class Shading { Flat, Gouraud, Textured, FlatTextured };
 
+// Four pixels at a time: the opaque pixels of one row of a flat or Gouraud-shaded triangle.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Ints4 ToBytes4(Floats4 v) {
+    const Floats4 lo = Floats4{} + 0.0f, hi = Floats4{} + 255.0f;
+    v = v < lo ? lo : v;
+    v = v > hi ? hi : v;
+    return __builtin_convertvector(v + 0.5f, Ints4);
+}
+
+// Writes `shade` and the depth where the pixel is nearer than the depth there. With kGouraud the
+// colour is interpolated; either way alpha is 255. `start` holds the values at x0 and `step`
+// their change per pixel, as in FillTriangle.
+template <bool kGouraud>
+void FillOpaqueNearer(Rgba8* color, float* depth, int x0, int x1, const float* start, const float* step,
+                      uint32_t flat) {
+    const Floats4 lanes{0, 1, 2, 3};
+    int x = x0;
+    for (; x + 4 <= x1; x += 4) {
+        Floats4 offset = lanes + float(x - x0);
+        Floats4 z = start[0] + step[0] * offset, old;
+        std::memcpy(&old, depth + x, sizeof old);
+        Ints4 nearer = z < old;
+        Ints4 depthBits = ((Ints4)z & nearer) | ((Ints4)old & ~nearer);
+        std::memcpy(depth + x, &depthBits, sizeof depthBits);
+        Ints4 shade = Ints4{} + int32_t(flat);
+        if constexpr (kGouraud) {
+            shade = ToBytes4(start[kRed] + step[kRed] * offset) | ToBytes4(start[kGreen] + step[kGreen] * offset) << 8 |
+                    ToBytes4(start[kBlue] + step[kBlue] * offset) << 16 | int32_t(kOpaque);
+        }
+        Ints4 pixels;
+        std::memcpy(&pixels, static_cast<const void*>(color + x), sizeof pixels);
+        pixels = (shade & nearer) | (pixels & ~nearer);
+        std::memcpy(static_cast<void*>(color + x), &pixels, sizeof pixels);
+    }
+    for (; x < x1; ++x) {
+        float offset = float(x - x0), z = start[0] + step[0] * offset;
+        if (!(z < depth[x])) continue;
+        depth[x] = z;
+        uint32_t shade = flat;
+        if constexpr (kGouraud) {
+            auto at = [&](int k) { return ToByte(start[k] + step[k] * offset); };
+            shade = Pack(at(kRed), at(kGreen), at(kBlue), 255);
+        }
+        color[x] = Unpack(shade);
+    }
+}
+
 // Fills one projected triangle: values are interpolated across it as planes in screen space;
 // with a texture the attributes were divided by w and are multiplied back per pixel.
 template <Shading kShading>
@@ -477,8 +553,10 @@ void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVerte
 
     float dx1 = v1.x - v0.x, dy1 = v1.y - v0.y, dx2 = v2.x - v0.x, dy2 = v2.y - v0.y;
     float inverseArea = 1.0f / area2;
-    float ddx[kValues], ddy[kValues];
-    for (int k = 0; k < kValues; ++k) {
+    // Flat shading needs only depth; the other values stay zero.
+    constexpr int kNeeded = kShading == Shading::Flat ? kDepth + 1 : kValues;
+    float ddx[kValues] = {}, ddy[kValues] = {};
+    for (int k = 0; k < kNeeded; ++k) {
         float f1 = v1.values[k] - v0.values[k], f2 = v2.values[k] - v0.values[k];
         ddx[k] = (f1 * dy2 - f2 * dy1) * inverseArea;
         ddy[k] = (f2 * dx1 - f1 * dx2) * inverseArea;
@@ -506,6 +584,10 @@ void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVerte
     const Rgba8 tint = Unpack(Pack(ToByte(v0.values[kRed] * flatW), ToByte(v0.values[kGreen] * flatW),
                                    ToByte(v0.values[kBlue] * flatW), ToByte(v0.values[kAlpha] * flatW)));
     const Fixed stepU = ToFixed(du * uScale), stepV = ToFixed(-dv * vScale);
+    // Every pixel opaque (alpha the same 255 at all corners), tested and written with depth (a
+    // test skipped above would pass everywhere).
+    const bool sameAlpha = v0.values[kAlpha] == v1.values[kAlpha] && v0.values[kAlpha] == v2.values[kAlpha];
+    const bool opaqueNearer = options.depthTest && depthWrite && sameAlpha && (flat >> 24) == 255;
     std::optional<PictureRows> pictureRows;
     if constexpr (kShading == Shading::FlatTextured) {
         if (tint.a == 0) return;
@@ -541,6 +623,13 @@ void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVerte
         if (kShading == Shading::Flat && !depthTest && !depthWrite) {
             if (flat >> 24) BlendRun(color, x0, x1, Unpack(flat));
             continue;
+        }
+        if constexpr (kShading == Shading::Flat || kShading == Shading::Gouraud) {
+            if (opaqueNearer) {
+                const float start[kValues] = {z, invW, r, g, b, a, u, v};
+                FillOpaqueNearer<kShading == Shading::Gouraud>(color, depthOut, x0, x1, start, ddx, flat);
+                continue;
+            }
         }
         for (int x = x0; x < x1;
              ++x, z += dz, invW += dInvW, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
@@ -645,9 +734,23 @@ void Picture::Resize(int width, int height) {
     pixels_.resize(size_t(width_) * size_t(height_));
 }
 
+namespace {
+// Sets every element to `value`, copying ever larger runs of what is set already.
+template <class T>
+void FillByDoubling(std::vector<T>& items, T value) {
+    if (items.empty()) return;
+    items[0] = value;
+    for (size_t done = 1; done < items.size();) {
+        size_t n = std::min(done, items.size() - done);
+        std::memcpy(static_cast<void*>(items.data() + done), items.data(), n * sizeof(T));
+        done += n;
+    }
+}
+}  // namespace
+
 void Picture::Fill(Rgba8 color) {
     changed_ = true;
-    std::fill(pixels_.begin(), pixels_.end(), color);
+    FillByDoubling(pixels_, color);
 }
 
 uint64_t Picture::Version() const {
@@ -734,19 +837,24 @@ void Framebuffer::Clear(Color color) {
 }
 
 void Framebuffer::ClearDepth() {
-    std::fill(depth_.begin(), depth_.end(), kFarDepth);
+    FillByDoubling(depth_, kFarDepth);
     depthCleared_ = true;
 }
 
 // ---- 3D ------------------------------------------------------------------------------------
 
-Rasterizer::ScreenVertex Rasterizer::Project(const ClipVertex& v, bool perspective) const {
-    float invW = 1.0f / v.position.w;
-    ScreenVertex s;
-    s.x = (v.position.x * invW * 0.5f + 0.5f) * float(target_->Width());
-    s.y = (0.5f - v.position.y * invW * 0.5f) * float(target_->Height());
-    s.values[kDepth] = v.position.z * invW * 0.5f + 0.5f;
+[[gnu::always_inline]] inline void Rasterizer::ProjectPosition(const Vec4& position, ScreenVertex& s) const {
+    float invW = 1.0f / position.w;
+    s.x = (position.x * invW * 0.5f + 0.5f) * float(target_->Width());
+    s.y = (0.5f - position.y * invW * 0.5f) * float(target_->Height());
+    s.values[kDepth] = position.z * invW * 0.5f + 0.5f;
     s.values[kInvW] = invW;
+}
+
+Rasterizer::ScreenVertex Rasterizer::Project(const ClipVertex& v, bool perspective) const {
+    ScreenVertex s;
+    ProjectPosition(v.position, s);
+    float invW = s.values[kInvW];
     for (int k = 0; k < kAttributes; ++k)
         s.values[kRed + k] = perspective ? v.attributes[k] * invW : v.attributes[k];
     return s;
@@ -756,23 +864,32 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
                           const MeshOptions& options) {
     size_t count = mesh.positions.size();
     if (count == 0 || target_->Width() == 0 || target_->Height() == 0) return;
+    const PointTransform mvp(viewProj * model);
+    if (options.bounds && BoxOutside(*options.bounds, mvp)) return;
     bool lit = options.lit && mesh.normals.size() == count;
     bool colored = mesh.colors.size() == count;
     bool hasUv = mesh.uvs.size() == count;
     bool textured = options.texture && !options.texture->Empty();
 
-    Mat4 mvp = viewProj * model;
-    Mat4 toModel = model.Inverse();  // its transpose carries normals to world space
-    Vec3 toLight = (-light_.direction).Normalized();
-    float intensity = light_.intensity;
-
+    // Positions first; colours and UVs only for the vertices of triangles that get drawn.
     clipVertices_.resize(count);
     screenVertices_.resize(count);
     outcodes_.resize(count);
+    shaded_.assign(count, 0);
     for (size_t i = 0; i < count; ++i) {
-        Vec3 p = mesh.positions[i];
+        Vec4 position = mvp(mesh.positions[i]);
+        clipVertices_[i].position = position;
+        unsigned code = Outcode(position);
+        outcodes_[i] = uint16_t(code);
+        if ((code & kClipBits) == 0) ProjectPosition(position, screenVertices_[i]);
+    }
+
+    const Mat4 toModel = lit ? model.Inverse() : Mat4{};  // its transpose carries normals to world space
+    const Vec3 toLight = (-light_.direction).Normalized();
+    const float intensity = light_.intensity;
+    auto shadeOnce = [&](uint32_t i) {
+        shaded_[i] = 1;
         ClipVertex& v = clipVertices_[i];
-        v.position = mvp * Vec4{p.x, p.y, p.z, 1.0f};
         Color c = tint;
         if (colored) c = {c.r * mesh.colors[i].r, c.g * mesh.colors[i].g, c.b * mesh.colors[i].b, c.a * mesh.colors[i].a};
         if (lit) {
@@ -780,7 +897,9 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
             Vec3 world{toModel.At(0, 0) * n.x + toModel.At(1, 0) * n.y + toModel.At(2, 0) * n.z,
                        toModel.At(0, 1) * n.x + toModel.At(1, 1) * n.y + toModel.At(2, 1) * n.z,
                        toModel.At(0, 2) * n.x + toModel.At(1, 2) * n.y + toModel.At(2, 2) * n.z};
-            float diffuse = std::max(0.0f, Dot(world.Normalized(), toLight)) * intensity;
+            // Facing away from the light, the normal need not be normalized.
+            float facing = Dot(world, toLight), length = facing > 0 ? world.Length() : 0.0f;
+            float diffuse = length > 1e-12f ? facing / length * intensity : 0.0f;
             c.r *= light_.ambient.r + light_.color.r * diffuse;
             c.g *= light_.ambient.g + light_.color.g * diffuse;
             c.b *= light_.ambient.b + light_.color.b * diffuse;
@@ -789,9 +908,17 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
         const float attributes[kAttributes] = {c.r * 255.0f, c.g * 255.0f, c.b * 255.0f,
                                                c.a * 255.0f, uv.x, uv.y};
         std::copy(attributes, attributes + kAttributes, v.attributes);
-        outcodes_[i] = uint8_t(Outcode(v.position));
-        if (outcodes_[i] == 0) screenVertices_[i] = Project(v, textured);
-    }
+        if ((outcodes_[i] & kClipBits) == 0) {
+            ScreenVertex& s = screenVertices_[i];
+            float invW = s.values[kInvW];
+            for (int k = 0; k < kAttributes; ++k)
+                s.values[kRed + k] = textured ? attributes[k] * invW : attributes[k];
+        }
+    };
+
+    auto shade = [&](uint32_t i) {
+        if (!shaded_[i]) shadeOnce(i);
+    };
 
     MeshOptions drawOptions = options;
     if (!textured) drawOptions.texture = nullptr;
@@ -801,10 +928,16 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
         if (i0 >= count || i1 >= count || i2 >= count) continue;
         unsigned c0 = outcodes_[i0], c1 = outcodes_[i1], c2 = outcodes_[i2];
         if (c0 & c1 & c2) continue;  // wholly outside one plane
-        if ((c0 | c1 | c2) == 0)
-            DrawScreenTriangle(screenVertices_[i0], screenVertices_[i1], screenVertices_[i2], drawOptions);
-        else
+        if (((c0 | c1 | c2) & kClipBits) == 0) {
+            const ScreenVertex &a = screenVertices_[i0], &b = screenVertices_[i1], &c = screenVertices_[i2];
+            float area2 = SignedArea2(a, b, c);
+            if (area2 == 0 || (options.cullBackFaces && area2 < 0)) continue;
+            shade(i0), shade(i1), shade(i2);
+            DrawScreenTriangle(a, b, c, area2, drawOptions);
+        } else {
+            shade(i0), shade(i1), shade(i2);
             DrawClippedTriangle(clipVertices_[i0], clipVertices_[i1], clipVertices_[i2], c0 | c1 | c2, drawOptions);
+        }
     }
 }
 
@@ -827,13 +960,16 @@ void Rasterizer::DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, c
         projected[i] = Project(polygon[i], options.texture != nullptr);
     }
     // The clipped polygon is convex and keeps the triangle's winding, so a fan covers it.
-    for (int i = 1; i + 1 < count; ++i) DrawScreenTriangle(projected[0], projected[i], projected[i + 1], options);
+    for (int i = 1; i + 1 < count; ++i) {
+        const ScreenVertex &a = projected[0], &b = projected[i], &c = projected[i + 1];
+        float area2 = SignedArea2(a, b, c);
+        if (area2 == 0 || (options.cullBackFaces && area2 < 0)) continue;
+        DrawScreenTriangle(a, b, c, area2, options);
+    }
 }
 
 void Rasterizer::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                                    const MeshOptions& options) {
-    float area2 = SignedArea2(a, b, c);
-    if (area2 == 0 || (options.cullBackFaces && area2 < 0)) return;
+                                    float area2, const MeshOptions& options) {
     auto sameColour = [&](const ScreenVertex& v) {
         return std::equal(v.values + kRed, v.values + kAlpha + 1, a.values + kRed);
     };

@@ -175,6 +175,9 @@ struct MeshOptions {
     bool depthWrite = true;
     const Picture* texture = nullptr;  // sampled with the mesh's UVs, repeating
     Sampling sampling = Sampling::Bilinear;
+    // The mesh's BoundingBox(), when known: a mesh wholly outside the view is then skipped
+    // before any of its vertices are transformed. The pixels drawn are the same either way.
+    const Box3* bounds = nullptr;
 };
 
 // Draws into a framebuffer. All drawing is clipped to the framebuffer; pixels with alpha below
@@ -228,10 +231,12 @@ public:
 
 private:
     ScreenVertex Project(const ClipVertex& v, bool perspective) const;
+    void ProjectPosition(const Vec4& position, ScreenVertex& s) const;
     void DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
                              unsigned outcodes, const MeshOptions& options);
+    // `area2` is twice the signed area (SignedArea2), the triangle already known to be drawn.
     void DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                            const MeshOptions& options);
+                            float area2, const MeshOptions& options);
     void DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const Picture* picture, Rect uv,
                     Sampling sampling);
 
@@ -239,8 +244,9 @@ private:
     TexelCache* cache_ = nullptr;
     DirectionalLight light_;
     std::vector<ClipVertex> clipVertices_;
-    std::vector<ScreenVertex> screenVertices_;  // valid where the outcode is 0
-    std::vector<uint8_t> outcodes_;
+    std::vector<ScreenVertex> screenVertices_;  // valid where the clip outcode is 0
+    std::vector<uint16_t> outcodes_;
+    std::vector<uint8_t> shaded_;  // whether a vertex's attributes are worked out yet
 };
 
 }  // namespace rt

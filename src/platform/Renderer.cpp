@@ -155,11 +155,11 @@ Pictures::Slot& Renderer::SlotAt(std::vector<Pictures::Slot>& slots, size_t i) {
 
 // ---------------------------------------------------------------- the 3D view
 
-const Mesh& Renderer::MeshFor(MeshShape shape, int segments) {
+const Renderer::CachedMesh& Renderer::MeshFor(MeshShape shape, int segments) {
     bool round = shape == MeshShape::Sphere || shape == MeshShape::Capsule || shape == MeshShape::Cylinder;
     if (!round) segments = 0;
     for (auto& m : meshes_)
-        if (m.shape == shape && m.segments == segments) return *m.mesh;
+        if (m.shape == shape && m.segments == segments) return m;
     Mesh mesh;
     switch (shape) {
         case MeshShape::Box: mesh = Mesh::Box(); break;
@@ -169,8 +169,9 @@ const Mesh& Renderer::MeshFor(MeshShape shape, int segments) {
         case MeshShape::Plane: mesh = Mesh::Plane(); break;
         case MeshShape::Quad: mesh = Mesh::Quad(); break;
     }
-    meshes_.push_back({shape, segments, std::make_unique<Mesh>(std::move(mesh))});
-    return *meshes_.back().mesh;
+    Box3 bounds = mesh.BoundingBox();
+    meshes_.push_back({shape, segments, std::make_unique<Mesh>(std::move(mesh)), bounds});
+    return meshes_.back();
 }
 
 void Renderer::Collect(const SceneObject* o) {
@@ -209,7 +210,9 @@ void Renderer::DrawWorld(Rasterizer& r) {
         options.lit = m.lit;
         if (m.shape == MeshShape::Quad) options.cullBackFaces = false;
         if (!m.texture.empty()) options.texture = &pictures_.Resolve(SlotAt(meshSlots_, i), m.texture);
-        r.DrawMesh(MeshFor(m.shape, segments), m.object()->localToWorld(), viewProj, m.color, options);
+        const CachedMesh& cached = MeshFor(m.shape, segments);
+        options.bounds = &cached.bounds;
+        r.DrawMesh(*cached.mesh, m.object()->localToWorld(), viewProj, m.color, options);
     }
 
     // Sprites: by sorting order, then from far to near, each blended over what is behind it.
@@ -219,8 +222,9 @@ void Renderer::DrawWorld(Rasterizer& r) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.index < b.index;
     });
-    const Mesh& quad = MeshFor(MeshShape::Quad, 0);
+    const CachedMesh& quad = MeshFor(MeshShape::Quad, 0);
     MeshOptions spriteOptions;
+    spriteOptions.bounds = &quad.bounds;
     spriteOptions.lit = false;
     spriteOptions.cullBackFaces = false;
     spriteOptions.depthWrite = false;
@@ -228,7 +232,7 @@ void Renderer::DrawWorld(Rasterizer& r) {
         const SpriteRenderer& s = *sprites_[i].sprite;
         spriteOptions.texture = s.sprite.empty() ? nullptr : &pictures_.Resolve(SlotAt(spriteSlots_, i), s.sprite);
         Mat4 model = s.object()->localToWorld() * Mat4::Scale({s.size.x, s.size.y, 1});
-        r.DrawMesh(quad, model, viewProj, s.color, spriteOptions);
+        r.DrawMesh(*quad.mesh, model, viewProj, s.color, spriteOptions);
     }
 }
 

@@ -58,8 +58,14 @@ private:
         float depth;  // distance along the camera's view
         int index;    // scene order, to keep equal sprites stable
     };
+    struct CachedMesh {
+        MeshShape shape;
+        int segments;
+        std::unique_ptr<Mesh> mesh;
+        Box3 bounds;  // the mesh's BoundingBox()
+    };
     void Collect(const SceneObject* o);
-    const Mesh& MeshFor(MeshShape shape, int segments);
+    const CachedMesh& MeshFor(MeshShape shape, int segments);
     void DrawScene(Framebuffer& target);
     void DrawWorld(Rasterizer& r);
     void DrawUi(Rasterizer& r);
@@ -86,11 +92,6 @@ private:
     Font font_;
     bool fontTried_ = false;
 
-    struct CachedMesh {
-        MeshShape shape;
-        int segments;
-        std::unique_ptr<Mesh> mesh;
-    };
     std::vector<CachedMesh> meshes_;
 
     // Per-frame lists, kept to reuse their storage.

@@ -501,6 +501,95 @@ TEST(DrawMeshTest, VertexColoursMultiplyTheTint) {
     EXPECT_EQ(fb.Pixel(kViewWidth / 2, kViewHeight / 2), kGreen);
 }
 
+TEST(DrawMeshTest, BoundsSkipOnlyMeshesWhollyOutsideTheView) {
+    const Mesh sphere = Mesh::Sphere(0.5f, 12);
+    const Box3 bounds = sphere.BoundingBox();
+    // In view, across each side, off each side, behind the camera and through the near plane.
+    const Vec3 places[] = {{0, 0, 4}, {-2.3f, 0, 4}, {2.3f, 0, 4}, {0, 1.8f, 4}, {0, -1.8f, 4},
+                           {-4, 0, 4}, {4, 0, 4}, {0, 4, 4}, {0, 0, -3}, {0, 0, 0.4f}};
+    const Mat4 vp = ViewProjection();
+    for (Vec3 place : places) {
+        SCOPED_TRACE(place.x + place.y * 10 + place.z * 100);
+        const Mat4 model = Mat4::TRS(place, Quat::Euler(20, 30, 0), {1.5f, 1, 1});
+        Framebuffer plain(kViewWidth, kViewHeight), bounded(kViewWidth, kViewHeight);
+        plain.Clear(Color::Black());
+        bounded.Clear(Color::Black());
+        MeshOptions options;
+        Rasterizer(plain).DrawMesh(sphere, model, vp, Color::White(), options);
+        options.bounds = &bounds;
+        Rasterizer(bounded).DrawMesh(sphere, model, vp, Color::White(), options);
+        for (int row = 0; row < kViewHeight; ++row)
+            for (int x = 0; x < kViewWidth; ++x) {
+                ASSERT_EQ(plain.Pixel(x, row), bounded.Pixel(x, row)) << x << "," << row;
+                ASSERT_EQ(plain.Depth(x, row), bounded.Depth(x, row)) << x << "," << row;
+            }
+    }
+    // The bounds are trusted: a box off to the side skips a mesh that is in view.
+    Framebuffer fb(kViewWidth, kViewHeight);
+    fb.Clear(Color::Black());
+    const Box3 elsewhere{{20, 0, 0}, {21, 1, 1}};
+    MeshOptions options;
+    options.bounds = &elsewhere;
+    Rasterizer(fb).DrawMesh(sphere, Mat4::Translate({0, 0, 4}), vp, Color::White(), options);
+    EXPECT_EQ(CountNot(fb, kBlack), 0);
+}
+
+TEST(DrawMeshTest, OpaqueShadingWithDepthWritesMatchesTheBlendingWay) {
+    // Opaque triangles writing depth take a four-pixels-at-a-time way; without depth writes the
+    // pixels go one by one. Both must cover the same pixels with the same colours, give or take
+    // a rounding step, for flat and smooth shading and spans of every length.
+    Mesh strip = Mesh::Sphere(0.5f, 10);
+    strip.colors.resize(strip.VertexCount());
+    for (size_t i = 0; i < strip.colors.size(); ++i)
+        strip.colors[i] = {float(i % 7) / 6, float(i % 5) / 4, float(i % 3) / 2, 1};
+    for (bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth);
+        Mesh mesh = strip;
+        if (!smooth) mesh.colors.clear();
+        MeshOptions options = Unlit();  // without vertex colours every corner has the tint: flat
+        const Mat4 model = Mat4::TRS({0.3f, -0.2f, 3}, Quat::Euler(10, 40, 5), {2.5f, 2, 2});
+        Framebuffer fast(kViewWidth, kViewHeight), slow(kViewWidth, kViewHeight);
+        fast.Clear(Color::Black());
+        slow.Clear(Color::Black());
+        const Color tint{0.9f, 0.6f, 0.3f, 1};
+        Rasterizer(fast).DrawMesh(mesh, model, ViewProjection(), tint, options);
+        options.depthWrite = false;
+        Rasterizer(slow).DrawMesh(mesh, model, ViewProjection(), tint, options);
+        int drawn = 0;
+        for (int row = 0; row < kViewHeight; ++row)
+            for (int x = 0; x < kViewWidth; ++x) {
+                Rgba8 a = fast.Pixel(x, row), b = slow.Pixel(x, row);
+                ASSERT_EQ(a == kBlack, b == kBlack) << x << "," << row;
+                ASSERT_NEAR(a.r, b.r, 1) << x << "," << row;
+                ASSERT_NEAR(a.g, b.g, 1) << x << "," << row;
+                ASSERT_NEAR(a.b, b.b, 1) << x << "," << row;
+                EXPECT_EQ(a.a, 255);
+                if (a != kBlack) {
+                    ++drawn;
+                    EXPECT_LT(fast.Depth(x, row), Framebuffer::kFarDepth);
+                }
+            }
+        EXPECT_GT(drawn, 500);
+    }
+}
+
+TEST(MeshTest, BoundingBoxHoldsEveryPosition) {
+    const Mesh capsule = Mesh::Capsule(0.5f, 2.0f, 8);
+    const Box3 box = capsule.BoundingBox();
+    EXPECT_NEAR(box.min.y, -1.0f, 1e-5f);
+    EXPECT_NEAR(box.max.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(box.max.x, 0.5f, 1e-5f);
+    for (Vec3 p : capsule.positions) {
+        EXPECT_GE(p.x, box.min.x);
+        EXPECT_GE(p.z, box.min.z);
+        EXPECT_LE(p.x, box.max.x);
+        EXPECT_LE(p.z, box.max.z);
+    }
+    const Box3 empty = Mesh{}.BoundingBox();
+    EXPECT_EQ(empty.min.x, 0);
+    EXPECT_EQ(empty.max.z, 0);
+}
+
 TEST(DrawMeshTest, TexturedQuadIsUprightAndPerspectiveCorrect) {
     // Top row red, green; bottom row blue, white: seen from the front, not mirrored.
     const Picture picture = MakePicture(2, 2, {kRed, kGreen, kBlue, kWhite});
