@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "app/Replay.h"
@@ -105,9 +109,14 @@ int Session::PlayHeadless(std::string& error) {
     if (replay_ && options_.frames < 0)
         frames = replay_->frames() >= 0 ? replay_->frames() : replay_->lastFrame() + 1 + long(1.0f / replay_->frameTime());
     float dt = replay_ && replay_->frameTime() > 0 ? replay_->frameTime() : options_.dt;
+    // GAME_PACE_MS: real milliseconds between headless frames, so the kill test can land its
+    // kills all along a run rather than after it.
+    long paceMs = 0;
+    if (const char* pace = std::getenv("GAME_PACE_MS"); pace && *pace) paceMs = std::clamp(std::atol(pace), 0L, 1000L);
     for (long f = 0; f < frames && !engine_->quitRequested(); ++f) {
         if (replay_ && !replay_->ApplyFrame(*engine_, f, error)) return 1;
         engine_->RunFrame(dt);
+        if (paceMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
         if (!TakeCaptures(f, error)) return 1;
     }
     return 0;

@@ -44,9 +44,11 @@ pid_t Spawn(const Options& o, const fs::path& dir, const fs::path& trace) {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string env = "GAME_TRACE_COMMITS=" + trace.string();
+    std::string pace = "GAME_PACE_MS=1";  // spreads the run's commits over a quarter of a second
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e) envp.push_back(*e);
     envp.push_back(env.data());
+    envp.push_back(pace.data());
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
