@@ -1,7 +1,7 @@
 // The picture game's buttons, sound toggle, screen fitting, real-time wait, shake and the
 // hidden object's own appearance.
 #include "PictureScene.h"
-#include "picturegame/HOGAspectRatios.h"
+#include "picturegame/ScreenFitting.h"
 #include "picturegame/HOGButtonFunction.h"
 #include "picturegame/HOGShakeTarget.h"
 #include "picturegame/HOGbuttonLoadLevel.h"

@@ -1,7 +1,7 @@
 // The picture game's number formats and the small rules of level creation and screen fitting.
 #include <gtest/gtest.h>
 
-#include "picturegame/CustomAspects.h"
+#include "picturegame/ScreenFitting.h"
 #include "picturegame/HOGGameController.h"
 #include "picturegame/PictureHelpers.h"
 

@@ -1,6 +1,9 @@
 #pragma once
-// One screen-shape record of the picture game's screen fitting: the shape it is for and what
-// the camera, the background and the top bar get on such a screen.
+// The picture game's screen fitting: the screen-shape records and the script that applies
+// the matching one to the camera, the background and the top bar.
+#include <vector>
+
+#include "platform/Camera.h"
 #include "platform/Math.h"
 #include "platform/Registry.h"
 
@@ -31,3 +34,23 @@ template <> struct FieldCodec<picturegame::CustomAspects> {
     static constexpr bool kHasRefs = false;
 };
 }  // namespace rt
+
+namespace picturegame {
+
+// Fits the picture game's camera, background and top bar to the screen's shape once, when the
+// scene starts, from a table of screen-shape records. Sits on the camera's object.
+class HOGAspectRatios : public rt::Script {
+    RT_COMPONENT(HOGAspectRatios)
+public:
+    rt::Camera* cameraObject = nullptr;         // internal: the camera of this object
+    rt::SceneObject* backgroundObject = nullptr;
+    rt::SceneObject* topBarObject = nullptr;
+    std::vector<CustomAspects> customAspect;     // the table, in order; the last match decides
+
+    void Start() override;
+
+private:
+    void Apply(const CustomAspects& record);
+};
+
+}  // namespace picturegame
