@@ -98,6 +98,43 @@ void Button(const fs::path& dir, const std::string& name, Rgba top, Rgba bottom)
     c.Save(dir / (name + ".png"));
 }
 
+// Block letters of 5 by 7 cells, for the words drawn on pictures.
+const std::vector<std::pair<char, std::array<const char*, 7>>> kBlockLetters = {
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".####", "#....", "#....", "#....", "#....", "#....", ".####"}},
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'G', {".####", "#....", "#....", "#.###", "#...#", "#...#", ".###."}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."}},
+    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
+    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+};
+
+// Whether the point (x, y) falls on a lit cell of `text` written in block letters of `cell`
+// pixels, centred on `cx` with its top at `top` (one blank column between letters).
+bool BlockLetterLit(const std::string& text, float cell, float cx, float top, float x, float y) {
+    float width = (float(text.size()) * 6 - 1) * cell;
+    int col = int(std::floor((x - (cx - width * 0.5f)) / cell)), row = int(std::floor((y - top) / cell));
+    if (col < 0 || row < 0 || row >= 7 || col >= int(text.size()) * 6 || col % 6 == 5) return false;
+    for (const auto& [letter, rows] : kBlockLetters)
+        if (letter == text[size_t(col / 6)]) return rows[size_t(row)][col % 6] == '#';
+    return false;
+}
+
 void Pictures(const fs::path& dir) {
     Button(dir, "button", {1.0f, 0.86f, 0.35f, 1}, {0.95f, 0.6f, 0.15f, 1});
     Button(dir, "button_green", {0.55f, 0.9f, 0.4f, 1}, {0.2f, 0.65f, 0.2f, 1});
@@ -300,37 +337,6 @@ void Pictures(const fs::path& dir) {
     {
         // The gallery's credit pages: two lines of block letters (5 by 7 cells) on a card, and
         // the backdrop square behind the credits roll.
-        static const std::vector<std::pair<char, std::array<const char*, 7>>> glyphs = {
-            {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-            {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
-            {'C', {".####", "#....", "#....", "#....", "#....", "#....", ".####"}},
-            {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
-            {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-            {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
-            {'G', {".####", "#....", "#....", "#.###", "#...#", "#...#", ".###."}},
-            {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-            {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
-            {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
-            {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-            {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
-            {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
-            {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-            {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
-            {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
-            {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
-            {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
-            {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-            {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
-            {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
-        };
-        auto lit = [](const std::string& text, float cell, float cx, float top, float x, float y) {
-            float width = (float(text.size()) * 6 - 1) * cell;
-            int col = int(std::floor((x - (cx - width * 0.5f)) / cell)), row = int(std::floor((y - top) / cell));
-            if (col < 0 || row < 0 || row >= 7 || col >= int(text.size()) * 6 || col % 6 == 5) return false;
-            for (const auto& [letter, rows] : glyphs)
-                if (letter == text[size_t(col / 6)]) return rows[size_t(row)][col % 6] == '#';
-            return false;
-        };
         struct Page {
             const char* title;
             const char* line;
@@ -348,8 +354,8 @@ void Pictures(const fs::path& dir) {
             c.Shape([](float x, float y) { return RoundBox(x, y, 180, 100, 178, 98, 22); }, Vertical(pg.top, pg.bottom, 200));
             c.Shape([](float x, float y) { return std::fabs(RoundBox(x, y, 180, 100, 168, 88, 16)) - 2; }, [](float, float) { return Rgba{1, 1, 1, 0.35f}; });
             const std::string title = pg.title, line = pg.line;
-            c.Shape([&](float x, float y) { return lit(title, 6, 180, 48, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 0.92f, 0.5f, 1}; });
-            c.Shape([&](float x, float y) { return lit(line, 3.5f, 180, 124, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
+            c.Shape([&](float x, float y) { return BlockLetterLit(title, 6, 180, 48, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 0.92f, 0.5f, 1}; });
+            c.Shape([&](float x, float y) { return BlockLetterLit(line, 3.5f, 180, 124, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
             c.Save(dir / ("credits" + std::to_string(i + 1) + ".png"));
         }
         Canvas c(256, 256);
@@ -364,28 +370,6 @@ void Pictures(const fs::path& dir) {
     {
         // The levels' outcome banners: a ribbon with LEVEL COMPLETE (green, with a star) or
         // LEVEL FAILED (red, with a cross) in block letters of 5 by 7 cells.
-        static const std::vector<std::pair<char, std::array<const char*, 7>>> glyphs = {
-            {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-            {'C', {".####", "#....", "#....", "#....", "#....", "#....", ".####"}},
-            {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
-            {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-            {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
-            {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
-            {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-            {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
-            {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-            {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
-            {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
-            {'V', {"#...#", "#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."}},
-        };
-        auto lit = [](const std::string& text, float cell, float cx, float top, float x, float y) {
-            float width = (float(text.size()) * 6 - 1) * cell;
-            int col = int(std::floor((x - (cx - width * 0.5f)) / cell)), row = int(std::floor((y - top) / cell));
-            if (col < 0 || row < 0 || row >= 7 || col >= int(text.size()) * 6 || col % 6 == 5) return false;
-            for (const auto& [letter, rows] : glyphs)
-                if (letter == text[size_t(col / 6)]) return rows[size_t(row)][col % 6] == '#';
-            return false;
-        };
         struct Banner {
             const char* file;
             const char* word;
@@ -408,8 +392,8 @@ void Pictures(const fs::path& dir) {
                     return std::max(std::min(a, d) - 7, Circle(x, y, 52, 75, 30));
                 }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
             const std::string level = "LEVEL", word = b.word;
-            c.Shape([&](float x, float y) { return lit(level, 4.5f, 240, 22, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
-            c.Shape([&](float x, float y) { return lit(word, 6.0f, 240, 68, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 0.95f, 0.6f, 1}; });
+            c.Shape([&](float x, float y) { return BlockLetterLit(level, 4.5f, 240, 22, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
+            c.Shape([&](float x, float y) { return BlockLetterLit(word, 6.0f, 240, 68, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 0.95f, 0.6f, 1}; });
             c.Save(dir / (std::string(b.file) + ".png"));
         }
     }
