@@ -5,9 +5,6 @@
 
 namespace {
 // Play modes stored under "ModeSelection".
-constexpr int kModeFree = 0;
-constexpr int kModeCareer = 1;
-constexpr int kModeGarage = 2;
 // The rate dialog opens on every third start of the menu.
 constexpr int kRateDialogEvery = 3;
 }  // namespace
@@ -126,9 +123,9 @@ void MainMenuScriptNew::EnterGarage(int mode) {
     engine().LoadScene(scenes::kBusSelection);
 }
 
-void MainMenuScriptNew::FreeMode() { EnterGarage(kModeFree); }
-void MainMenuScriptNew::CareerMode() { EnterGarage(kModeCareer); }
-void MainMenuScriptNew::GarageButton() { EnterGarage(kModeGarage); }
+void MainMenuScriptNew::FreeMode() { EnterGarage(keys::kModeFree); }
+void MainMenuScriptNew::CareerMode() { EnterGarage(keys::kModeCareer); }
+void MainMenuScriptNew::GarageButton() { EnterGarage(keys::kModeGarage); }
 
 void MainMenuScriptNew::PlayButtonClicked() {
     level::Play(click_);

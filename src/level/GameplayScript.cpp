@@ -22,9 +22,6 @@ constexpr const char* kFailSoundObject = "LevelFailsound";
 constexpr const char* kCompleteImageObject = "CompleteImage";
 constexpr const char* kFailedImageObject = "FailedImage";
 
-// "MusicControl": 1 on, 2 off.
-constexpr int kMusicOn = 1;
-constexpr int kMusicOff = 2;
 // The score grows each frame by the game clock's whole tens of seconds.
 constexpr double kScoreClockSeconds = 10.0;
 constexpr int kSecondsPerMinute = 60;
@@ -118,8 +115,8 @@ void GameplayScript::PointFollowCamera() {
 
 void GameplayScript::ApplySettings() {
     int32_t music = store().GetInt(keys::kMusicControl, keys::kDefaultMusic);
-    if (audio && music == kMusicOff) audio->volume = 0;
-    if (audio && music == kMusicOn) audio->volume = 1;
+    if (audio && music == keys::kMusicOff) audio->volume = 0;
+    if (audio && music == keys::kMusicOn) audio->volume = 1;
 
     auto* quality = engine().Get<rt::Quality>();
     if (!quality) return;

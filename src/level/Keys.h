@@ -14,12 +14,17 @@ inline constexpr const char* kCurrentScore = "CurrentScore";    // int, default 
 inline constexpr const char* kTotalScore = "TotalScore";        // int, written only
 inline constexpr const char* kUserHints = "UserHints";          // int, default 0
 inline constexpr const char* kModeSelection = "ModeSelection";  // int: 0 free, 1 career, 2 garage
+inline constexpr int kModeFree = 0;
+inline constexpr int kModeCareer = 1;
+inline constexpr int kModeGarage = 2;
 // "Bus" + N + "Status": 1 owned, 0 locked.
 inline std::string BusStatus(int n) { return "Bus" + std::to_string(n) + "Status"; }
 
 // Settings.
 inline constexpr const char* kGraphicsControls = "GraphicsControls";  // 1 low, 2 medium, 3 high
 inline constexpr const char* kMusicControl = "MusicControl";          // 1 on, 2 off
+inline constexpr int kMusicOn = 1;
+inline constexpr int kMusicOff = 2;
 inline constexpr const char* kSteeringControls = "SteeringControls";  // 1 buttons, 2 wheel, 3 tilt
 inline constexpr const char* kMatricsControl = "MatricsControl";      // 1 mph image, 2 kmh image
 inline constexpr const char* kControls = "Controls";                  // lane cart: 1 buttons, 2 tilt

@@ -54,7 +54,7 @@ void FinalPositionScript::HandBack() {
 void FinalPositionScript::OfferRemainingBays(int mode) {
     rt::SceneObject* bays = level_->parkingPosParent;
     level::Show(level::FirstChild(bays), true);
-    if (mode == kCareerMode) {
+    if (mode == keys::kModeCareer) {
         level_->currentTime = level_->LevelTime;  // a full clock again, still stopped
         level::Show(level_->Timebar, false);
         return;

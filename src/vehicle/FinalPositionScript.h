@@ -8,7 +8,6 @@ class FinalPositionScript : public ParkingBay {
     RT_COMPONENT(FinalPositionScript)
 public:
     static constexpr float kDoorOpenDelay = 1.5f;  // seconds from parking to the doors opening
-    static constexpr int kCareerMode = 1;          // stored "ModeSelection"
 
     // Passengers that reached the final end point.
     static inline int32_t PassengerCount = 0;

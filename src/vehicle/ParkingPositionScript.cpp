@@ -23,7 +23,7 @@ void ParkingPositionScript::OnTriggerEnter(rt::Collider& other) {
     isInParkingPosition = true;
     int mode = store().GetInt(keys::kModeSelection, 0);
     log().Info(std::to_string(mode));
-    if (mode != kFreeMode || !level_ || !level_->parkingPosParent) return;
+    if (mode != keys::kModeFree || !level_ || !level_->parkingPosParent) return;
     // In free mode this bay becomes the only one offered.
     for (rt::SceneObject* bay : level_->parkingPosParent->children()) {
         bay->SetActive(false);

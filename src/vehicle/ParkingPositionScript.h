@@ -8,8 +8,6 @@
 class ParkingPositionScript : public ParkingBay {
     RT_COMPONENT(ParkingPositionScript)
 public:
-    static constexpr int kFreeMode = 0;  // stored "ModeSelection"
-
     // Passengers that reached an intermediate end point; shared by every intermediate bay.
     static inline int32_t PassengerCount = 0;
 
