@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <new>
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Registry.h"
 
 // Counts every allocation, so a benchmark can show that steady-state frames allocate nothing.
 static std::atomic<long> gAllocations{0};

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Quality.h"
-#include "platform/Registry.h"
-#include "platform/Renderer.h"
+#include "engine/core/Engine.h"
+#include "engine/services/Quality.h"
+#include "engine/core/Registry.h"
+#include "engine/draw/Renderer.h"
 
 long AllocationCount();  // counted by the benchmark program's operator new
 

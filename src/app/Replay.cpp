@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Adverts.h"
-#include "platform/Camera.h"
-#include "platform/Input.h"
-#include "platform/Ui.h"
+#include "engine/services/Adverts.h"
+#include "engine/core/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Ui.h"
 
 namespace app {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Math.h"
-#include "platform/Registry.h"
+#include "engine/core/Engine.h"
+#include "engine/base/Math.h"
+#include "engine/core/Registry.h"
 
 namespace app {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Audio.h"
+#include "engine/audio/Audio.h"
 
 namespace app {
 

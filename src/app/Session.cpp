@@ -12,7 +12,7 @@
 
 #include "app/Replay.h"
 #include "app/Window.h"
-#include "platform/SceneFile.h"
+#include "engine/core/SceneFile.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/App.h"
-#include "platform/Engine.h"
+#include "engine/core/Engine.h"
 
 namespace app {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Adverts.h"
-#include "platform/Renderer.h"
+#include "engine/services/Adverts.h"
+#include "engine/draw/Renderer.h"
 
 namespace app {
 

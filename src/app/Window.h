@@ -13,8 +13,8 @@
 #include "app/App.h"
 #include "app/Replay.h"
 #include "app/SdlAudio.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 
 namespace app {
 

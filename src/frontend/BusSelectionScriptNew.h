@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frontend/ScreenHelpers.h"
-#include "platform/Adverts.h"
-#include "platform/Registry.h"
+#include "engine/services/Adverts.h"
+#include "engine/core/Registry.h"
 
 class BusSelectionScriptNew : public rt::Script {
     RT_COMPONENT(BusSelectionScriptNew)

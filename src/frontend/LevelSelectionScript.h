@@ -6,8 +6,8 @@
 
 #include "frontend/ScreenHelpers.h"
 #include "level/Keys.h"
-#include "platform/Adverts.h"
-#include "platform/Registry.h"
+#include "engine/services/Adverts.h"
+#include "engine/core/Registry.h"
 
 class LevelSelectionScript : public rt::Script {
     RT_COMPONENT(LevelSelectionScript)

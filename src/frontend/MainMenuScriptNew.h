@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "frontend/ScreenHelpers.h"
-#include "platform/Adverts.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "engine/services/Adverts.h"
+#include "engine/input/Input.h"
+#include "engine/core/Registry.h"
 
 class MainMenuScriptNew : public rt::Script {
     RT_COMPONENT(MainMenuScriptNew)

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "level/LevelHelpers.h"
-#include "platform/Ui.h"
+#include "engine/ui/Ui.h"
 
 namespace frontend {
 

@@ -2,7 +2,7 @@
 
 #include "frontend/ScreenHelpers.h"
 #include "level/Keys.h"
-#include "platform/Quality.h"
+#include "engine/services/Quality.h"
 
 namespace {
 // Objects the handler binds by name.

@@ -3,9 +3,9 @@
 // a left and a right arrow, stored at once; graphics and music also take effect at once.
 #include <string>
 
-#include "platform/Audio.h"
-#include "platform/Registry.h"
-#include "platform/Ui.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Ui.h"
 
 class SettingButtonHandler : public rt::Script {
     RT_COMPONENT(SettingButtonHandler)

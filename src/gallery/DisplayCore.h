@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gallery/SwipeBase.h"
-#include "platform/Gui.h"
-#include "platform/Registry.h"
+#include "engine/ui/Gui.h"
+#include "engine/core/Registry.h"
 
 namespace gallery {
 

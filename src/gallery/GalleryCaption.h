@@ -5,8 +5,8 @@
 #include <string>
 
 #include "gallery/SwipeControlCore.h"
-#include "platform/Registry.h"
-#include "platform/Ui.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Ui.h"
 
 namespace gallery {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "gallery/SwipeCore.h"
-#include "platform/Gui.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "engine/ui/Gui.h"
+#include "engine/input/Input.h"
+#include "engine/core/Registry.h"
 
 namespace gallery {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
+#include "engine/base/Math.h"
 
 namespace gallery {
 

@@ -2,7 +2,7 @@
 
 #include "level/GameplayScript.h"
 #include "level/LevelHelpers.h"
-#include "platform/Animation.h"
+#include "engine/anim/Animation.h"
 
 namespace {
 constexpr const char* kRunnerTag = "Player";

@@ -1,8 +1,8 @@
 #pragma once
 // The finish line: a trigger volume that completes the level when the runner enters it.
-#include "platform/Adverts.h"
-#include "platform/Physics.h"
-#include "platform/Registry.h"
+#include "engine/services/Adverts.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Registry.h"
 
 class GameplayScript;
 

@@ -1,9 +1,9 @@
 #pragma once
 // The level-complete dialog: the level's score, the next level and home.
-#include "platform/Adverts.h"
-#include "platform/Audio.h"
-#include "platform/Registry.h"
-#include "platform/Ui.h"
+#include "engine/services/Adverts.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Ui.h"
 
 class GameCompleteScript : public rt::Script {
     RT_COMPONENT(GameCompleteScript)

@@ -1,8 +1,8 @@
 #pragma once
 // The level-failed dialog: the level's score, restart and home.
-#include "platform/Audio.h"
-#include "platform/Registry.h"
-#include "platform/Ui.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Ui.h"
 
 class GameFailScript : public rt::Script {
     RT_COMPONENT(GameFailScript)

@@ -10,9 +10,9 @@
 #include "level/MyVehicleMenager.h"
 #include "level/PauseMenuScript.h"
 #include "level/PlayerFallenScript.h"
-#include "platform/FollowCamera.h"
+#include "engine/anim/FollowCamera.h"
 #include "play/GetObjectScript.h"
-#include "platform/Quality.h"
+#include "engine/services/Quality.h"
 
 namespace {
 // Scene objects the controller finds by name when the level starts.

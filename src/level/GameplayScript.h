@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Adverts.h"
-#include "platform/Audio.h"
-#include "platform/Registry.h"
-#include "platform/Ui.h"
+#include "engine/services/Adverts.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Ui.h"
 
 class GameplayScript : public rt::Script {
     RT_COMPONENT(GameplayScript)

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "level/Keys.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Ui.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Ui.h"
 
 namespace level {
 

@@ -2,7 +2,7 @@
 // The level's playable characters: only the one chosen in the garage is shown.
 #include <vector>
 
-#include "platform/Registry.h"
+#include "engine/core/Registry.h"
 
 class MyVehicleMenager : public rt::Script {
     RT_COMPONENT(MyVehicleMenager)

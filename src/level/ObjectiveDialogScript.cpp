@@ -4,8 +4,8 @@
 #include "level/Keys.h"
 #include "level/LevelHelpers.h"
 #include "level/MyVehicleMenager.h"
-#include "platform/Animation.h"
-#include "platform/FollowCamera.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/FollowCamera.h"
 
 namespace {
 constexpr const char* kRunParameter = "run";

@@ -5,8 +5,8 @@
 // the run starts; the skip button cuts it short and starts the run at once.
 #include <cstdint>
 
-#include "platform/Audio.h"
-#include "platform/Registry.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Registry.h"
 
 class GameplayScript;
 

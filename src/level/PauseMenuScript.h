@@ -1,8 +1,8 @@
 #pragma once
 // The pause dialog: pause, resume, restart and home.
-#include "platform/Adverts.h"
-#include "platform/Audio.h"
-#include "platform/Registry.h"
+#include "engine/services/Adverts.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Registry.h"
 
 class PauseMenuScript : public rt::Script {
     RT_COMPONENT(PauseMenuScript)

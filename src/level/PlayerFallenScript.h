@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Physics.h"
-#include "platform/Registry.h"
+#include "engine/audio/Audio.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Registry.h"
 
 class GameplayScript;
 

@@ -2,8 +2,8 @@
 // The capture tool: every press of F writes the screen to "Image" + number + ".png".
 #include <cstdint>
 
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/core/Registry.h"
 
 class ScreenShotScript : public rt::Script {
     RT_COMPONENT(ScreenShotScript)

@@ -1,6 +1,6 @@
 #include "picturegame/HOGAnimateColors.h"
 
-#include "platform/Ui.h"
+#include "engine/ui/Ui.h"
 
 namespace picturegame {
 

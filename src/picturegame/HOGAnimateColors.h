@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "picturegame/PictureHelpers.h"
-#include "platform/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace picturegame {
 

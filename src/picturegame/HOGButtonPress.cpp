@@ -1,6 +1,6 @@
 #include "picturegame/HOGButtonPress.h"
 
-#include "platform/Audio.h"
+#include "engine/audio/Audio.h"
 
 namespace picturegame {
 

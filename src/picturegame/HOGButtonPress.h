@@ -3,7 +3,7 @@
 // and shrinks back on physics steps) and the click sound. Each button adds what its press does.
 #include <string>
 
-#include "platform/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace picturegame {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Animation.h"
+#include "engine/anim/Animation.h"
 
 namespace picturegame {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "picturegame/PictureHelpers.h"
-#include "platform/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace rt {
 class Animation;

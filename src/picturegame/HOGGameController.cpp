@@ -6,9 +6,9 @@
 
 #include "picturegame/HOGAnimateColors.h"
 #include "picturegame/HOGhiddenObject.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
 
 namespace picturegame {
 

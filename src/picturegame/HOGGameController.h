@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "picturegame/PictureHelpers.h"
-#include "platform/Animation.h"
-#include "platform/Registry.h"
+#include "engine/anim/Animation.h"
+#include "engine/core/Registry.h"
 
 namespace rt {
 class AudioSource;

@@ -2,7 +2,7 @@
 // A picture-game screen that other objects switch by message: "Hide" takes it away, "Show"
 // brings it back. A clip's end event can hide it (the score panel's outro), and a function
 // button can hide it (the start screen's start button).
-#include "platform/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace picturegame {
 

@@ -1,6 +1,6 @@
 #include "picturegame/HOGShakeTarget.h"
 
-#include "platform/Engine.h"
+#include "engine/core/Engine.h"
 
 namespace picturegame {
 

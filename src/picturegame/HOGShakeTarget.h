@@ -1,7 +1,7 @@
 #pragma once
 // Jitters one object around its rest position with a strength that decays every frame; the
 // picture game's controller starts it on a miss.
-#include "platform/Registry.h"
+#include "engine/core/Registry.h"
 
 namespace picturegame {
 

@@ -1,6 +1,6 @@
 #include "picturegame/HOGbuttonLoadLevel.h"
 
-#include "platform/Engine.h"
+#include "engine/core/Engine.h"
 
 namespace picturegame {
 

@@ -1,7 +1,7 @@
 #include "picturegame/HOGhiddenObject.h"
 
 #include "picturegame/PictureHelpers.h"
-#include "platform/Engine.h"
+#include "engine/core/Engine.h"
 
 namespace picturegame {
 

@@ -4,8 +4,8 @@
 // and, as a target copy, tells the controller when it is tapped and goes away.
 #include <string>
 
-#include "platform/Animation.h"
-#include "platform/Registry.h"
+#include "engine/anim/Animation.h"
+#include "engine/core/Registry.h"
 
 namespace picturegame {
 

@@ -1,8 +1,8 @@
 #include "picturegame/HOGtoggleSound.h"
 
 #include "picturegame/PictureHelpers.h"
-#include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
 
 namespace picturegame {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Object.h"
-#include "platform/Render.h"
-#include "platform/Ui.h"
+#include "engine/core/Object.h"
+#include "engine/draw/Render.h"
+#include "engine/ui/Ui.h"
 
 namespace picturegame {
 

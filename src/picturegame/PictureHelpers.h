@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Animation.h"
-#include "platform/Math.h"
+#include "engine/anim/Animation.h"
+#include "engine/base/Math.h"
 
 namespace rt {
 class Image;

@@ -3,9 +3,9 @@
 // the matching one to the camera, the background and the top bar.
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Math.h"
-#include "platform/Registry.h"
+#include "engine/core/Camera.h"
+#include "engine/base/Math.h"
+#include "engine/core/Registry.h"
 
 namespace picturegame {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A wait in real time, which goes on while game time is slowed or stopped.
-#include "platform/Registry.h"
-#include "platform/Time.h"
+#include "engine/core/Registry.h"
+#include "engine/base/Time.h"
 
 namespace picturegame {
 

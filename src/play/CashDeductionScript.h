@@ -4,9 +4,9 @@
 // leave the obstacle before the next contact counts. Cash never drops below 0.
 #include <cstdint>
 
-#include "platform/Physics.h"
-#include "platform/Registry.h"
-#include "platform/Ui.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Ui.h"
 
 class CashDeductionScript : public rt::Script {
     RT_COMPONENT(CashDeductionScript)

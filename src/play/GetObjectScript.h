@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Adverts.h"
-#include "platform/Registry.h"
+#include "engine/services/Adverts.h"
+#include "engine/core/Registry.h"
 
 class GameplayScript;
 class FinalPosScriptNew;

@@ -1,10 +1,10 @@
 #pragma once
 // Shows the pick-up control while the pointer points at nothing, or at an object tagged as the
 // target of the first hidden object still in the scene. Nothing here hides it again.
-#include "platform/Camera.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Registry.h"
+#include "engine/core/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Registry.h"
 
 class RayCastScript : public rt::Script {
     RT_COMPONENT(RayCastScript)

@@ -4,10 +4,10 @@
 // an up request. Requests come from the keyboard, from the swipe detector (process-wide flags)
 // and from the on-screen lane buttons; during the 1 s jump phase none is taken, and requests
 // raised meanwhile wait for the jump to end.
-#include "platform/Animation.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Registry.h"
+#include "engine/anim/Animation.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Registry.h"
 
 class Runner_Player : public rt::Script {
     RT_COMPONENT(Runner_Player)

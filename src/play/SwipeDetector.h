@@ -2,8 +2,8 @@
 // Four-direction swipes for the lane runner: when a finger lifts after a stroke longer than
 // `SWIPE_THRESHOLD` along its main axis, the matching request flag of Runner_Player is raised.
 // All touches share one pair of stroke points.
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/core/Registry.h"
 
 class SwipeDetector : public rt::Script {
     RT_COMPONENT(SwipeDetector)

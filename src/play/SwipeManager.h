@@ -3,8 +3,8 @@
 // `maxSwipeTime`, travels more than `minSwipeDist` vertically and never strays more than
 // `comfortZone` sideways while it moves. The last swipe found stays readable until the next
 // touch begins; every decision is written to the debug log.
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/core/Registry.h"
 
 enum class SwipeDirection { None = 0, Up = 1, Down = 2 };
 

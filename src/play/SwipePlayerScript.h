@@ -5,11 +5,11 @@
 // events call the Change...AnimToRun operations). Moves start on swipes (the lane runner's
 // request flags, raised by the swipe detector), on the arrow and W A S D keys, or on the
 // on-screen controls bound to MoveLeft, MoveRight, Jump and Slide.
-#include "platform/Animation.h"
-#include "platform/Audio.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Registry.h"
+#include "engine/anim/Animation.h"
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Registry.h"
 
 class SwipePlayerScript : public rt::Script {
     RT_COMPONENT(SwipePlayerScript)

@@ -2,7 +2,7 @@
 // Judging a finger stroke, shared by the two swipe detectors: a stroke counts along an axis
 // when its travel along that axis is strictly longer than a minimum, and its direction is
 // the sign of that travel.
-#include "platform/Math.h"
+#include "engine/base/Math.h"
 
 namespace play {
 

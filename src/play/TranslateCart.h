@@ -2,9 +2,9 @@
 // The lane cart: runs forward at `speed` until a "stunt" volume crashes it, and shifts the
 // player sideways with two held buttons or by tilting the device, as the stored "Controls"
 // mode says. Two lane switches move the cart between three lanes, tracked in `GetZPos`.
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Registry.h"
 
 class TranslateCart : public rt::Script {
     RT_COMPONENT(TranslateCart)

@@ -2,8 +2,8 @@
 // Orbit camera: one finger dragged across the right half of the screen turns the object
 // (a camera or its pivot) 180 degrees per screen width about the vertical axis and tilts it
 // 90 degrees per screen height; the left half stays free for other controls. No limits.
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/core/Registry.h"
 
 class camrot : public rt::Script {
     RT_COMPONENT(camrot)

@@ -1,8 +1,8 @@
 #pragma once
 // Switches an animated character on a path to crouching, jumping or running; the path's
 // events call these by name. None of them switches a pose back off.
-#include "platform/Animation.h"
-#include "platform/Registry.h"
+#include "engine/anim/Animation.h"
+#include "engine/core/Registry.h"
 
 class changeAnimationOFCharacter : public rt::Script {
     RT_COMPONENT(changeAnimationOFCharacter)

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "level/Keys.h"
-#include "platform/Physics.h"
-#include "platform/Store.h"
+#include "engine/physics/Physics.h"
+#include "engine/store/Store.h"
 
 RT_REGISTER(CamSmoothFollow) {
     c.Field("target", &CamSmoothFollow::target);

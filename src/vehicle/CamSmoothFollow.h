@@ -2,8 +2,8 @@
 // The driving camera that follows the vehicle chosen in the garage: a fixed distance behind and
 // height above it, turning smoothly towards the way the vehicle really moves (or its own
 // heading), and aiming above its centre of mass. It moves after all other per-frame work.
-#include "platform/Physics.h"
-#include "platform/Registry.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Registry.h"
 
 class CamSmoothFollow : public rt::Script {
     RT_COMPONENT(CamSmoothFollow)

@@ -2,9 +2,9 @@
 // The button-driven indicators, headlight and horn of the driven vehicle. Left, right and hazard
 // each toggle with their own button and blink at a 1 s period (dark first, then lit) with the
 // indicator sound on; pressing another indicator's button moves straight to that one.
-#include "platform/Audio.h"
-#include "platform/Registry.h"
-#include "platform/Routine.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Routine.h"
 
 class IndicatorScript : public rt::Script {
     RT_COMPONENT(IndicatorScript)

@@ -2,8 +2,8 @@
 // A simple blinker that starts blinking left by itself when the scene starts. Three cycles,
 // left, right and both lamps (the stop lights), each 0.35 s lit and 0.35 s dark, run by delayed
 // calls until another cycle takes over.
-#include "platform/Audio.h"
-#include "platform/Registry.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Registry.h"
 
 class LeftIndicator : public rt::Script {
     RT_COMPONENT(LeftIndicator)

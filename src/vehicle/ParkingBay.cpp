@@ -1,8 +1,8 @@
 #include "vehicle/ParkingBay.h"
 
 #include "level/LevelHelpers.h"
-#include "platform/Animation.h"
-#include "platform/PathMover.h"
+#include "engine/anim/Animation.h"
+#include "engine/anim/PathMover.h"
 #include "vehicle/VehicleScene.h"
 
 RT_REGISTER(ParkingBay) {

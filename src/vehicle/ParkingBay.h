@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "level/GameplayScript.h"
-#include "platform/Physics.h"
-#include "platform/Registry.h"
+#include "engine/physics/Physics.h"
+#include "engine/core/Registry.h"
 
 class ParkingBay : public rt::Script {
     RT_COMPONENT(ParkingBay)

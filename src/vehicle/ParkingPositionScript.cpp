@@ -4,7 +4,7 @@
 
 #include "level/Keys.h"
 #include "level/LevelHelpers.h"
-#include "platform/Store.h"
+#include "engine/store/Store.h"
 
 RT_REGISTER(ParkingPositionScript) {
     c.Base<ParkingBay>();

@@ -1,7 +1,7 @@
 #pragma once
 // The end point of the passengers' paths at an intermediate bay: counts and hides each
 // passenger that arrives.
-#include "platform/Registry.h"
+#include "engine/core/Registry.h"
 
 class PassengerEndPosition : public rt::Script {
     RT_COMPONENT(PassengerEndPosition)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <algorithm>
 
-#include "platform/Store.h"
+#include "engine/store/Store.h"
 
 RT_REGISTER(SpeedMeter) {
     c.Field("minSpeed", &SpeedMeter::minSpeed);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "level/Keys.h"
-#include "platform/Registry.h"
-#include "platform/Ui.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Ui.h"
 
 class SpeedMeter : public rt::Script {
     RT_COMPONENT(SpeedMeter)

@@ -1,21 +1,14 @@
 #include "vehicle/SpeedPublisher.h"
 
-#include "platform/Store.h"
+#include "engine/store/Store.h"
 
 RT_REGISTER(SpeedPublisher) { c.Field("vehicle", &SpeedPublisher::vehicle); }
 
-void SpeedPublisher::OnEnable() {
-    manager_ = engine().Get<rt::VehicleManager>();
-    if (manager_) manager_->AddStepListener(this);
-}
+void SpeedPublisher::Awake() { manager_ = engine().Get<rt::VehicleManager>(); }
 
-void SpeedPublisher::OnDisable() {
-    if (manager_) manager_->RemoveStepListener(this);
-}
-
-void SpeedPublisher::VehicleStepped(rt::VehiclePhysics& stepped) {
-    rt::VehiclePhysics* driven = vehicle ? vehicle : manager_->selected();
-    if (&stepped == driven) Publish(stepped.forwardSpeed());
+void SpeedPublisher::Update() {
+    rt::VehiclePhysics* driven = vehicle ? vehicle : (manager_ ? manager_->selected() : nullptr);
+    if (driven && driven->object()->activeInHierarchy()) Publish(driven->forwardSpeed());
 }
 
 void SpeedPublisher::Publish(float speed) {

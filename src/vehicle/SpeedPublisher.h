@@ -1,15 +1,15 @@
 #pragma once
-// The speed publisher: after every physics step of the driven vehicle, stores its signed
-// forward speed under "BusSpeed", scaled for the unit chosen in the settings ("MatricsControl"
-// 1 miles per hour: times 0.6; 2 kilometres per hour: as it is). With no unit chosen nothing is
-// stored.
+// The speed publisher: stores the driven vehicle's signed forward speed under "BusSpeed",
+// scaled for the unit chosen in the settings ("MatricsControl" 1 miles per hour: times 0.6;
+// 2 kilometres per hour: as it is). With no unit chosen nothing is stored. It reads the speed
+// the vehicle refreshed after its last physics step, once per frame before the readouts look.
 #include <string>
 
 #include "level/Keys.h"
-#include "platform/Registry.h"
-#include "platform/VehiclePhysics.h"
+#include "engine/core/Registry.h"
+#include "engine/physics/VehiclePhysics.h"
 
-class SpeedPublisher : public rt::Script, public rt::VehicleStepListener {
+class SpeedPublisher : public rt::Script {
     RT_COMPONENT(SpeedPublisher)
 public:
     static constexpr int kUnitMph = 1;
@@ -19,9 +19,8 @@ public:
     // The vehicle whose speed is published; unset: the vehicle the level selected.
     rt::VehiclePhysics* vehicle = nullptr;
 
-    void OnEnable() override;
-    void OnDisable() override;
-    void VehicleStepped(rt::VehiclePhysics& stepped) override;
+    void Awake() override;
+    void Update() override;
     // Stores `speed` (world units per second) for the chosen unit.
     void Publish(float speed);
 

@@ -2,8 +2,8 @@
 // The on-screen steering wheel: a wheel image turned by dragging a finger round its centre,
 // returning to straight when let go, and reporting its turn as a steering value from -1 to 1
 // to the driving controls every frame.
-#include "platform/Registry.h"
-#include "platform/Ui.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Ui.h"
 
 class SteeringWheel : public rt::Script {
     RT_COMPONENT(SteeringWheel)

@@ -1,7 +1,7 @@
 #include "vehicle/VehicleChoice.h"
 
 #include "level/Keys.h"
-#include "platform/Store.h"
+#include "engine/store/Store.h"
 #include "vehicle/VehicleScene.h"
 
 RT_REGISTER(VehicleChoice) {}

@@ -2,8 +2,8 @@
 // The vehicle choice of a driving level: collects the vehicles grouped under the object tagged
 // "Cars" in their scene order, hides and disables them all, then shows and selects the one
 // chosen in the garage (stored "SelectedBus", counting from 1).
-#include "platform/Registry.h"
-#include "platform/VehiclePhysics.h"
+#include "engine/core/Registry.h"
+#include "engine/physics/VehiclePhysics.h"
 
 class VehicleChoice : public rt::Script {
     RT_COMPONENT(VehicleChoice)

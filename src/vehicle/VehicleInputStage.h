@@ -3,10 +3,10 @@
 // on-screen controls (or the keyboard in the window build, or the device tilt for steering),
 // keeps the gear and sport mode, and every physics step hands steer, throttle, brake and hand
 // brake to the driven vehicle through the standard pedal mapping.
-#include "platform/Animation.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
-#include "platform/VehiclePhysics.h"
+#include "engine/anim/Animation.h"
+#include "engine/input/Input.h"
+#include "engine/core/Registry.h"
+#include "engine/physics/VehiclePhysics.h"
 
 class VehicleInputStage : public rt::Script {
     RT_COMPONENT(VehicleInputStage)

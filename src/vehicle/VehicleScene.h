@@ -2,8 +2,8 @@
 // The scene names the driving-level scripts look for, and small helpers they share.
 #include <string_view>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
 
 namespace vehicle_scene {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Fixture.h"
-#include "platform/Input.h"
+#include "engine/input/Input.h"
 
 namespace {
 

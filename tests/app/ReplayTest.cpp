@@ -3,8 +3,8 @@
 
 #include "Fixture.h"
 #include "app/Replay.h"
-#include "platform/Adverts.h"
-#include "platform/Input.h"
+#include "engine/services/Adverts.h"
+#include "engine/input/Input.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Fixture.h"
-#include "platform/Component.h"
-#include "platform/Log.h"
-#include "platform/Registry.h"
-#include "platform/Ui.h"
+#include "engine/core/Component.h"
+#include "engine/base/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Ui.h"
 
 namespace {
 

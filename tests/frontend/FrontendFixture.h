@@ -5,10 +5,10 @@
 
 #include "Fixture.h"
 #include "GameContent.h"
-#include "platform/Adverts.h"
-#include "platform/Audio.h"
-#include "platform/Input.h"
-#include "platform/Ui.h"
+#include "engine/services/Adverts.h"
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Ui.h"
 
 namespace frontend_test {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FrontendFixture.h"
-#include "platform/Quality.h"
+#include "engine/services/Quality.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Engine.h"
+#include "engine/core/Engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static rt::Engine* engine = [] {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "platform/Gui.h"
-#include "platform/Input.h"
+#include "engine/ui/Gui.h"
+#include "engine/input/Input.h"
 
 namespace gallery_test {
 

@@ -1,4 +1,4 @@
-#include "platform/FollowCamera.h"
+#include "engine/anim/FollowCamera.h"
 
 #include "Fixture.h"
 

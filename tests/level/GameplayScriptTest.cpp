@@ -3,7 +3,7 @@
 #include "LevelFixture.h"
 #include <limits>
 
-#include "platform/Quality.h"
+#include "engine/services/Quality.h"
 
 namespace {
 

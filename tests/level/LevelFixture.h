@@ -16,12 +16,12 @@
 #include "level/ObjectiveDialogScript.h"
 #include "level/PauseMenuScript.h"
 #include "level/PlayerFallenScript.h"
-#include "platform/Adverts.h"
-#include "platform/Animation.h"
-#include "platform/Audio.h"
-#include "platform/FollowCamera.h"
-#include "platform/Physics.h"
-#include "platform/Ui.h"
+#include "engine/services/Adverts.h"
+#include "engine/anim/Animation.h"
+#include "engine/audio/Audio.h"
+#include "engine/anim/FollowCamera.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/Ui.h"
 #include "play/GetObjectScript.h"
 
 namespace level_test {

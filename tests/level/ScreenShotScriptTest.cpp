@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "platform/Input.h"
+#include "engine/input/Input.h"
 
 namespace {
 

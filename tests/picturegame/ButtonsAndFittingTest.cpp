@@ -7,8 +7,8 @@
 #include "picturegame/HOGbuttonLoadLevel.h"
 #include "picturegame/HOGtoggleSound.h"
 #include "picturegame/Wait.h"
-#include "platform/Camera.h"
-#include "platform/Render.h"
+#include "engine/core/Camera.h"
+#include "engine/draw/Render.h"
 
 using namespace picturegame;
 using namespace picturegame_test;

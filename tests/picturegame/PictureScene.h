@@ -11,11 +11,11 @@
 #include "Fixture.h"
 #include "picturegame/HOGGameController.h"
 #include "picturegame/HOGhiddenObject.h"
-#include "platform/Audio.h"
-#include "platform/Camera.h"
-#include "platform/Physics.h"
-#include "platform/Render.h"
-#include "platform/Ui.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Camera.h"
+#include "engine/physics/Physics.h"
+#include "engine/draw/Render.h"
+#include "engine/ui/Ui.h"
 
 namespace picturegame_test {
 

@@ -3,7 +3,7 @@
 #include "PictureScene.h"
 #include "picturegame/HOGClipFlash.h"
 #include "picturegame/HOGScreen.h"
-#include "platform/Render.h"
+#include "engine/draw/Render.h"
 
 using namespace picturegame;
 using namespace picturegame_test;

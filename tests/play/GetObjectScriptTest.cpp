@@ -3,8 +3,8 @@
 #include "PlayFixture.h"
 #include "level/FinalPosScriptNew.h"
 #include "play/RayCastScript.h"
-#include "platform/Audio.h"
-#include "platform/Ui.h"
+#include "engine/audio/Audio.h"
+#include "engine/ui/Ui.h"
 
 namespace {
 

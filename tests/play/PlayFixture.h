@@ -5,8 +5,8 @@
 
 #include "Fixture.h"
 #include "level/GameplayScript.h"
-#include "platform/Adverts.h"
-#include "platform/Input.h"
+#include "engine/services/Adverts.h"
+#include "engine/input/Input.h"
 #include "play/Runner_Player.h"
 
 namespace play_test {

@@ -1,8 +1,8 @@
 #include "play/Runner_Player.h"
 
 #include "PlayFixture.h"
-#include "platform/Animation.h"
-#include "platform/Physics.h"
+#include "engine/anim/Animation.h"
+#include "engine/physics/Physics.h"
 
 namespace {
 

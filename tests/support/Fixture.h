@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneFile.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Registry.h"
+#include "engine/core/SceneFile.h"
 
 namespace testing_support {
 

@@ -2,7 +2,7 @@
 // targets, and aiming above the centre of mass.
 #include "Fixture.h"
 #include "level/Keys.h"
-#include "platform/Physics.h"
+#include "engine/physics/Physics.h"
 #include "vehicle/CamSmoothFollow.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // reset and the standard pedal mapping handed to the vehicle each physics step.
 #include "Fixture.h"
 #include "level/Keys.h"
-#include "platform/Animation.h"
-#include "platform/Input.h"
-#include "platform/VehiclePhysics.h"
+#include "engine/anim/Animation.h"
+#include "engine/input/Input.h"
+#include "engine/physics/VehiclePhysics.h"
 #include "vehicle/SteeringWheel.h"
 #include "vehicle/VehicleInputStage.h"
 

@@ -1,7 +1,7 @@
 // The indicators: the button-driven IndicatorScript (0.5 s blinks, toggling buttons, sound,
 // headlight, horn) and the self-starting LeftIndicator (0.35 s cycles by delayed calls).
 #include "Fixture.h"
-#include "platform/Audio.h"
+#include "engine/audio/Audio.h"
 #include "vehicle/IndicatorScript.h"
 #include "vehicle/LeftIndicator.h"
 

@@ -2,8 +2,8 @@
 // unit after each physics step, and SpeedMeter shows three times its size, truncated.
 #include "Fixture.h"
 #include "level/Keys.h"
-#include "platform/Physics.h"
-#include "platform/VehiclePhysics.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/VehiclePhysics.h"
 #include "vehicle/SpeedMeter.h"
 #include "vehicle/SpeedPublisher.h"
 

@@ -2,8 +2,8 @@
 // disabled, and the one stored as "SelectedBus" is shown, selected and followed.
 #include "Fixture.h"
 #include "level/Keys.h"
-#include "platform/FollowCamera.h"
-#include "platform/VehiclePhysics.h"
+#include "engine/anim/FollowCamera.h"
+#include "engine/physics/VehiclePhysics.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The vehicle physics on the ray-cast vehicle, and the waypoint path mover of the passengers.
 #include "Fixture.h"
-#include "platform/PathMover.h"
-#include "platform/Physics.h"
-#include "platform/VehiclePhysics.h"
+#include "engine/anim/PathMover.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/VehiclePhysics.h"
 #include "vehicle/VehicleInputStage.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "gallery/second/Example3D.h"
 
 #include "gallery/second/Turn.h"
-#include "platform/Camera.h"
+#include "engine/core/Camera.h"
 
 namespace gallery2 {
 

@@ -2,8 +2,8 @@
 // One picture drawn behind the other GUI: a square as high as the screen, centred on it.
 #include <string>
 
-#include "platform/Gui.h"
-#include "platform/Registry.h"
+#include "engine/ui/Gui.h"
+#include "engine/core/Registry.h"
 
 namespace gallery2 {
 

@@ -3,8 +3,8 @@
 // from the main camera), with a range so wide that it acts as an endless turn knob. It has no
 // input rectangle and no tap stepping.
 #include "gallery/SwipeControlCore.h"
-#include "platform/Camera.h"
-#include "platform/Physics.h"
+#include "engine/core/Camera.h"
+#include "engine/physics/Physics.h"
 
 namespace gallery2 {
 

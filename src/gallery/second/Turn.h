@@ -1,6 +1,6 @@
 #pragma once
 // The 3D examples turn their objects about the vertical axis by a number of degrees per value.
-#include "platform/Object.h"
+#include "engine/core/Object.h"
 
 namespace gallery2 {
 

@@ -1,0 +1,278 @@
+#pragma once
+// The runtime: scene objects and their scripts, the frame, time, delayed calls, routines,
+// scene loading and the services the scripts use.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/base/Log.h"
+#include "engine/core/Object.h"
+#include "engine/base/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/store/Store.h"
+#include "engine/base/Time.h"
+
+namespace rt {
+
+class Engine;
+struct OpInfo;
+
+// A plain file name: not empty, no path separators or NUL, not starting with a dot.
+bool IsSafeFileName(std::string_view name);
+// Links the game may open: store pages ("market://details?id=", "market://search?q=pub:")
+// and https pages.
+bool IsAllowedLink(std::string_view url);
+
+// A service of the engine (physics, input, audio, drawing...). Each frame the engine calls its
+// hooks at fixed points of the frame; see Engine::RunFrame.
+class Subsystem {
+public:
+    explicit Subsystem(Engine& e) : engine_(e) {}
+    virtual ~Subsystem() = default;
+    Engine& engine() const { return engine_; }
+    virtual void ReadInput() {}               // 1. input
+    virtual void PhysicsStep(float dt) {}     // 2. after the scripts' physics steps
+    virtual void DispatchTaps() {}            // 3. taps
+    virtual void Animate() {}                 // 5. after delayed calls and routines
+    virtual void BeginGui() {}                // 7. before the GUI passes
+    virtual void Draw() {}                    // 7. after the GUI passes
+    virtual void EndFrame() {}                // 8. end of frame
+    virtual void SceneUnloading() {}          // before the old scene's objects go
+    virtual void SceneLoaded() {}             // after a new scene's creations ran
+
+private:
+    Engine& engine_;
+};
+
+// Registers a subsystem type; `order` fixes the order of hooks between subsystems.
+using SubsystemFactory = std::function<std::unique_ptr<Subsystem>(Engine&)>;
+void RegisterSubsystem(std::type_index type, int order, SubsystemFactory make);
+
+#define RT_SUBSYSTEM(Type, Order)                                                         \
+    [[maybe_unused]] static const bool rtSubsystem_##Type = [] {                          \
+        ::rt::RegisterSubsystem(typeid(Type), Order,                                      \
+                                [](::rt::Engine& e) { return std::make_unique<Type>(e); }); \
+        return true;                                                                      \
+    }()
+
+struct EngineConfig {
+    std::string storePath;      // empty: the store lives in memory only
+    std::string contentDir = GAME_CONTENT_DIR;
+    std::string dataDir;        // where screen captures go (relative names)
+    bool headless = true;
+    int width = 960;
+    int height = 540;
+    uint64_t seed = 12345;
+    bool echoLog = false;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineConfig& config() const { return config_; }
+    Store& store() { return *store_; }
+    Log& log() { return log_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+    void SetScreenSize(int w, int h) { width_ = w; height_ = h; }
+    bool headless() const { return config_.headless; }
+
+    template <class T> T* Get() const {
+        auto it = subsystemByType_.find(typeid(T));
+        return it == subsystemByType_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // --- the frame ---
+    // Runs one frame of `realSeconds` real time (capped at Time::kMaxFrameSeconds).
+    void RunFrame(float realSeconds);
+    void RunFrames(int count, float realSeconds) { for (int i = 0; i < count; ++i) RunFrame(realSeconds); }
+    void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+    float timeScale() const { return time_.timeScale; }
+
+    // --- scenes ---
+    // The build's scene list (content/scenes.json), in order.
+    const std::vector<std::string>& sceneList() const { return sceneList_; }
+    bool LoadSceneList(std::string& error);
+    // Loads at the end of the current frame. An unknown name is logged and ignored.
+    void LoadScene(std::string_view name);
+    void LoadScene(int buildIndex);
+    void ReloadScene();
+    // Loads now (between frames): for the program's start and for tests.
+    bool LoadSceneNow(std::string_view name, std::string& error);
+    bool LoadSceneFromJson(const std::string& text, const std::string& fileName, std::string& error);
+    const std::string& sceneName() const { return sceneName_; }
+    int sceneIndex() const;
+    bool sceneLoadPending() const { return !pendingScene_.empty(); }
+    // The scene a LoadScene call of this frame asked for (empty when none).
+    const std::string& pendingSceneName() const { return pendingScene_; }
+    void UnloadScene();
+
+    // --- objects ---
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Copies a template (or any object) with all its components, named with "(Clone)".
+    SceneObject* Instantiate(const SceneObject* original, SceneObject* parent = nullptr);
+    SceneObject* Instantiate(const SceneObject* original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+    // Removes the object at the end of this frame, or after `delay` seconds of game time.
+    void Destroy(SceneObject* obj, float delay = 0);
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    SceneObject* FindTemplate(std::string_view name) const;
+
+    // Active objects only; the name may also be a path ("Canvas/Panel").
+    SceneObject* Find(std::string_view name) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+    // Any object, active or not, by its full path from the scene root.
+    SceneObject* FindByPath(std::string_view path) const;
+    template <class T> T* FindObjectOfType() const {
+        for (Component* c : components_)
+            if (c && c->object()->activeInHierarchy())
+                if (auto p = dynamic_cast<T*>(c)) return p;
+        return nullptr;
+    }
+    // Visits every live component of a type, active or not, without allocating.
+    template <class T, class F> void ForEachComponentOfType(F&& f) const {
+        for (Component* c : components_)
+            if (c)
+                if (auto p = dynamic_cast<T*>(c)) f(*p);
+    }
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && (includeInactive || c->object()->activeInHierarchy()))
+                if (auto p = dynamic_cast<T*>(c)) out.push_back(p);
+        return out;
+    }
+
+    // --- delayed calls and routines ---
+    void Invoke(Script* s, std::string_view op, float delay);
+    void CancelInvoke(Script* s);
+    bool IsInvoking(const Script* s) const;
+    size_t pendingInvokes() const { return invokes_.size(); }
+    void StartRoutine(Script* s, Routine r);
+    void StopAllRoutines(Script* s);
+    size_t runningRoutines() const;
+
+    // --- program ---
+    // Commits pending store writes now (the frame's end, scene loads and quit do it anyway).
+    void CommitStore();
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // Opens an external link: with a window, through xdg-open (no shell); always logged.
+    void OpenURL(const std::string& url);
+    const std::vector<std::string>& openedLinks() const { return openedLinks_; }
+    // Writes the last drawn frame as a PNG at `factor` times the screen size into the data
+    // directory's "captures" folder; only plain file names are taken. The renderer installs
+    // the handler, which creates the file exclusively and follows no links.
+    bool CaptureScreen(const std::string& name, int factor = 1);
+    // The same to a path the program's user chose (the command line's --capture).
+    bool CaptureTo(const std::string& path, int factor = 1);
+    void SetCaptureHandler(std::function<bool(const std::string&, int)> h) { capture_ = std::move(h); }
+
+    // --- called by scene objects ---
+    void ObjectActivated(SceneObject* o, bool active);
+    void ComponentAttached(Component* c);
+    void ScriptEnabled(Script* s, bool enabled);
+    bool IsLive(const SceneObject* o) const { return o && o->live_; }
+    void SetLive(SceneObject* o);  // adopts an object tree built by the scene loader
+
+    // Phases the subsystems call back into.
+    void RunPhysicsRoutines();
+    template <class F> void ForEachActiveScript(F&& f) { ForEachActive(scripts_, f); }
+
+private:
+    struct Invocation {
+        double when;
+        uint64_t seq;
+        Script* script;
+        const OpInfo* op;
+        unsigned generation;
+    };
+    struct Task;
+    struct PendingDestroy {
+        double when;
+        SceneObject* obj;
+    };
+
+    // The steps of one frame, in order.
+    void AdvanceClocks(float realSeconds);
+    void ReadInput();
+    void StepPhysics();
+    void DispatchTaps();
+    void StartPendingScripts();
+    void RunUpdates();
+    void RunDelayedCalls();
+    void ResumeRoutines();
+    void Animate();
+    void RunLateUpdates();
+    void Draw();
+    void EndFrame();
+
+    template <class F> static void ForEachActive(const std::vector<Script*>& list, F&& f) {
+        // Scripts added during a pass wait for the next one.
+        size_t n = list.size();
+        for (size_t i = 0; i < n; ++i) {
+            Script* s = list[i];
+            if (s && s->enabled_ && s->started_ && s->object()->activeInHierarchy_) f(*s);
+        }
+    }
+    void AddScript(Script* s);
+    void Drive(Task& t);
+    void TraceCommit();
+    void DestroyNow(SceneObject* o);
+    void PurgeDestroyed();
+    SceneObject* CloneTree(const SceneObject* src, SceneObject* parent, std::unordered_map<const void*, void*>& map);
+    void AwakenTree(SceneObject* o);
+    void ActivateTrees(const std::vector<SceneObject*>& roots);
+    void QueueStart(Script* s);
+
+    EngineConfig config_;
+    Log log_;
+    std::unique_ptr<Store> store_;
+    Time time_;
+    Random random_;
+    int width_ = 960, height_ = 540;
+
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::unordered_map<std::type_index, Subsystem*> subsystemByType_;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;    // every live object
+    std::vector<std::unique_ptr<SceneObject>> templates_;  // scene templates (never live)
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> components_;                   // live components, in creation order
+    std::vector<Script*> scripts_;                         // live scripts, in creation order
+    // Live scripts whose class has a physics step, per-frame step, late step or GUI pass.
+    std::vector<Script*> fixedScripts_, updateScripts_, lateScripts_, guiScripts_;
+    std::vector<Script*> startQueue_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<PendingDestroy> delayedDestroys_;
+
+    std::vector<Invocation> invokes_;  // a min-heap on (when, seq)
+    uint64_t invokeSeq_ = 0;
+    std::vector<std::unique_ptr<Task>> tasks_;
+    Task* runningTask_ = nullptr;
+
+    std::vector<std::string> sceneList_;
+    std::string sceneName_;
+    std::string pendingScene_;
+    bool quitRequested_ = false;
+    std::vector<std::string> openedLinks_;
+    std::function<bool(const std::string&, int)> capture_;
+    double physicsAccumulator_ = 0;
+    bool inTeardown_ = false;
+    FILE* commitTrace_ = nullptr;  // GAME_TRACE_COMMITS: each committed state, for the kill test
+    friend class SceneObject;
+};
+
+}  // namespace rt

@@ -1,0 +1,165 @@
+#pragma once
+// Scene objects: a name, a tag, an active flag, a parent with ordered children, a transform
+// and a list of components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/base/Value.h"
+
+namespace rt {
+
+class Component;
+class Engine;
+class Script;
+
+enum class Space { Self, World };
+
+class SceneObject {
+public:
+    explicit SceneObject(Engine* engine, std::string name = "Object");
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    Engine& engine() const { return *engine_; }
+
+    // --- identity ---
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string t) { tag_ = std::move(t); }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+    // Path from the scene root, "Canvas/Panel/Text".
+    std::string Path() const;
+
+    // --- activity ---
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool destroyed() const { return destroyed_; }
+
+    // --- hierarchy ---
+    SceneObject* parent() const { return parent_; }
+    // Re-parents; by default the world position, rotation and scale are kept.
+    void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    int childCount() const { return int(children_.size()); }
+    SceneObject* GetChild(int index) const;
+    const std::vector<SceneObject*>& children() const { return children_; }
+    // Child path below this object ("Base/TimerText"); inactive objects included.
+    SceneObject* FindChild(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const SceneObject* other) const;
+    SceneObject* root();
+
+    // --- transform (local) ---
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
+    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); Touch(); }
+    void SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
+    void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
+
+    // --- transform (world) ---
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    Vec3 lossyScale() const;
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat q);
+    void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+    Mat4 localToWorld() const;
+    Mat4 worldToLocal() const { return localToWorld().Inverse(); }
+    Vec3 forward() const { return rotation() * Vec3::Forward(); }
+    Vec3 right() const { return rotation() * Vec3::Right(); }
+    Vec3 up() const { return rotation() * Vec3::Up(); }
+    Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint3x4(p); }
+    Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint3x4(p); }
+    Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(Vec3 d) const { return rotation().Inverse() * d; }
+    // Moves along the object's own axes (Self) or the world axes (World).
+    void Translate(Vec3 delta, Space space = Space::Self);
+    // Turns by Euler angles in degrees about the object's own axes (Self) or the world axes.
+    void Rotate(Vec3 euler, Space space = Space::Self);
+    void RotateAround(Vec3 point, Vec3 axis, float degrees);
+    void LookAt(Vec3 target, Vec3 up = Vec3::Up());
+    // Counts every change of this object's transform (physics uses it to follow moves by code).
+    unsigned transformVersion() const { return transformVersion_; }
+
+    // --- components ---
+    template <class T> T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        return out;
+    }
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+        if (auto p = GetComponent<T>()) return p;
+        for (auto* c : children_) {
+            if (!includeInactive && !c->activeSelf()) continue;
+            if (auto p = c->GetComponentInChildren<T>(includeInactive)) return p;
+        }
+        return nullptr;
+    }
+    template <class T> T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->parent_)
+            if (auto p = o->GetComponent<T>()) return p;
+        return nullptr;
+    }
+    template <class T, class... A> T* AddComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    Component* AddComponentByName(std::string_view typeName);
+    void Attach(std::unique_ptr<Component> c);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component* ComponentAt(int i) const { return components_[size_t(i)].get(); }
+
+    // --- messages ---
+    // Runs the named operation, with an optional argument, on every script this object
+    // carries. Objects that are not active take no messages; a missing receiver is ignored.
+    void SendMessage(std::string_view op, const Arg& arg = {});
+    void SendMessage(int opId, const Arg& arg = {});
+
+    // --- engine internals ---
+    void MarkDestroyed() { destroyed_ = true; }
+    void DetachChild(SceneObject* c);
+    void AppendChild(SceneObject* c);
+    void RefreshActive(bool parentActive);  // recomputes activeInHierarchy below this object
+    bool awakened() const { return awakened_; }
+
+private:
+    void Touch() { ++transformVersion_; }
+    Engine* engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyed_ = false;
+    bool awakened_ = false;
+    bool live_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::One();
+    unsigned transformVersion_ = 0;
+    std::vector<std::unique_ptr<Component>> components_;
+    friend class Engine;
+};
+
+}  // namespace rt

@@ -1,0 +1,236 @@
+#include "engine/core/SceneFile.h"
+
+#include <filesystem>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Registry.h"
+
+namespace rt {
+
+namespace {
+
+struct PendingComponent {
+    Component* component;
+    const Json* json;
+    std::string where;
+};
+
+class Builder : public LinkContext {
+public:
+    Builder(Engine& e, std::string file, SceneBuild& out) : engine_(e), file_(std::move(file)), out_(out) {}
+
+    bool Objects(const Json& list, const std::string& where, bool templates) {
+        if (!list.is_array()) return Fail(where, "expected a list of objects");
+        for (size_t i = 0; i < list.size(); ++i) {
+            SceneObject* o = Object(list[i], where + "/" + std::to_string(i), nullptr, templates);
+            if (!o) return false;
+            (templates ? templateRoots_ : out_.roots).push_back(o);
+        }
+        return true;
+    }
+
+    bool Link() {
+        for (auto& p : pending_) {
+            const ClassInfoBase& info = p.component->Class();
+            for (auto it = p.json->begin(); it != p.json->end(); ++it) {
+                if (it.key() == "type") continue;
+                if (it.key() == "enabled" && dynamic_cast<Script*>(p.component)) continue;  // set at creation
+                const FieldInfo* f = info.FindField(it.key());
+                if (!f) return Fail(p.where + "/" + it.key(), "unknown field of " + info.name());
+                std::string err = f->apply(*p.component, it.value(), *this);
+                if (!err.empty()) return Fail(p.where + "/" + it.key(), err);
+            }
+            p.component->OnFieldsLoaded();
+        }
+        return true;
+    }
+
+    SceneObject* ResolveObject(const std::string& path, std::string& error) override {
+        if (path.empty()) {
+            error = "empty object path";
+            return nullptr;
+        }
+        if (path[0] == '$') {
+            std::string rest = path.substr(1);
+            size_t slash = rest.find('/');
+            std::string first = rest.substr(0, slash);
+            for (auto* t : templateRoots_)
+                if (t->name() == first) {
+                    if (slash == std::string::npos) return t;
+                    if (auto* c = t->FindChild(rest.substr(slash + 1))) return c;
+                }
+            error = "no template at \"" + path + "\"";
+            return nullptr;
+        }
+        size_t slash = path.find('/');
+        std::string first = path.substr(0, slash);
+        for (auto* list : {&out_.roots, &templateRoots_})
+            for (auto* r : *list)
+                if (r->name() == first) {
+                    if (slash == std::string::npos) return r;
+                    if (auto* c = r->FindChild(path.substr(slash + 1))) return c;
+                }
+        error = "no object at path \"" + path + "\"";
+        return nullptr;
+    }
+
+    std::string error;
+
+private:
+    bool Fail(const std::string& where, const std::string& what) {
+        error = file_ + ": " + where + ": " + what;
+        return false;
+    }
+
+    bool ReadVec(const Json& o, const char* key, const std::string& where, Vec3& v) {
+        if (!o.contains(key)) return true;
+        std::string err = ReadFloats(o[key], &v.x, 3);
+        if (!err.empty()) return Fail(where + "/" + key, err);
+        return true;
+    }
+
+    SceneObject* Object(const Json& j, const std::string& where, SceneObject* parent, bool templ) {
+        if (!j.is_object()) return Fail(where, "expected an object"), nullptr;
+        auto obj = std::make_unique<SceneObject>(&engine_);
+        SceneObject* o = obj.get();
+        (templ ? out_.templates : out_.objects).push_back(std::move(obj));
+        if (j.contains("name")) {
+            if (!j["name"].is_string()) return Fail(where + "/name", "expected a text"), nullptr;
+            o->SetName(j["name"].get<std::string>());
+        }
+        if (j.contains("tag")) {
+            if (!j["tag"].is_string()) return Fail(where + "/tag", "expected a text"), nullptr;
+            o->SetTag(j["tag"].get<std::string>());
+        }
+        if (j.contains("active")) {
+            if (!j["active"].is_boolean()) return Fail(where + "/active", "expected true or false"), nullptr;
+            o->SetActive(j["active"].get<bool>());
+        }
+        Vec3 pos, rot, scale = Vec3::One();
+        if (!ReadVec(j, "position", where, pos) || !ReadVec(j, "rotation", where, rot) ||
+            !ReadVec(j, "scale", where, scale))
+            return nullptr;
+        o->SetLocalPosition(pos);
+        o->SetLocalEulerAngles(rot);
+        o->SetLocalScale(scale);
+        if (parent) o->SetParent(parent, false);
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            static const char* known[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children"};
+            bool ok = false;
+            for (auto* k : known) ok = ok || it.key() == k;
+            if (!ok) return Fail(where + "/" + it.key(), "unknown key of a scene object"), nullptr;
+        }
+        if (j.contains("components")) {
+            const Json& comps = j["components"];
+            if (!comps.is_array()) return Fail(where + "/components", "expected a list"), nullptr;
+            for (size_t i = 0; i < comps.size(); ++i) {
+                std::string cw = where + "/components/" + std::to_string(i);
+                const Json& c = comps[i];
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                    return Fail(cw, "expected a component with a \"type\""), nullptr;
+                std::string type = c["type"].get<std::string>();
+                const ClassInfoBase* info = ClassInfoBase::Find(type);
+                if (!info) return Fail(cw + "/type", "unknown component type \"" + type + "\""), nullptr;
+                auto comp = info->Create();
+                if (!comp) return Fail(cw + "/type", "component type \"" + type + "\" cannot be created"), nullptr;
+                if (c.contains("enabled")) {
+                    if (!c["enabled"].is_boolean()) return Fail(cw + "/enabled", "expected true or false"), nullptr;
+                    if (auto* s = dynamic_cast<Script*>(comp.get())) s->SetEnabled(c["enabled"].get<bool>());
+                }
+                pending_.push_back({comp.get(), &c, cw});
+                o->Attach(std::move(comp));
+            }
+        }
+        if (j.contains("children")) {
+            const Json& kids = j["children"];
+            if (!kids.is_array()) return Fail(where + "/children", "expected a list"), nullptr;
+            for (size_t i = 0; i < kids.size(); ++i)
+                if (!Object(kids[i], where + "/children/" + std::to_string(i), o, templ)) return nullptr;
+        }
+        return o;
+    }
+
+    Engine& engine_;
+    std::string file_;
+    SceneBuild& out_;
+    std::vector<SceneObject*> templateRoots_;
+    std::vector<PendingComponent> pending_;
+};
+
+}  // namespace
+
+bool BuildScene(Engine& engine, const std::string& text, const std::string& fileName, SceneBuild& out,
+                std::string& error) {
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        // Parse again with exceptions to learn where it broke.
+        try {
+            Json again = Json::parse(text);
+            (void)again;
+        } catch (const Json::parse_error& e) {
+            error = fileName + ": not valid JSON (byte " + std::to_string(e.byte) + ")";
+            return false;
+        } catch (...) {
+        }
+        error = fileName + ": not valid JSON";
+        return false;
+    }
+    if (!j.is_object()) {
+        error = fileName + ": expected a scene object at the top";
+        return false;
+    }
+    if (!j.contains("version") || !j["version"].is_number_integer()) {
+        error = fileName + ": /version: missing scene file version";
+        return false;
+    }
+    int version = j["version"].get<int>();
+    if (version != kSceneFileVersion) {
+        error = fileName + ": /version: unsupported scene file version " + std::to_string(version);
+        return false;
+    }
+    out.name = std::filesystem::path(fileName).stem().string();
+    if (j.contains("name") && j["name"].is_string()) out.name = j["name"].get<std::string>();
+    Builder b(engine, fileName, out);
+    bool ok = true;
+    if (j.contains("templates")) ok = b.Objects(j["templates"], "/templates", true);
+    if (ok && j.contains("objects")) ok = b.Objects(j["objects"], "/objects", false);
+    if (ok) ok = b.Link();
+    if (!ok) {
+        error = b.error;
+        out = SceneBuild{};
+        return false;
+    }
+    return true;
+}
+
+namespace {
+Json DumpObject(const SceneObject& o) {
+    Json j;
+    j["name"] = o.name();
+    j["tag"] = o.tag();
+    j["active"] = o.activeSelf();
+    Vec3 p = o.position();
+    j["position"] = Json::array({p.x, p.y, p.z});
+    Json comps = Json::array();
+    for (auto& c : o.components()) {
+        comps.push_back(c->TypeName());
+        if (const std::string* t = c->LabelText()) j["text"] = *t;
+    }
+    j["components"] = comps;
+    Json kids = Json::array();
+    for (auto* c : o.children()) kids.push_back(DumpObject(*c));
+    j["children"] = kids;
+    return j;
+}
+}  // namespace
+
+Json DumpScene(const Engine& engine) {
+    Json j;
+    j["scene"] = engine.sceneName();
+    Json objs = Json::array();
+    for (auto* r : engine.roots()) objs.push_back(DumpObject(*r));
+    j["objects"] = objs;
+    return j;
+}
+
+}  // namespace rt

@@ -1,0 +1,56 @@
+#pragma once
+// TrueType text drawn through the Rasterizer. The glyphs of U+0020 to U+00FF are baked into an
+// atlas picture the first time a pixel size is used and drawn as tinted quads from then on.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/base/Math.h"
+
+namespace rt {
+
+class Rasterizer;
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+struct TextStyle {
+    HAlign horizontal = HAlign::Left;
+    VAlign vertical = VAlign::Top;
+    bool wrap = false;  // break lines between words to fit the box width
+    bool clip = false;  // cut glyphs at the edges of the box
+};
+
+class Font {
+public:
+#ifdef GAME_FONT
+    static constexpr const char* kDefaultPath = GAME_FONT;
+#else
+    static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+#endif
+
+    Font();
+    ~Font();
+    Font(Font&&) noexcept;
+    Font& operator=(Font&&) noexcept;
+
+    // False, and a font that measures and draws nothing, when the file is missing or unreadable.
+    bool Load(const std::string& path = kDefaultPath);
+    bool Loaded() const;
+
+    // Sizes are the em size in pixels, rounded to whole pixels.
+    float LineHeight(float pixelSize) const;
+    // Width of the widest line and height of all lines; lines break at '\n' and, when
+    // wrapWidth > 0, between words to fit that width.
+    Vec2 MeasureText(std::string_view text, float pixelSize, float wrapWidth = 0) const;
+    // UTF-8 text laid out in `box` (GUI space), then carried through `transform` like the
+    // Rasterizer's 2D drawing. Characters beyond U+00FF are drawn as '?'.
+    void DrawText(Rasterizer& rasterizer, std::string_view text, Rect box, float pixelSize, Color color,
+                  const TextStyle& style = {}, const Mat4& transform = Mat4{}) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rt

@@ -1,0 +1,252 @@
+#pragma once
+// Software drawing: pictures, a colour-and-depth framebuffer, and a rasterizer for lit 3D
+// meshes and for the 2D quads of the GUI.
+//
+// Pixel rows are stored top-down: row 0 is the top of the picture. That is also GUI space
+// (origin top left, y down, one unit per pixel). Screen space has its origin at the bottom left
+// with y up; Framebuffer::RowOfScreenY and ScreenToGui convert between the two.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/draw/Meshes.h"
+
+namespace rt {
+
+struct Rgba8 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    constexpr bool operator==(const Rgba8&) const = default;
+};
+
+// Each channel clamped to [0, 1] and rounded to the nearest of 256 steps.
+Rgba8 ToRgba8(Color c);
+Color ToColor(Rgba8 c);
+
+// An RGBA8 picture, rows top-down, colours not premultiplied by alpha.
+class Picture {
+public:
+    Picture() = default;
+    Picture(int width, int height, Rgba8 fill = {});
+
+    // Copies width * height pixels of four bytes (r, g, b, a), rows top-down.
+    static Picture FromPixels(int width, int height, const uint8_t* rgba);
+
+    // Reads a PNG file (other formats stb_image knows work too). On failure the picture is left
+    // empty and false is returned.
+    bool LoadPng(const std::string& path);
+    bool SavePng(const std::string& path) const;
+
+    // Keeps the allocation when it is big enough; the contents are left unspecified.
+    void Resize(int width, int height);
+    void Fill(Rgba8 color);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    // Mutable access counts as a change of the contents (see Version).
+    Rgba8& At(int x, int row) {
+        changed_ = true;
+        return pixels_[size_t(row) * size_t(width_) + size_t(x)];
+    }
+    const Rgba8& At(int x, int row) const { return pixels_[size_t(row) * size_t(width_) + size_t(x)]; }
+    Rgba8* Row(int row) {
+        changed_ = true;
+        return pixels_.data() + size_t(row) * size_t(width_);
+    }
+    const Rgba8* Row(int row) const { return pixels_.data() + size_t(row) * size_t(width_); }
+    const Rgba8* Data() const { return pixels_.data(); }
+
+    // A number naming the contents: it changes after any mutable access, and pictures with the
+    // same number (copies) hold the same pixels. Writes through a pointer kept from before the
+    // last call are not noticed.
+    uint64_t Version() const;
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<Rgba8> pixels_;
+    mutable uint64_t version_ = 0;
+    mutable bool changed_ = true;
+};
+
+// Rows of texels the Rasterizer sampled for pictures, remembered so that a picture drawn again
+// exactly as before (a screen that stands still) is copied instead of sampled anew. It holds a
+// fixed number of texels and starts over when full, so it allocates only when it grows.
+class TexelCache {
+public:
+    // What a row of samples depends on; `walk` is the fixed-point start and step.
+    struct Key {
+        uint64_t picture = 0;
+        int64_t walk[4] = {};
+        uint32_t tint = 0;
+        int32_t length = 0;
+        uint32_t mode = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Row {
+        const uint32_t* texels;
+        bool opaque;  // every texel has alpha 255
+    };
+
+    // Keeps room for about `frames` frames of `pixels` pixels each.
+    void Reserve(size_t pixels, int frames = 3);
+    // The row stored for `key`, if there is one.
+    bool Find(const Key& key, Row& row) const;
+    // Room for the texels of `key`, filled by the caller before Commit(opaque); nullptr when
+    // the row is larger than the cache.
+    uint32_t* Insert(const Key& key);
+    void Commit(bool opaque);
+
+private:
+    struct Entry {
+        Key key;
+        size_t offset = 0;
+        bool used = false, opaque = false;
+    };
+    size_t Slot(const Key& key) const;
+    void Restart();
+
+    std::vector<uint32_t> texels_;
+    std::vector<Entry> entries_;
+    size_t texelsUsed_ = 0, entriesUsed_ = 0;
+    Entry* pending_ = nullptr;
+};
+
+// Colour plus a depth value per pixel. Depth runs from 0 at the near plane to 1 at the far
+// plane; Clear resets it to the far plane.
+class Framebuffer {
+public:
+    static constexpr float kFarDepth = 1.0f;
+
+    Framebuffer() = default;
+    Framebuffer(int width, int height) { Resize(width, height); }
+
+    // Keeps the allocations when they are big enough; clears to transparent black.
+    void Resize(int width, int height);
+    void Clear(Color color);
+    void ClearDepth();
+
+    int Width() const { return color_.Width(); }
+    int Height() const { return color_.Height(); }
+    bool Contains(int x, int row) const { return x >= 0 && row >= 0 && x < Width() && row < Height(); }
+
+    // Pixels addressed by column and row from the top.
+    Rgba8 Pixel(int x, int row) const { return color_.At(x, row); }
+    void SetPixel(int x, int row, Rgba8 color) { color_.At(x, row) = color; }
+    float Depth(int x, int row) const { return depth_[size_t(row) * size_t(Width()) + size_t(x)]; }
+    // Mutable access counts as writing depth, until the next ClearDepth.
+    float* DepthRow(int row) {
+        depthCleared_ = false;
+        return depth_.data() + size_t(row) * size_t(Width());
+    }
+    const float* DepthRow(int row) const { return depth_.data() + size_t(row) * size_t(Width()); }
+    // True while every depth is still the far plane.
+    bool DepthCleared() const { return depthCleared_; }
+    Rgba8* ColorRow(int row) { return color_.Row(row); }
+
+    // Screen space (origin bottom left) to rows and GUI space (origin top left).
+    int RowOfScreenY(int screenY) const { return Height() - 1 - screenY; }
+    Rgba8 PixelAtScreen(int x, int screenY) const { return Pixel(x, RowOfScreenY(screenY)); }
+    Vec2 ScreenToGui(Vec2 screen) const { return {screen.x, float(Height()) - screen.y}; }
+
+    const Picture& Pixels() const { return color_; }
+    bool SavePng(const std::string& path) const { return color_.SavePng(path); }
+
+private:
+    Picture color_;
+    std::vector<float> depth_;
+    bool depthCleared_ = true;
+};
+
+enum class Sampling { Nearest, Bilinear };
+
+// One light shining from far away, plus a flat ambient term.
+struct DirectionalLight {
+    Vec3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels, world space
+    Color color = Color::White();
+    float intensity = 1.0f;
+    Color ambient{0.35f, 0.35f, 0.4f, 1.0f};
+};
+
+struct MeshOptions {
+    bool lit = true;  // needs normals; a mesh without them is drawn unlit
+    bool cullBackFaces = true;
+    bool depthTest = true;
+    bool depthWrite = true;
+    const Picture* texture = nullptr;  // sampled with the mesh's UVs, repeating
+    Sampling sampling = Sampling::Bilinear;
+    // The mesh's BoundingBox(), when known: a mesh wholly outside the view is then skipped
+    // before any of its vertices are transformed. The pixels drawn are the same either way.
+    const Box3* bounds = nullptr;
+};
+
+// Draws into a framebuffer. All drawing is clipped to the framebuffer; pixels with alpha below
+// 1 are blended over what is there. The scratch buffers grow to the largest mesh drawn and are
+// reused, so steady drawing allocates nothing.
+class Rasterizer {
+public:
+    static constexpr Rect kFullUv{0, 0, 1, 1};
+
+    explicit Rasterizer(Framebuffer& target) : target_(&target) {}
+    void SetTarget(Framebuffer& target) { target_ = &target; }
+    Framebuffer& Target() const { return *target_; }
+    // Pictures' rows are looked up in and kept in `cache` (none: always sampled). The pixels
+    // drawn are the same either way.
+    void SetTexelCache(TexelCache* cache) { cache_ = cache; }
+
+    void SetLight(const DirectionalLight& light) { light_ = light; }
+    const DirectionalLight& Light() const { return light_; }
+
+    // Vertex colours are tint × vertex colour × (ambient + diffuse) when lit, shaded per vertex
+    // (Gouraud). Triangles are clipped against the near and far planes; textures and colours
+    // are interpolated with perspective when a texture is given.
+    void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj, Color tint,
+                  const MeshOptions& options = {});
+
+    // GUI space. `transform` maps each corner (x, y, 0) of the rectangle affinely (no
+    // perspective divide) before it is drawn, so rotated and scaled quads come out right.
+    void FillRect(Rect rect, Color color, const Mat4& transform = Mat4{});
+    // Stretches the part `uv` of the picture (origin at its bottom left, like mesh UVs) over
+    // `dst`, multiplied by `tint`. The picture is clamped at its edges.
+    void DrawPicture(const Picture& picture, Rect dst, Color tint = Color::White(),
+                     const Mat4& transform = Mat4{}, Rect uv = kFullUv,
+                     Sampling sampling = Sampling::Bilinear);
+
+    // The vertex formats of the 3D pipeline, public only so the drawing code in Raster.cpp can
+    // name them. A vertex after the model-view-projection transform, with its shading attributes:
+    // red, green, blue and alpha in [0, 255], then u and v.
+    static constexpr int kAttributes = 6;
+    struct ClipVertex {
+        Vec4 position;
+        float attributes[kAttributes] = {};
+    };
+    // The same vertex in pixels (rows down) with the values interpolated across a triangle:
+    // depth, 1 / w, then the attributes (divided by w when they are interpolated with
+    // perspective).
+    static constexpr int kValues = 2 + kAttributes;
+    struct ScreenVertex {
+        float x = 0, y = 0;
+        float values[kValues] = {};
+    };
+
+private:
+    ScreenVertex Project(const ClipVertex& v, bool perspective) const;
+    void ProjectPosition(const Vec4& position, ScreenVertex& s) const;
+    void DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                             unsigned outcodes, const MeshOptions& options);
+    // `area2` is twice the signed area (SignedArea2), the triangle already known to be drawn.
+    void DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                            float area2, const MeshOptions& options);
+    void DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const Picture* picture, Rect uv,
+                    Sampling sampling);
+
+    Framebuffer* target_;
+    TexelCache* cache_ = nullptr;
+    DirectionalLight light_;
+    std::vector<ClipVertex> clipVertices_;
+    std::vector<ScreenVertex> screenVertices_;  // valid where the clip outcode is 0
+    std::vector<uint16_t> outcodes_;
+    std::vector<uint8_t> shaded_;  // whether a vertex's attributes are worked out yet
+};
+
+}  // namespace rt

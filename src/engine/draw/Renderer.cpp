@@ -1,0 +1,392 @@
+#include "engine/draw/Renderer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/services/Adverts.h"
+#include "engine/core/Camera.h"
+#include "engine/ui/Gui.h"
+#include "engine/services/Quality.h"
+#include "engine/ui/Ui.h"
+
+namespace rt {
+
+RT_SUBSYSTEM(Renderer, 90);
+
+namespace {
+
+// Round shapes when there is no quality service.
+constexpr int kDefaultSegments = 24;
+
+// The GUI's looks: box and button backgrounds, the greying of disabled controls.
+constexpr Color kGuiBoxColor{0.1f, 0.1f, 0.12f, 0.7f};
+constexpr Color kGuiButtonColor{0.25f, 0.27f, 0.32f, 0.9f};
+constexpr float kGuiTextPaddingPx = 4;
+constexpr float kDisabledAlpha = 0.5f;
+// A UI button that cannot be pressed shows its image darker.
+constexpr Color kNotInteractableTint{0.6f, 0.6f, 0.6f, 0.8f};
+
+// The advert panel, in screen pixels at a 540-pixel-high screen.
+constexpr Color kAdvertBackground{0.08f, 0.08f, 0.1f, 1};
+constexpr Color kAdvertText{0.95f, 0.95f, 0.95f, 1};
+constexpr float kAdvertReferenceHeightPx = 540;
+constexpr float kAdvertTitleSizePx = 64;
+constexpr float kAdvertCountdownSizePx = 40;
+constexpr float kAdvertCloseSizePx = 48;
+constexpr float kAdvertCloseMarginPx = 16;
+
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+Color Greyed(Color c) {
+    float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    return {Lerp(c.r, grey, 0.6f), Lerp(c.g, grey, 0.6f), Lerp(c.b, grey, 0.6f), c.a * kDisabledAlpha};
+}
+
+// The affine map of the unit square onto a quad in GUI pixels: (0, 0) to the top left corner,
+// (1, 0) to the top right, (0, 1) to the bottom left.
+Mat4 UnitSquareTo(Vec2 topLeft, Vec2 topRight, Vec2 bottomLeft) {
+    Mat4 m;
+    m.At(0, 0) = topRight.x - topLeft.x;
+    m.At(1, 0) = topRight.y - topLeft.y;
+    m.At(0, 1) = bottomLeft.x - topLeft.x;
+    m.At(1, 1) = bottomLeft.y - topLeft.y;
+    m.At(0, 3) = topLeft.x;
+    m.At(1, 3) = topLeft.y;
+    return m;
+}
+
+// Maps `box` onto the unit square (the inverse of UnitSquareTo for an upright box).
+Mat4 BoxToUnitSquare(Rect box) {
+    Mat4 m;
+    m.At(0, 0) = 1 / box.width;
+    m.At(1, 1) = 1 / box.height;
+    m.At(0, 3) = -box.x / box.width;
+    m.At(1, 3) = -box.y / box.height;
+    return m;
+}
+
+void AlignmentOf(TextAnchor a, TextStyle& style) {
+    int i = int(a);
+    style.horizontal = HAlign(i % 3);
+    style.vertical = VAlign(i / 3);
+}
+
+float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+}  // namespace
+
+Renderer::Renderer(Engine& e) : Subsystem(e), pictures_(e.config().contentDir, e.log()) {
+    drawEveryFrame_ = !e.headless();
+    e.SetCaptureHandler([this](const std::string& path, int factor) { return Capture(path, factor); });
+}
+
+Renderer::~Renderer() { engine().SetCaptureHandler({}); }
+
+Rect Renderer::AdvertCloseButton(int screenWidth, int screenHeight) {
+    float k = float(screenHeight) / kAdvertReferenceHeightPx;
+    float size = kAdvertCloseSizePx * k, margin = kAdvertCloseMarginPx * k;
+    return {float(screenWidth) - margin - size, margin, size, size};
+}
+
+void Renderer::Draw() {
+    drawStepFrame_ = long(engine().time().frameCount);
+    if (drawEveryFrame_) DrawFrame(1);
+}
+
+void Renderer::DrawFrame(int factor) {
+    // The font is read on the first drawing, so engines that never draw never read it.
+    if (!fontTried_) {
+        fontTried_ = true;
+        if (!font_.Load()) engine().log().Warning(std::string("no font at ") + Font::kDefaultPath + ": text is not drawn");
+    }
+    factor = std::max(factor, 1);
+    int outW = std::max(engine().screenWidth(), 1) * factor;
+    int outH = std::max(engine().screenHeight(), 1) * factor;
+    auto* quality = engine().Get<Quality>();
+    float scale = quality ? quality->renderScale() : 1.0f;
+    renderWidth_ = std::max(1, int(std::lround(float(outW) * scale)));
+    renderHeight_ = std::max(1, int(std::lround(float(outH) * scale)));
+    scaleX_ = float(renderWidth_) / float(std::max(engine().screenWidth(), 1));
+    scaleY_ = float(renderHeight_) / float(std::max(engine().screenHeight(), 1));
+    bool direct = renderWidth_ == outW && renderHeight_ == outH;
+    Framebuffer& target = direct ? output_ : work_;
+    if (target.Width() != renderWidth_ || target.Height() != renderHeight_) target.Resize(renderWidth_, renderHeight_);
+    DrawScene(target);
+    if (!direct) {
+        if (output_.Width() != outW || output_.Height() != outH) output_.Resize(outW, outH);
+        ScaleUp(work_, output_);
+    }
+    lastDrawnFrame_ = long(engine().time().frameCount);
+    drawnFactor_ = factor;
+}
+
+void Renderer::ScaleUp(const Framebuffer& from, Framebuffer& to) {
+    // Nearest pixel: the low-quality levels look blocky, as they should.
+    int w = to.Width(), h = to.Height();
+    columnMap_.resize(size_t(w));
+    for (int x = 0; x < w; ++x) columnMap_[size_t(x)] = std::min(x * from.Width() / w, from.Width() - 1);
+    const Picture& src = from.Pixels();
+    for (int row = 0; row < h; ++row) {
+        const Rgba8* in = src.Row(std::min(row * from.Height() / h, from.Height() - 1));
+        Rgba8* out = to.ColorRow(row);
+        for (int x = 0; x < w; ++x) out[x] = in[columnMap_[size_t(x)]];
+    }
+}
+
+void Renderer::DrawScene(Framebuffer& target) {
+    Rasterizer r(target);
+    // Room for the pictures of a few frames, so a screen that stands still is copied.
+    texelCache_.Reserve(size_t(target.Width()) * size_t(target.Height()));
+    r.SetTexelCache(&texelCache_);
+    DrawWorld(r);
+    DrawUi(r);
+    DrawGui(r);
+    DrawAdvert(r);
+}
+
+Pictures::Slot& Renderer::SlotAt(std::vector<Pictures::Slot>& slots, size_t i) {
+    if (slots.size() <= i) slots.resize(i + 1);
+    return slots[i];
+}
+
+// ---------------------------------------------------------------- the 3D view
+
+const Renderer::CachedMesh& Renderer::MeshFor(MeshShape shape, int segments) {
+    bool round = shape == MeshShape::Sphere || shape == MeshShape::Capsule || shape == MeshShape::Cylinder;
+    if (!round) segments = 0;
+    for (auto& m : meshes_)
+        if (m.shape == shape && m.segments == segments) return m;
+    Mesh mesh;
+    switch (shape) {
+        case MeshShape::Box: mesh = Mesh::Box(); break;
+        case MeshShape::Sphere: mesh = Mesh::Sphere(0.5f, segments); break;
+        case MeshShape::Capsule: mesh = Mesh::Capsule(0.5f, 2.0f, segments); break;
+        case MeshShape::Cylinder: mesh = Mesh::Cylinder(0.5f, 2.0f, segments); break;
+        case MeshShape::Plane: mesh = Mesh::Plane(); break;
+        case MeshShape::Quad: mesh = Mesh::Quad(); break;
+    }
+    Box3 bounds = mesh.BoundingBox();
+    meshes_.push_back({shape, segments, std::make_unique<Mesh>(std::move(mesh)), bounds});
+    return meshes_.back();
+}
+
+void Renderer::Collect(const SceneObject* o) {
+    if (!o->activeInHierarchy()) return;
+    // Matched by class (neither has subclasses), which is cheaper than a cast per component.
+    const ClassInfoBase& meshClass = MeshRenderer::StaticClass();
+    const ClassInfoBase& spriteClass = SpriteRenderer::StaticClass();
+    for (auto& c : o->components()) {
+        const ClassInfoBase& type = c->Class();
+        if (&type == &meshClass) {
+            auto* m = static_cast<const MeshRenderer*>(c.get());
+            if (m->enabled()) meshRenderers_.push_back(m);
+        } else if (&type == &spriteClass) {
+            auto* s = static_cast<const SpriteRenderer*>(c.get());
+            if (s->enabled()) sprites_.push_back({s, 0, int(sprites_.size())});
+        }
+    }
+    for (auto* child : o->children()) Collect(child);
+}
+
+void Renderer::DrawWorld(Rasterizer& r) {
+    Camera* camera = Camera::main(engine());
+    r.Target().Clear(camera ? camera->background : Color::Black());
+    if (!camera) return;
+    meshRenderers_.clear();
+    sprites_.clear();
+    for (auto* root : engine().roots()) Collect(root);
+
+    auto* quality = engine().Get<Quality>();
+    int segments = quality ? quality->meshSegments() : kDefaultSegments;
+    Mat4 view = camera->view();
+    Mat4 viewProj = camera->projection() * view;
+    for (size_t i = 0; i < meshRenderers_.size(); ++i) {
+        const MeshRenderer& m = *meshRenderers_[i];
+        MeshOptions options;
+        options.lit = m.lit;
+        if (m.shape == MeshShape::Quad) options.cullBackFaces = false;
+        if (!m.texture.empty()) options.texture = &pictures_.Resolve(SlotAt(meshSlots_, i), m.texture);
+        const CachedMesh& cached = MeshFor(m.shape, segments);
+        options.bounds = &cached.bounds;
+        r.DrawMesh(*cached.mesh, m.object()->localToWorld(), viewProj, m.color, options);
+    }
+
+    // Sprites: by sorting order, then from far to near, each blended over what is behind it.
+    for (auto& s : sprites_) s.depth = view.MultiplyPoint3x4(s.sprite->object()->position()).z;
+    std::sort(sprites_.begin(), sprites_.end(), [](const SpriteItem& a, const SpriteItem& b) {
+        if (a.sprite->sortingOrder != b.sprite->sortingOrder) return a.sprite->sortingOrder < b.sprite->sortingOrder;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.index < b.index;
+    });
+    const CachedMesh& quad = MeshFor(MeshShape::Quad, 0);
+    MeshOptions spriteOptions;
+    spriteOptions.bounds = &quad.bounds;
+    spriteOptions.lit = false;
+    spriteOptions.cullBackFaces = false;
+    spriteOptions.depthWrite = false;
+    for (size_t i = 0; i < sprites_.size(); ++i) {
+        const SpriteRenderer& s = *sprites_[i].sprite;
+        spriteOptions.texture = s.sprite.empty() ? nullptr : &pictures_.Resolve(SlotAt(spriteSlots_, i), s.sprite);
+        Mat4 model = s.object()->localToWorld() * Mat4::Scale({s.size.x, s.size.y, 1});
+        r.DrawMesh(*quad.mesh, model, viewProj, s.color, spriteOptions);
+    }
+}
+
+// ---------------------------------------------------------------- the retained UI
+
+void Renderer::DrawUi(Rasterizer& r) {
+    auto* ui = engine().Get<UiSystem>();
+    if (!ui) return;
+    ui->CollectDrawOrder(uiOrder_);
+    float screenH = float(engine().screenHeight());
+    auto toPixels = [&](Vec2 screen) { return Vec2{screen.x * scaleX_, (screenH - screen.y) * scaleY_}; };
+    size_t imageSlot = 0;
+    for (SceneObject* o : uiOrder_) {
+        const UiRect* rect = o->GetComponent<UiRect>();
+        if (!rect) continue;
+        Vec2 k[4];  // bottom left, top left, top right, bottom right
+        rect->ScreenCorners(k);
+        Mat4 unit = UnitSquareTo(toPixels(k[1]), toPixels(k[2]), toPixels(k[0]));
+        const Canvas* canvas = o->GetComponentInParent<Canvas>();
+        float pixelScale = (canvas ? canvas->ScaleFactor() : 1.0f) * scaleY_;
+        const Button* button = o->GetComponent<Button>();
+        bool greyed = button && button->enabled() && !button->interactable;
+        for (auto& c : o->components()) {
+            if (auto* image = dynamic_cast<const Image*>(c.get()); image && image->enabled())
+                DrawUiImage(r, *image, unit, imageSlot++, greyed);
+            else if (auto* text = dynamic_cast<const Text*>(c.get()); text && text->enabled())
+                DrawUiText(r, *text, pixelScale, unit);
+        }
+    }
+}
+
+void Renderer::DrawUiImage(Rasterizer& r, const Image& image, const Mat4& unit, size_t slot, bool greyed) {
+    Color tint = greyed ? Mul(image.color, kNotInteractableTint) : image.color;
+    float fill = Clamp01(image.fillAmount);
+    if (fill <= 0 || tint.a <= 0) return;
+    if (image.sprite.empty()) {
+        r.FillRect({0, 0, fill, 1}, tint, unit);
+        return;
+    }
+    const Picture& picture = pictures_.Resolve(SlotAt(uiSlots_, slot), image.sprite);
+    Rect dst{0, 0, 1, 1};
+    if (image.preserveAspect && !picture.Empty()) {
+        // Fit the picture inside the rectangle, centred.
+        float w = Length({unit.At(0, 0), unit.At(1, 0)}), h = Length({unit.At(0, 1), unit.At(1, 1)});
+        float rectAspect = h > 0 ? w / h : 1, pictureAspect = float(picture.Width()) / float(picture.Height());
+        if (rectAspect > pictureAspect) dst = {(1 - pictureAspect / rectAspect) / 2, 0, pictureAspect / rectAspect, 1};
+        else dst = {0, (1 - rectAspect / pictureAspect) / 2, 1, rectAspect / pictureAspect};
+    }
+    // The fill cuts the picture from the left.
+    dst.width *= fill;
+    r.DrawPicture(picture, dst, tint, unit, {0, 0, fill, 1});
+}
+
+void Renderer::DrawUiText(Rasterizer& r, const Text& text, float pixelScale, const Mat4& unit) {
+    if (text.text.empty() || text.color.a <= 0) return;
+    Rect s = text.object()->GetComponent<UiRect>()->ScreenRect();
+    float screenH = float(engine().screenHeight());
+    Rect box{s.x * scaleX_, (screenH - s.y - s.height) * scaleY_, s.width * scaleX_, s.height * scaleY_};
+    if (box.width <= 0 || box.height <= 0) return;
+    TextStyle style;
+    AlignmentOf(text.alignment, style);
+    style.wrap = true;
+    // The upright box carried onto the object's (possibly turned) corners.
+    font_.DrawText(r, text.text, box, float(text.fontSize) * pixelScale, text.color, style, unit * BoxToUnitSquare(box));
+}
+
+// ---------------------------------------------------------------- the GUI pass
+
+void Renderer::DrawGui(Rasterizer& r) {
+    auto* gui = engine().Get<Gui>();
+    if (!gui) return;
+    gui->Sorted(guiOrder_);
+    Mat4 toPixels = Mat4::Scale({scaleX_, scaleY_, 1});
+    for (size_t i = 0; i < guiOrder_.size(); ++i) {
+        const GuiCommand& c = *guiOrder_[i];
+        Color tint = c.enabled ? c.color : Greyed(c.color);
+        Mat4 transform = toPixels * c.matrix;
+        switch (c.kind) {
+            case GuiCommandKind::Texture:
+                if (!c.texture.empty()) r.DrawPicture(pictures_.Resolve(SlotAt(guiSlots_, i), c.texture), c.rect, tint, transform);
+                break;
+            case GuiCommandKind::Box:
+                if (c.style.hasBackground) r.FillRect(c.rect, Mul(kGuiBoxColor, tint), transform);
+                DrawGuiText(r, c, tint, HAlign::Center, VAlign::Top);
+                break;
+            case GuiCommandKind::Label: DrawGuiText(r, c, tint, HAlign::Left, VAlign::Top); break;
+            case GuiCommandKind::Button:
+                if (c.style.hasBackground) r.FillRect(c.rect, Mul(kGuiButtonColor, tint), transform);
+                DrawGuiText(r, c, tint, HAlign::Center, VAlign::Middle);
+                break;
+        }
+    }
+}
+
+void Renderer::DrawGuiText(Rasterizer& r, const GuiCommand& c, Color tint, HAlign h, VAlign v) {
+    if (c.text.empty()) return;
+    // Laid out in render pixels, so the glyphs are baked at the size they are drawn.
+    Rect box{(c.rect.x + kGuiTextPaddingPx) * scaleX_, (c.rect.y + kGuiTextPaddingPx) * scaleY_,
+             (c.rect.width - 2 * kGuiTextPaddingPx) * scaleX_, (c.rect.height - 2 * kGuiTextPaddingPx) * scaleY_};
+    if (box.width <= 0 || box.height <= 0) return;
+    Mat4 transform = Mat4::Scale({scaleX_, scaleY_, 1}) * c.matrix * Mat4::Scale({1 / scaleX_, 1 / scaleY_, 1});
+    TextStyle style;
+    style.horizontal = h;
+    style.vertical = v;
+    style.wrap = true;
+    font_.DrawText(r, c.text, box, float(c.style.fontSize) * scaleY_, Mul(c.style.textColor, tint), style, transform);
+}
+
+// ---------------------------------------------------------------- the advert panel
+
+void Renderer::DrawAdvert(Rasterizer& r) {
+    auto* ads = engine().Get<Adverts>();
+    if (!ads || !ads->showing()) return;
+    float w = float(r.Target().Width()), h = float(r.Target().Height());
+    float k = float(engine().screenHeight()) / kAdvertReferenceHeightPx * scaleY_;
+    r.FillRect({0, 0, w, h}, kAdvertBackground);
+    TextStyle centred;
+    centred.horizontal = HAlign::Center;
+    centred.vertical = VAlign::Middle;
+    font_.DrawText(r, "Advert", {0, 0, w, h * 0.5f}, kAdvertTitleSizePx * k, kAdvertText, centred);
+    char countdown[16];
+    std::snprintf(countdown, sizeof countdown, "%d", int(std::ceil(std::max(ads->secondsLeft(), 0.0f))));
+    font_.DrawText(r, countdown, {0, h * 0.5f, w, h * 0.25f}, kAdvertCountdownSizePx * k, kAdvertText, centred);
+    if (engine().headless()) return;
+    Rect close = AdvertCloseButton(engine().screenWidth(), engine().screenHeight());
+    Rect px{close.x * scaleX_, close.y * scaleY_, close.width * scaleX_, close.height * scaleY_};
+    r.FillRect(px, kGuiButtonColor);
+    font_.DrawText(r, "X", px, kAdvertCountdownSizePx * k * 0.8f, kAdvertText, centred);
+}
+
+// ---------------------------------------------------------------- captures
+
+bool Renderer::Capture(const std::string& path, int factor) {
+    factor = std::max(factor, 1);
+    // Before this frame's drawing step the last frame is the one before; after it, this one.
+    long now = long(engine().time().frameCount);
+    long last = drawStepFrame_ == now ? now : now - 1;
+    bool fresh = lastDrawnFrame_ >= 0 && lastDrawnFrame_ >= last && drawnFactor_ == factor &&
+                 output_.Width() == engine().screenWidth() * factor && output_.Height() == engine().screenHeight() * factor;
+    if (!fresh) DrawFrame(factor);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine().log().Warning("cannot create the capture " + path + " (it may exist already)");
+        return false;
+    }
+    // Written through the descriptor just created, so nothing put at the path since is used.
+    bool ok = output_.SavePng("/proc/self/fd/" + std::to_string(fd));
+    ::close(fd);
+    if (!ok) {
+        ::unlink(path.c_str());
+        engine().log().Warning("cannot write the capture " + path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace rt

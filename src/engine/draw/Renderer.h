@@ -1,0 +1,105 @@
+#pragma once
+// Draws the frame: the main camera's 3D view (meshes, then sprites), the retained UI, the GUI
+// pass's commands and, over everything, the advert panel. The same code draws for the window
+// and for captures, so a capture is what the player saw.
+//
+// The frame is rasterized at the quality level's fraction of the screen size and scaled up to
+// the screen size. Headless, drawing happens only when it is needed: when a capture asks for a
+// frame, or every frame after SetDrawEveryFrame(true) (the window build's default).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/draw/Font.h"
+#include "engine/draw/Pictures.h"
+#include "engine/draw/Raster.h"
+#include "engine/draw/Render.h"
+
+namespace rt {
+
+struct GuiCommand;
+class Image;
+class Text;
+
+class Renderer : public Subsystem {
+public:
+    explicit Renderer(Engine& e);
+    ~Renderer() override;
+
+    void SetDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+    bool drawEveryFrame() const { return drawEveryFrame_; }
+
+    void Draw() override;
+
+    // Draws the scene as it is now into frame(), at `factor` times the screen size.
+    void DrawFrame(int factor = 1);
+    // The last drawn frame, at the screen size (times the factor it was drawn at).
+    const Framebuffer& frame() const { return output_; }
+    // The size the last frame was rasterized at, before it was scaled up.
+    int renderWidth() const { return renderWidth_; }
+    int renderHeight() const { return renderHeight_; }
+    // The frame count of the last frame drawn (-1 before the first).
+    long lastDrawnFrame() const { return lastDrawnFrame_; }
+
+    // Writes the last frame (drawing one first when there is none, or at another factor) as a
+    // PNG of `factor` times the screen size. The file is created new; an existing file or link
+    // is never written through.
+    bool Capture(const std::string& path, int factor);
+
+    Pictures& pictures() { return pictures_; }
+
+    // The advert panel's close button of the window build, in GUI pixels of the screen.
+    static Rect AdvertCloseButton(int screenWidth, int screenHeight);
+
+private:
+    struct SpriteItem {
+        const SpriteRenderer* sprite;
+        float depth;  // distance along the camera's view
+        int index;    // scene order, to keep equal sprites stable
+    };
+    struct CachedMesh {
+        MeshShape shape;
+        int segments;
+        std::unique_ptr<Mesh> mesh;
+        Box3 bounds;  // the mesh's BoundingBox()
+    };
+    void Collect(const SceneObject* o);
+    const CachedMesh& MeshFor(MeshShape shape, int segments);
+    void DrawScene(Framebuffer& target);
+    void DrawWorld(Rasterizer& r);
+    void DrawUi(Rasterizer& r);
+    void DrawUiImage(Rasterizer& r, const Image& image, const Mat4& unitToPixels, size_t slot, bool greyed);
+    void DrawUiText(Rasterizer& r, const Text& text, float pixelScale, const Mat4& unitToPixels);
+    void DrawGui(Rasterizer& r);
+    void DrawGuiText(Rasterizer& r, const GuiCommand& c, Color tint, HAlign h, VAlign v);
+    void DrawAdvert(Rasterizer& r);
+    void ScaleUp(const Framebuffer& from, Framebuffer& to);
+    Pictures::Slot& SlotAt(std::vector<Pictures::Slot>& slots, size_t i);
+
+    bool drawEveryFrame_ = false;
+    long lastDrawnFrame_ = -1;
+    long drawStepFrame_ = -1;  // the frame whose drawing step ran last
+    int drawnFactor_ = 0;
+    int renderWidth_ = 0, renderHeight_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;  // render pixels per screen pixel
+
+    Framebuffer output_;  // the screen-sized frame
+    Framebuffer work_;    // the rasterized frame when it is smaller than the screen
+    std::vector<int> columnMap_;
+    TexelCache texelCache_;
+    Pictures pictures_;
+    Font font_;
+    bool fontTried_ = false;
+
+    std::vector<CachedMesh> meshes_;
+
+    // Per-frame lists, kept to reuse their storage.
+    std::vector<const MeshRenderer*> meshRenderers_;
+    std::vector<SpriteItem> sprites_;
+    std::vector<SceneObject*> uiOrder_;
+    std::vector<const GuiCommand*> guiOrder_;
+    std::vector<Pictures::Slot> meshSlots_, spriteSlots_, uiSlots_, guiSlots_;
+};
+
+}  // namespace rt

@@ -1,0 +1,241 @@
+// 3D physics on Bullet, and the taps on colliders. See PhysicsWorld.h for how the scene maps
+// onto the Bullet world. The service itself: the world, the step and the taps.
+#include "engine/physics/Physics.h"
+
+#include "engine/core/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Ui.h"
+#include "engine/physics/PhysicsDetail.h"
+
+namespace rt {
+
+using namespace physics_detail;
+
+RT_SUBSYSTEM(Physics, 20);
+
+// ---------------------------------------------------------------- the service
+
+Physics::Impl::Impl(Physics& owner) : physics(owner) {
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    worldOwner = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = worldOwner.get();
+    world->setGravity(Bt(owner.gravity()));
+    pairs.reserve(64);
+    current.reserve(64);
+}
+
+Physics::Impl::~Impl() {
+    // Components that outlive the service (none in a normal shutdown) forget it.
+    for (auto& b : bodies) {
+        if (b->inWorld) world->removeRigidBody(b->body.get());
+        if (b->rb) {
+            b->rb->record = nullptr;
+            b->rb->body = nullptr;
+        }
+    }
+    for (auto& c : colliders) {
+        if (c->inWorld) world->removeCollisionObject(c->object.get());
+        if (c->collider) {
+            c->collider->record = nullptr;
+            c->collider->shape = nullptr;
+        }
+    }
+    colliders.clear();
+    bodies.clear();
+}
+
+Proxy* Physics::Impl::ProxyOf(const btCollisionObject* o) {
+    if (!o || o->getUserIndex2() != Proxy::kTag) return nullptr;
+    return static_cast<Proxy*>(o->getUserPointer());
+}
+
+Collider* Physics::Impl::ColliderOf(const btCollisionObject* o, int childIndex) const {
+    Proxy* p = ProxyOf(o);
+    if (!p) return nullptr;
+    if (p->collider) return p->collider->dead ? nullptr : p->collider->collider;
+    if (p->body && !p->body->dead) {
+        auto& ch = p->body->children;
+        if (childIndex >= 0 && childIndex < int(ch.size())) return ch[size_t(childIndex)]->collider;
+        if (!ch.empty()) return ch.front()->collider;
+    }
+    return nullptr;
+}
+
+SceneObject* Physics::Impl::ObjectOf(const btCollisionObject* o, int childIndex) const {
+    if (Collider* c = ColliderOf(o, childIndex)) return c->object();
+    Proxy* p = ProxyOf(o);
+    if (p && p->body && !p->body->dead && p->body->rb) return p->body->rb->object();
+    return nullptr;
+}
+
+Rigidbody* Physics::Impl::RigidbodyOf(const btCollisionObject* o) const {
+    Proxy* p = ProxyOf(o);
+    if (!p) return nullptr;
+    if (p->body) return p->body->dead ? nullptr : p->body->rb;
+    if (p->collider && p->collider->owner && !p->collider->owner->dead) return p->collider->owner->rb;
+    return nullptr;
+}
+
+btRigidBody* Physics::Impl::BodyOf(Rigidbody* rb) {
+    if (!rb || !rb->record) return nullptr;
+    Prepare(rb->record);
+    return rb->record->body.get();
+}
+
+void Physics::Impl::SetGravity(Vec3 g) {
+    world->setGravity(Bt(g));
+    for (auto& b : bodies) {
+        if (b->dead) continue;
+        ApplyGravity(b.get());
+        if (!b->kinematicApplied) b->body->activate(true);
+    }
+}
+
+void Physics::Impl::SceneUnloading() {
+    // The old scene's pairs end without events (a walk over them in progress stops).
+    if (delivering) deliveryAborted = true;
+    pairs.clear();
+    current.clear();
+}
+
+// ---------------------------------------------------------------- the step
+
+void Physics::Impl::Sync() {
+    if (anyDead && !delivering) PurgeDead();
+    for (auto& c : colliders) {
+        if (c->dead) continue;
+        if (c->collider->isTrigger != c->isTrigger) structureDirty = true;
+        uint64_t sig = ParentSig(c->collider->object());
+        if (sig != c->parentSig) {
+            c->parentSig = sig;
+            structureDirty = true;
+        }
+    }
+    if (structureDirty) {
+        structureDirty = false;
+        AssignRoles();
+    }
+    for (auto& b : bodies)
+        if (!b->dead && b->inWorld) SyncBody(b.get());
+    for (auto& up : colliders) {
+        ColliderRec* c = up.get();
+        if (c->dead || (c->role != Role::Static && c->role != Role::Trigger)) continue;
+        SceneObject* x = c->collider->object();
+        bool rebuild = ReadColliderFields(c);
+        uint64_t h = ChainHash(x);
+        bool moved = !c->hashValid || h != c->hash;
+        if (moved) {
+            Vec3 s = x->lossyScale();
+            if (!(s == c->scale)) {
+                c->scale = s;
+                rebuild = true;
+            }
+        }
+        if (rebuild) {
+            if (c->inWorld) {  // out of the world before its old shape goes
+                world->removeCollisionObject(c->object.get());
+                c->inWorld = false;
+            }
+            BuildShape(c);
+            AddOwnObject(c);
+        } else if (moved) {
+            PlaceOwnObject(c);
+            c->hash = h;
+            c->hashValid = true;
+        }
+    }
+}
+
+void Physics::Impl::Step(float dt) {
+    Sync();
+    for (auto& b : bodies)
+        if (!b->dead && b->inWorld) b->velocityBeforeStep = V(b->body->getLinearVelocity());
+    world->stepSimulation(dt, 0, dt);
+    aabbsStale = true;
+    WriteBack();
+    CollectPairs();
+    DeliverEvents();
+}
+
+void Physics::Impl::WriteBack() {
+    // Parents before children, so a child body's world place is not moved by its parent's.
+    auto& order = writeOrder;
+    order.clear();
+    for (auto& b : bodies) {
+        if (b->dead || !b->inWorld || b->kinematicApplied || !b->body->isActive()) continue;
+        int depth = 0;
+        for (SceneObject* o = b->rb->object()->parent(); o; o = o->parent()) ++depth;
+        order.push_back({depth, b.get()});
+    }
+    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& it : order) {
+        BodyRec* b = it.second;
+        const btTransform& t = b->body->getWorldTransform();
+        Quat q = Q(t.getRotation());
+        SceneObject* o = b->rb->object();
+        o->SetPosition(V(t.getOrigin()) - q * b->com);
+        o->SetRotation(q);
+    }
+    for (const auto& it : order) it.second->hash = ChainHash(it.second->rb->object());
+}
+
+// ---------------------------------------------------------------- Physics
+
+Physics::Physics(Engine& e) : Subsystem(e), impl_(std::make_unique<Impl>(*this)) {}
+Physics::~Physics() = default;
+
+void Physics::SetGravity(Vec3 g) {
+    gravity_ = g;
+    impl_->SetGravity(g);
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers) {
+    return impl_->Raycast(origin, direction, hit, maxDistance, hitTriggers);
+}
+
+void Physics::PhysicsStep(float dt) { impl_->Step(dt); }
+
+void Physics::SceneUnloading() {
+    impl_->SceneUnloading();
+    // Gravity belongs to a scene: the next one starts from the default.
+    SetGravity(kDefaultGravity);
+}
+
+void Physics::DispatchTaps() {
+    Input* in = engine().Get<Input>();
+    if (!in) return;
+    // The presses of this frame: the primary pointer's, and every touch that began (finger 0
+    // is the pointer itself when the pointer plays a finger).
+    Vec2 presses[16];
+    int count = 0;
+    bool pointerPressed = in->pointerDown();
+    if (pointerPressed) presses[count++] = in->pointerDownPosition();
+    for (const Touch& t : in->touches()) {
+        if (t.phase != TouchPhase::Began || count >= 16) continue;
+        if (in->pointerIsFinger() && pointerPressed && t.fingerId == 0) continue;
+        presses[count++] = t.position;
+    }
+    if (count == 0) return;
+    Camera* cam = Camera::main(engine());
+    if (!cam) return;
+    UiSystem* ui = engine().Get<UiSystem>();
+    Physics2D* p2 = engine().Get<Physics2D>();
+    for (int i = 0; i < count; ++i) {
+        if (ui && ui->pressTaken() && (count == 1 || ui->HitTest(presses[i]))) continue;
+        Ray ray = cam->ScreenPointToRay(presses[i]);
+        float reach = std::max(cam->farClip - cam->nearClip, 0.0f);
+        RaycastHit hit;
+        bool hit3 = impl_->Raycast(ray.origin, ray.direction, hit, reach, true);
+        float d2 = 0;
+        CircleCollider2D* c2 = p2 ? p2->PickAlongRay(ray.origin, ray.direction, reach, &d2) : nullptr;
+        SceneObject* target = nullptr;
+        if (hit3 && (!c2 || hit.distance <= d2)) target = hit.object;
+        else if (c2) target = c2->object();
+        CallScripts(target, [](Script& s) { s.OnTap(); });
+    }
+}
+
+}  // namespace rt

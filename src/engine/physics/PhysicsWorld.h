@@ -1,0 +1,205 @@
+#pragma once
+// The inside of the 3D physics service: the Bullet world and the records that tie each body
+// and collider to its component. For components that need Bullet itself (vehicle physics):
+//
+//   auto& w = engine().Get<rt::Physics>()->impl();
+//   btDiscreteDynamicsWorld* world = w.world;
+//   btRigidBody* chassis = w.BodyOf(rigidbody);          // built and up to date
+//   rt::Collider* c = w.ColliderOf(rayResult.m_collisionObject, rayResult.m_localShapeInfo
+//                                  ? rayResult.m_localShapeInfo->m_triangleIndex : -1);
+//
+// How the service builds the world:
+// - A Rigidbody is one btRigidBody whose shape is a btCompoundShape holding every solid
+//   (non-trigger) collider on its object and on the objects below it (down to the next
+//   Rigidbody). The body's origin is its centre of mass: object position + rotation x
+//   centerOfMass (body space, no scale). A body without solid colliders has a btEmptyShape and
+//   meets nothing.
+// - A collider without a Rigidbody above it is a static btCollisionObject of its own; a trigger
+//   collider always has a collision object of its own (CF_NO_CONTACT_RESPONSE) that follows its
+//   object, whether or not a Rigidbody carries it.
+// - Every collision object the service owns carries a Proxy in its user pointer and
+//   Proxy::kTag in its user index 2; anything else in the world (objects added by other
+//   components) is foreign and is left alone by events, ray casts and taps.
+// - Collision groups: the service's objects use the bits in kGroup*; their masks include the
+//   standard Bullet groups (btBroadphaseProxy::DefaultFilter ...), so foreign objects added with
+//   the standard groups meet them as usual.
+// - The world steps once per engine physics step (stepSimulation(dt, 0)). Before each step
+//   (and before each ray cast) Sync() brings Bullet up to date with the scene: objects moved by
+//   code, fields changed, colliders switched on and off. Components that change Bullet objects
+//   directly must not remove or re-shape the service's objects.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/BulletIncludes.h"
+#include "engine/physics/Physics.h"
+
+namespace rt {
+namespace physics_detail {
+
+struct BodyRec;
+struct ColliderRec;
+
+// The user pointer of every collision object the service owns.
+struct Proxy {
+    static constexpr int kTag = 0x52545048;  // user index 2 of the service's collision objects
+    BodyRec* body = nullptr;          // a Rigidbody's body
+    ColliderRec* collider = nullptr;  // a collider's own object (static or trigger)
+};
+
+enum class ShapeKind : uint8_t { Box, Sphere, Capsule };
+enum class Role : uint8_t { Out, Static, Trigger, Child };
+
+constexpr int kGroupStaticSolid = 1 << 6;
+constexpr int kGroupStaticTrigger = 1 << 7;
+constexpr int kGroupKinematicSolid = 1 << 8;
+constexpr int kGroupRigidTrigger = 1 << 9;  // a trigger carried by a Rigidbody
+constexpr int kGroupDynamicSolid = 1 << 10;
+constexpr int kGroupsForeign = 0x3f;        // Bullet's standard groups
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    ShapeKind kind = ShapeKind::Box;
+    uint32_t id = 0;
+    unsigned epoch = 0;  // counts the times the collider left the world
+    bool dead = false;
+    Role role = Role::Out;
+    BodyRec* owner = nullptr;  // the Rigidbody carrying it (Child, or a carried Trigger)
+    int childIndex = -1;       // in the owner's compound (Child)
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // own object (Static, Trigger)
+    bool inWorld = false;
+    Proxy proxy;
+    // The fields the shape was built from, and the object's scale.
+    Vec3 size;
+    float radius = 0, height = 0;
+    int direction = 1;
+    Vec3 center;
+    bool isTrigger = false;
+    Vec3 scale{1, 1, 1};
+    bool shapeDirty = true;
+    // The shape as built (scaled): box half extents; sphere or capsule radius; capsule axis and
+    // half length of its straight part.
+    Vec3 halfExtents;
+    float scaledRadius = 0, halfStraight = 0;
+    int axis = 1;
+    float volume = 0;
+    // Change tracking.
+    uint64_t hash = 0;       // object's transform chain when last synced
+    uint64_t relHash = 0;    // transform chain up to the owner's object (Child)
+    uint64_t parentSig = 0;  // the object's ancestors
+    bool hashValid = false;
+};
+
+struct BodyRec {
+    Rigidbody* rb = nullptr;
+    uint32_t id = 0;
+    bool dead = false;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    std::vector<ColliderRec*> children;  // solid colliders, in compound order
+    bool inWorld = false;
+    int group = 0, mask = 0;
+    Proxy proxy;
+    bool compoundDirty = true;
+    // The values applied to Bullet.
+    float mass = -1, drag = -1, angularDrag = -1, dampingStep = -1;
+    bool useGravity = true, isKinematic = false, kinematicApplied = false, paramsApplied = false;
+    RigidbodyConstraints constraints;
+    Vec3 com;
+    Vec3 scale{1, 1, 1};
+    btVector3 localInertia{1, 1, 1};
+    uint64_t hash = 0;
+    bool hashValid = false;
+    bool smoothMove = false;      // MovePosition/MoveRotation since the last step
+    Vec3 velocityBeforeStep;
+};
+
+// A touching pair of colliders (a has the smaller id).
+struct Pair {
+    uint64_t key = 0;
+    ColliderRec* a = nullptr;
+    ColliderRec* b = nullptr;
+    unsigned epochA = 0, epochB = 0;
+    bool trigger = false;
+    Vec3 point, normal;  // normal points toward a
+    Vec3 relativeVelocity;  // velocity of a minus velocity of b, before the step
+};
+
+}  // namespace physics_detail
+
+struct Physics::Impl {
+    explicit Impl(Physics& owner);
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    Physics& physics;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> worldOwner;
+    btDiscreteDynamicsWorld* world = nullptr;
+
+    // --- lookups for other components ---
+    // The service's record behind a collision object, or nullptr for foreign objects.
+    static physics_detail::Proxy* ProxyOf(const btCollisionObject* o);
+    // The collider behind a collision object; childIndex picks the collider of a Rigidbody's
+    // compound (the m_index0/1 of a contact point, the m_triangleIndex of a ray hit's local
+    // shape info); -1 gives the first.
+    Collider* ColliderOf(const btCollisionObject* o, int childIndex = -1) const;
+    // The scene object of that collider (for a Rigidbody without colliders, its own object).
+    SceneObject* ObjectOf(const btCollisionObject* o, int childIndex = -1) const;
+    Rigidbody* RigidbodyOf(const btCollisionObject* o) const;
+    // The Bullet body of a Rigidbody, brought up to date (nullptr while it is not attached).
+    btRigidBody* BodyOf(Rigidbody* rb);
+
+    // --- the service ---
+    void Sync();
+    void Step(float dt);
+    bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers);
+    void SetGravity(Vec3 g);
+    void SceneUnloading();
+
+    void AddBody(Rigidbody* rb);
+    void RemoveBody(physics_detail::BodyRec* b);
+    void AddCollider(Collider* c);
+    void RemoveCollider(physics_detail::ColliderRec* c);
+    // Brings one body's mass, damping, flags and shape up to date (for API calls between steps).
+    void Prepare(physics_detail::BodyRec* b);
+
+    bool structureDirty = true;
+    bool anyDead = false;
+    bool delivering = false;       // trigger and contact events are being sent
+    bool deliveryAborted = false;  // the scene ended while they were
+    bool aabbsStale = true;
+    uint32_t nextId = 1;
+    std::vector<std::unique_ptr<physics_detail::BodyRec>> bodies;
+    std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
+    std::vector<physics_detail::Pair> pairs, current;  // last step's touching pairs; this step's
+    std::vector<std::pair<int, physics_detail::BodyRec*>> writeOrder;
+
+private:
+    void AssignRoles();
+    void Leave(physics_detail::ColliderRec* c);
+    void Enter(physics_detail::ColliderRec* c, physics_detail::Role role, physics_detail::BodyRec* owner);
+    bool ReadColliderFields(physics_detail::ColliderRec* c);
+    void BuildShape(physics_detail::ColliderRec* c);
+    void PlaceOwnObject(physics_detail::ColliderRec* c);
+    void AddOwnObject(physics_detail::ColliderRec* c);
+    void RebuildBody(physics_detail::BodyRec* b);
+    void MoveChildren(physics_detail::BodyRec* b);
+    void ApplyBodyParams(physics_detail::BodyRec* b);
+    void ApplyGravity(physics_detail::BodyRec* b);
+    void PlaceBody(physics_detail::BodyRec* b, bool teleport);
+    void UpdateBodyMembership(physics_detail::BodyRec* b);
+    void SyncBody(physics_detail::BodyRec* b);
+    void WriteBack();
+    void CollectPairs();
+    void DeliverEvents();
+    void PurgeDead();
+};
+
+}  // namespace rt

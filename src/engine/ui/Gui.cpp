@@ -1,0 +1,67 @@
+#include "engine/ui/Gui.h"
+
+#include <algorithm>
+
+#include "engine/input/Input.h"
+
+namespace rt {
+
+RT_SUBSYSTEM(Gui, 50);
+
+void Gui::BeginGui() {
+    commands_.clear();
+    counter_ = 0;
+    matrix = Mat4::Identity();
+    color = Color::White();
+    enabled = true;
+    depth = 0;
+}
+
+GuiCommand& Gui::Push(GuiCommandKind k, Rect r) {
+    GuiCommand& c = commands_.emplace_back();
+    c.kind = k;
+    c.rect = r;
+    c.matrix = matrix;
+    c.color = color;
+    c.enabled = enabled;
+    c.depth = depth;
+    c.order = counter_++;
+    return c;
+}
+
+void Gui::DrawTexture(Rect r, const std::string& texture) { Push(GuiCommandKind::Texture, r).texture = texture; }
+
+void Gui::Box(Rect r, const std::string& text, const GuiStyle& style) {
+    GuiCommand& c = Push(GuiCommandKind::Box, r);
+    c.text = text;
+    c.style = style;
+}
+
+void Gui::Label(Rect r, const std::string& text, const GuiStyle& style) {
+    GuiCommand& c = Push(GuiCommandKind::Label, r);
+    c.text = text;
+    c.style = style;
+}
+
+bool Gui::Button(Rect r, const std::string& text, const GuiStyle& style) {
+    GuiCommand& c = Push(GuiCommandKind::Button, r);
+    c.text = text;
+    c.style = style;
+    if (!enabled) return false;
+    Input* in = engine().Get<Input>();
+    if (!in || !in->pointerUp()) return false;
+    // The pointer in GUI pixels (origin top left), taken back through the transform.
+    Vec2 p = in->pointerPosition();
+    Vec3 g{p.x, float(engine().screenHeight()) - p.y, 0};
+    Vec3 local = matrix.Inverse().MultiplyPoint3x4(g);
+    return r.Contains({local.x, local.y});
+}
+
+void Gui::Sorted(std::vector<const GuiCommand*>& out) const {
+    out.clear();
+    for (auto& c : commands_) out.push_back(&c);
+    // Higher depth is drawn first, so lower depth ends on top; issue order breaks ties.
+    std::stable_sort(out.begin(), out.end(), [](const GuiCommand* a, const GuiCommand* b) { return a->depth > b->depth; });
+}
+
+}  // namespace rt

@@ -1,0 +1,63 @@
+#pragma once
+// The immediate-mode GUI: during the GUI pass scripts draw textures, boxes, labels and
+// buttons in GUI pixels (origin top left) under a global 4x4 transform, a tint colour, an
+// enabled state and a depth. Each pass yields an ordered list of draw commands that the
+// renderer draws (lower depth on top) and tests inspect.
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/base/Math.h"
+
+namespace rt {
+
+enum class GuiCommandKind { Texture, Box, Label, Button };
+
+struct GuiStyle {
+    int fontSize = 14;
+    Color textColor = Color::White();
+    bool hasBackground = true;
+};
+
+struct GuiCommand {
+    GuiCommandKind kind = GuiCommandKind::Texture;
+    Rect rect;               // GUI pixels before the transform
+    std::string texture;     // picture resource by name
+    std::string text;
+    Mat4 matrix;             // the global transform when drawn
+    Color color = Color::White();
+    bool enabled = true;
+    int depth = 0;
+    GuiStyle style;
+    long order = 0;          // issue order within the pass
+};
+
+class Gui : public Subsystem {
+public:
+    explicit Gui(Engine& e) : Subsystem(e) {}
+
+    // --- state of the pass ---
+    Mat4 matrix;
+    Color color = Color::White();
+    bool enabled = true;
+    int depth = 0;
+
+    void DrawTexture(Rect r, const std::string& texture);
+    void Box(Rect r, const std::string& text = {}, const GuiStyle& style = {});
+    void Label(Rect r, const std::string& text, const GuiStyle& style = {});
+    // True in the pass after a press was let go inside the (transformed) rectangle.
+    bool Button(Rect r, const std::string& text, const GuiStyle& style = {});
+
+    // The commands of the last pass, in issue order; `Sorted` gives the draw order.
+    const std::vector<GuiCommand>& commands() const { return commands_; }
+    void Sorted(std::vector<const GuiCommand*>& out) const;
+
+    void BeginGui() override;
+
+private:
+    GuiCommand& Push(GuiCommandKind k, Rect r);
+    std::vector<GuiCommand> commands_;
+    long counter_ = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,34 @@
+#pragma once
+// The on-screen joystick: a UI pad whose knob follows the finger within a radius. Its two axis
+// values (-1..1, right and up positive) are written to the store every frame under the keys
+// "Sterrr" (horizontal) and "VERI" (vertical) unless a scene names others.
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Registry.h"
+#include "engine/ui/Ui.h"
+
+namespace rt {
+
+class Joystick : public Script {
+    RT_COMPONENT(Joystick)
+public:
+    SceneObject* knob = nullptr;     // the knob image, a child of the pad
+    float radius = 60.0f;            // canvas units the knob may move from the centre
+    std::string horizontalKey = "Sterrr";
+    std::string verticalKey = "VERI";
+
+    Vec2 value() const { return value_; }
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void Follow(Vec2 screen);
+    Vec2 value_;
+    UiRect* pad_ = nullptr;
+    UiRect* knobRect_ = nullptr;
+    Canvas* canvas_ = nullptr;
+};
+
+}  // namespace rt

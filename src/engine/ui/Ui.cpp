@@ -1,0 +1,301 @@
+#include "engine/ui/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/Input.h"
+
+namespace rt {
+
+RT_SUBSYSTEM(UiSystem, 10);
+
+RT_REGISTER(Canvas) {
+    c.Field("referenceWidth", &Canvas::referenceWidth);
+    c.Field("referenceHeight", &Canvas::referenceHeight);
+    c.Field("sortOrder", &Canvas::sortOrder);
+}
+
+RT_REGISTER(UiRect) {
+    c.Field("anchorMin", &UiRect::anchorMin);
+    c.Field("anchorMax", &UiRect::anchorMax);
+    c.Field("anchoredPosition", &UiRect::anchoredPosition);
+    c.Field("sizeDelta", &UiRect::sizeDelta);
+    c.Field("pivot", &UiRect::pivot);
+    // Shorthand: anchor both corners at one point.
+    c.FieldFn("anchor", [](UiRect& r, const Json& j, LinkContext& ctx) {
+        Vec2 a;
+        auto err = FieldCodec<Vec2>::Read(j, a, ctx);
+        r.anchorMin = r.anchorMax = a;
+        return err;
+    });
+}
+
+RT_REGISTER(Image) {
+    AddEnabledField(c);
+    c.Field("color", &Image::color);
+    c.Field("raycastTarget", &Image::raycastTarget);
+    c.Field("sprite", &Image::sprite);
+    c.Field("fillAmount", &Image::fillAmount);
+    c.Field("preserveAspect", &Image::preserveAspect);
+}
+
+RT_REGISTER(Text) {
+    AddEnabledField(c);
+    c.Field("color", &Text::color);
+    c.Field("raycastTarget", &Text::raycastTarget);
+    c.Field("text", &Text::text);
+    c.Field("fontSize", &Text::fontSize);
+    c.Field("alignment", &Text::alignment);
+}
+
+RT_REGISTER(Button) {
+    AddEnabledField(c);
+    c.Field("interactable", &Button::interactable);
+    c.Field("onClick", &Button::onClick);
+}
+
+RT_REGISTER(EventTrigger) {
+    AddEnabledField(c);
+    c.Field("onDown", &EventTrigger::onDown);
+    c.Field("onDrag", &EventTrigger::onDrag);
+    c.Field("onUp", &EventTrigger::onUp);
+}
+
+// ---------------------------------------------------------------- bindings
+
+std::string FieldCodec<UiBinding>::Read(const Json& j, UiBinding& b, LinkContext& ctx) {
+    if (!j.is_object() || !j.contains("op") || !j["op"].is_string())
+        return "expected a binding {\"target\": path, \"op\": name, \"arg\": value}";
+    if (j.contains("target")) {
+        auto err = ReadObjectRef(j["target"], b.target, ctx);
+        if (!err.empty()) return "target: " + err;
+    }
+    b.op = j["op"].get<std::string>();
+    b.opId = InternOp(b.op);
+    b.arg = {};
+    if (j.contains("arg")) {
+        const Json& a = j["arg"];
+        if (a.is_number_integer()) b.arg = a.get<int>();
+        else if (a.is_number()) b.arg = a.get<float>();
+        else if (a.is_string()) b.arg = a.get<std::string>();
+        else if (a.is_boolean()) b.arg = a.get<bool>();
+        else return "arg: expected a number, a text or true/false";
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "target" && it.key() != "op" && it.key() != "arg") return "unknown key \"" + it.key() + "\" of a binding";
+    return {};
+}
+
+Json FieldCodec<UiBinding>::Dump(const UiBinding& b) {
+    Json j;
+    j["target"] = b.target ? Json(b.target->Path()) : Json();
+    j["op"] = b.op;
+    return j;
+}
+
+void CallBinding(const UiBinding& b) {
+    if (!b.target || b.target->destroyed()) return;
+    int id = b.opId >= 0 ? b.opId : InternOp(b.op);
+    const auto& comps = b.target->components();
+    size_t n = comps.size();
+    for (size_t i = 0; i < n; ++i) {
+        auto* s = dynamic_cast<Script*>(comps[i].get());
+        if (!s) continue;
+        const OpInfo* op = s->Class().FindOp(id);
+        if (!op) continue;
+        if (op->call) op->call(*s, b.arg);
+        else if (op->routine) s->StartRoutine(op->routine(*s, b.arg));
+    }
+}
+
+void Button::Click() {
+    if (!interactable || !isActiveAndEnabled()) return;
+    ++clickCount;
+    for (auto& b : onClick) CallBinding(b);
+    for (auto& f : listeners) f();
+}
+
+void EventTrigger::Fire(PointerEventType type, const PointerEvent& e) {
+    const auto& list = type == PointerEventType::Down ? onDown : type == PointerEventType::Drag ? onDrag : onUp;
+    for (auto& b : list) CallBinding(b);
+    for (auto& h : handlers)
+        if (h.type == type) h.fn(e);
+}
+
+// ---------------------------------------------------------------- layout
+
+float Canvas::ScaleFactor() const {
+    float h = float(engine().screenHeight());
+    return referenceHeight > 0 ? h / referenceHeight : 1.0f;
+}
+
+namespace {
+const Canvas* CanvasOf(const SceneObject* o) {
+    for (; o; o = o->parent())
+        if (auto* c = o->GetComponent<Canvas>()) return c;
+    return nullptr;
+}
+// The rectangle in canvas units, origin bottom left.
+Rect CanvasRect(const SceneObject* o) {
+    const Canvas* canvas = CanvasOf(o);
+    float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+    const UiRect* r = o->GetComponent<UiRect>();
+    const SceneObject* p = o->parent();
+    Rect parent;
+    if (p && p->GetComponent<UiRect>() && !o->GetComponent<Canvas>()) parent = CanvasRect(p);
+    else parent = {0, 0, float(o->engine().screenWidth()) / scale, float(o->engine().screenHeight()) / scale};
+    if (!r) return parent;
+    Vec2 amin{parent.x + r->anchorMin.x * parent.width, parent.y + r->anchorMin.y * parent.height};
+    Vec2 amax{parent.x + r->anchorMax.x * parent.width, parent.y + r->anchorMax.y * parent.height};
+    Vec2 size = (amax - amin) + r->sizeDelta;
+    Vec2 pivotPos{amin.x + (amax.x - amin.x) * r->pivot.x + r->anchoredPosition.x,
+                  amin.y + (amax.y - amin.y) * r->pivot.y + r->anchoredPosition.y};
+    return {pivotPos.x - size.x * r->pivot.x, pivotPos.y - size.y * r->pivot.y, size.x, size.y};
+}
+}  // namespace
+
+Rect UiRect::ScreenRect() const {
+    const Canvas* canvas = CanvasOf(object());
+    float s = canvas ? canvas->ScaleFactor() : 1.0f;
+    Rect r = CanvasRect(object());
+    return {r.x * s, r.y * s, r.width * s, r.height * s};
+}
+
+void UiRect::ScreenCorners(Vec2 out[4]) const {
+    Rect r = ScreenRect();
+    Vec2 pv{r.x + r.width * pivot.x, r.y + r.height * pivot.y};
+    Vec3 sc = object()->lossyScale();
+    // Only the turn about the screen's normal matters for a flat UI.
+    float angle = object()->eulerAngles().z * kDegToRad;
+    float c = std::cos(angle), s = std::sin(angle);
+    Vec2 local[4] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 d = local[i] - pv;
+        d = {d.x * sc.x, d.y * sc.y};
+        out[i] = {pv.x + d.x * c - d.y * s, pv.y + d.x * s + d.y * c};
+    }
+}
+
+Vec2 UiRect::ScreenCenter() const {
+    Vec2 k[4];
+    ScreenCorners(k);
+    return {(k[0].x + k[2].x) * 0.5f, (k[0].y + k[2].y) * 0.5f};
+}
+
+// ---------------------------------------------------------------- presses
+
+namespace {
+void DrawOrder(SceneObject* o, std::vector<SceneObject*>& out) {
+    if (!o->activeInHierarchy()) return;
+    if (o->GetComponent<UiRect>() || o->GetComponent<Canvas>()) out.push_back(o);
+    for (auto* c : o->children()) DrawOrder(c, out);
+}
+bool Contains(const UiRect& r, Vec2 p) {
+    Vec2 k[4];
+    r.ScreenCorners(k);
+    // Inside the (convex) quad when on the same side of all four edges.
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 a = k[i], b = k[(i + 1) % 4];
+        float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s == 0) continue;
+        if (sign == 0) sign = s;
+        else if (s != sign) return false;
+    }
+    return sign != 0;
+}
+SceneObject* Handler(SceneObject* hit) {
+    for (SceneObject* o = hit; o; o = o->parent()) {
+        if (auto* b = o->GetComponent<Button>(); b && b->isActiveAndEnabled()) return o;
+        if (auto* t = o->GetComponent<EventTrigger>(); t && t->isActiveAndEnabled()) return o;
+        if (o->GetComponent<Canvas>()) break;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void UiSystem::CollectDrawOrder(std::vector<SceneObject*>& out) const {
+    out.clear();
+    canvases_.clear();
+    for (auto* r : engine().roots())
+        if (auto* c = r->GetComponent<Canvas>()) canvases_.push_back({c->sortOrder, r});
+    std::stable_sort(canvases_.begin(), canvases_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [order, root] : canvases_) DrawOrder(root, out);
+}
+
+SceneObject* UiSystem::HitTest(Vec2 p) const {
+    std::vector<SceneObject*> order;
+    CollectDrawOrder(order);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        SceneObject* o = *it;
+        auto* rect = o->GetComponent<UiRect>();
+        if (!rect) continue;
+        bool target = false;
+        for (auto& c : o->components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycastTarget) target = true;
+        if (target && Contains(*rect, p)) return o;
+    }
+    return nullptr;
+}
+
+void UiSystem::Press(int finger, Vec2 pos) {
+    SceneObject* hit = HitTest(pos);
+    if (!hit) return;
+    pressTaken_ = true;
+    SceneObject* h = Handler(hit);
+    if (!h) return;  // something without a handler lies on top: it takes the press
+    pressed_.push_back({finger, h, pos});
+    if (auto* t = h->GetComponent<EventTrigger>()) t->Fire(PointerEventType::Down, {pos, {}, finger});
+}
+
+void UiSystem::Move(int finger, Vec2 pos) {
+    for (auto& p : pressed_) {
+        if (p.fingerId != finger) continue;
+        if (auto* t = p.target->GetComponent<EventTrigger>(); t && p.target->activeInHierarchy())
+            t->Fire(PointerEventType::Drag, {pos, pos - p.last, finger});
+        p.last = pos;
+    }
+}
+
+void UiSystem::Release(int finger, Vec2 pos) {
+    for (size_t i = 0; i < pressed_.size(); ++i) {
+        Pressed p = pressed_[i];
+        if (p.fingerId != finger) continue;
+        pressed_.erase(pressed_.begin() + long(i));
+        --i;
+        if (p.target->destroyed()) continue;
+        if (auto* t = p.target->GetComponent<EventTrigger>(); t && p.target->activeInHierarchy())
+            t->Fire(PointerEventType::Up, {pos, pos - p.last, finger});
+        // A button clicks when the press is let go over it.
+        if (auto* b = p.target->GetComponent<Button>()) {
+            SceneObject* hit = HitTest(pos);
+            if (hit && Handler(hit) == p.target) b->Click();
+        }
+    }
+}
+
+void UiSystem::DispatchTaps() {
+    pressTaken_ = false;
+    Input* in = engine().Get<Input>();
+    if (!in) return;
+    for (const Touch& t : in->touches()) {
+        if (t.phase == TouchPhase::Began) {
+            Press(t.fingerId + 1, t.position);
+        } else if (t.phase == TouchPhase::Moved) {
+            Move(t.fingerId + 1, t.position);
+        } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            Release(t.fingerId + 1, t.position);
+        }
+    }
+    if (in->pointerIsFinger()) return;  // the pointer already came as finger 0
+    // The primary pointer is finger "0" of the UI (touch fingers are shifted by one).
+    if (in->pointerDown()) Press(0, in->pointerDownPosition());
+    if (in->pointerHeld() && !in->pointerDown()) Move(0, in->pointerPosition());
+    if (in->pointerUp()) {
+        if (in->pointerDown()) Move(0, in->pointerPosition());
+        Release(0, in->pointerPosition());
+    }
+}
+
+}  // namespace rt

@@ -1,0 +1,152 @@
+#pragma once
+// The retained UI: a canvas with rectangles anchored to the screen, text labels, images,
+// buttons bound to named operations, and pointer event lists. Hit testing goes in draw order
+// (later siblings are drawn on top), so an image over a button takes the press.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/base/Math.h"
+#include "engine/core/Registry.h"
+
+namespace rt {
+
+// The root of a screen's UI. Canvas units are scaled to pixels so the reference height fills
+// the screen.
+class Canvas : public Component {
+    RT_COMPONENT(Canvas)
+public:
+    float referenceWidth = 960;
+    float referenceHeight = 540;
+    int sortOrder = 0;
+    float ScaleFactor() const;
+};
+
+// Where a UI object sits: anchors in the parent's rectangle (0..1), an offset of the pivot
+// from the anchors, a size, and a pivot (0..1). Units are canvas units; y goes up.
+class UiRect : public Component {
+    RT_COMPONENT(UiRect)
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 anchoredPosition;
+    Vec2 sizeDelta{100, 100};
+    Vec2 pivot{0.5f, 0.5f};
+    // The rectangle in screen pixels (origin bottom left), before rotation.
+    Rect ScreenRect() const;
+    // The four corners in screen pixels (bottom left, top left, top right, bottom right),
+    // with the object's rotation about its pivot applied.
+    void ScreenCorners(Vec2 out[4]) const;
+    Vec2 ScreenCenter() const;
+};
+
+class Graphic : public Behaviour {
+public:
+    Color color = Color::White();
+    bool raycastTarget = true;
+};
+
+class Image : public Graphic {
+    RT_COMPONENT(Image)
+public:
+    std::string sprite;        // picture resource by name ("" draws a plain rectangle)
+    float fillAmount = 1.0f;
+    bool preserveAspect = false;
+};
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Text : public Graphic {
+    RT_COMPONENT(Text)
+public:
+    Text() { raycastTarget = false; }
+    std::string text;
+    int fontSize = 24;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    const std::string* LabelText() const override { return &text; }
+};
+
+// A named operation on a target object's scripts, with an optional argument, as a scene
+// binds it: {"target": "GameController", "op": "LoadLevel", "arg": 3}.
+struct UiBinding {
+    SceneObject* target = nullptr;
+    std::string op;
+    Arg arg;
+    int opId = -1;
+};
+// Runs the operation on every script of the target (active or not).
+void CallBinding(const UiBinding& b);
+
+template <> struct FieldCodec<UiBinding> {
+    static std::string Read(const Json& j, UiBinding& b, LinkContext& ctx);
+    static Json Dump(const UiBinding& b);
+    static void Refs(UiBinding& b, RefVisitor& v) { v.Visit(b.target); }
+    static constexpr bool kHasRefs = true;
+};
+
+struct PointerEvent {
+    Vec2 position;  // screen pixels, origin bottom left
+    Vec2 delta;
+    int fingerId = 0;
+};
+
+class Button : public Behaviour {
+    RT_COMPONENT(Button)
+public:
+    bool interactable = true;
+    std::vector<UiBinding> onClick;
+    // Listeners added by code.
+    std::vector<std::function<void()>> listeners;
+    void AddListener(std::function<void()> f) { listeners.push_back(std::move(f)); }
+    // Presses the button as a tap would.
+    void Click();
+    int clickCount = 0;
+};
+
+enum class PointerEventType { Down, Drag, Up };
+
+// Pointer event lists: scene bindings and code handlers for down, drag and up.
+class EventTrigger : public Behaviour {
+    RT_COMPONENT(EventTrigger)
+public:
+    std::vector<UiBinding> onDown, onDrag, onUp;
+    struct Handler {
+        PointerEventType type;
+        std::function<void(const PointerEvent&)> fn;
+    };
+    std::vector<Handler> handlers;
+    void Add(PointerEventType type, std::function<void(const PointerEvent&)> fn) { handlers.push_back({type, std::move(fn)}); }
+    void Fire(PointerEventType type, const PointerEvent& e);
+};
+
+// Routes presses to the UI: the topmost raycast target under the pointer takes it; a press
+// that lands on the UI does not reach the 3D colliders behind it.
+class UiSystem : public Subsystem {
+public:
+    explicit UiSystem(Engine& e) : Subsystem(e) {}
+    void DispatchTaps() override;
+    void SceneUnloading() override { pressed_.clear(); }
+    // The topmost UI object with a raycast target under the screen point, or nullptr.
+    SceneObject* HitTest(Vec2 screenPoint) const;
+    // True when the UI took this frame's press (3D taps then skip it).
+    bool pressTaken() const { return pressTaken_; }
+    // Every UI object in draw order (back to front), for the renderer.
+    void CollectDrawOrder(std::vector<SceneObject*>& out) const;
+
+private:
+    struct Pressed {
+        int fingerId;
+        SceneObject* target;
+        Vec2 last;
+    };
+    void Press(int finger, Vec2 pos);
+    void Move(int finger, Vec2 pos);
+    void Release(int finger, Vec2 pos);
+    std::vector<Pressed> pressed_;
+    mutable std::vector<std::pair<int, SceneObject*>> canvases_;  // scratch, reused every frame
+    bool pressTaken_ = false;
+};
+
+}  // namespace rt

@@ -1,6 +1,0 @@
-#include "platform/Quality.h"
-
-namespace rt {
-RT_SUBSYSTEM(Quality, 5);
-Quality::~Quality() = default;
-}

@@ -1,0 +1,353 @@
+// The runtime's contract: life of scripts, the order of one frame, time, delayed calls,
+// routines, messages, copies, removal and scene loading.
+#include <gtest/gtest.h>
+
+#include "Fixture.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Registry.h"
+
+namespace {
+
+std::vector<std::string> gTrace;
+
+// Records every engine call it gets, with its object's name.
+class Recorder : public rt::Script {
+    RT_COMPONENT(Recorder)
+public:
+    std::string id;
+    rt::SceneObject* other = nullptr;
+    Recorder* peer = nullptr;
+    int count = 0;
+    void Awake() override { gTrace.push_back(id + ".Awake"); }
+    void OnEnable() override { gTrace.push_back(id + ".OnEnable"); }
+    void OnDisable() override { gTrace.push_back(id + ".OnDisable"); }
+    void Start() override { gTrace.push_back(id + ".Start"); }
+    void Update() override { gTrace.push_back(id + ".Update"); }
+    void FixedUpdate() override { gTrace.push_back(id + ".FixedUpdate"); }
+    void LateUpdate() override { gTrace.push_back(id + ".LateUpdate"); }
+    void OnGUI() override { gTrace.push_back(id + ".OnGUI"); }
+    void Ping() { gTrace.push_back(id + ".Ping"); ++count; }
+    void Add(int n) { count += n; }
+    void Later() { gTrace.push_back(id + ".Later"); }
+};
+
+RT_REGISTER(Recorder) {
+    c.Field("id", &Recorder::id);
+    c.Field("other", &Recorder::other);
+    c.Field("peer", &Recorder::peer);
+    c.Op("Ping", &Recorder::Ping);
+    c.Op("Add", &Recorder::Add);
+    c.Op("Later", &Recorder::Later);
+}
+
+// A script that runs routines on the clocks.
+class Waiter : public rt::Script {
+    RT_COMPONENT(Waiter)
+public:
+    static inline bool flag = false;  // survives scene loads like the game's own flags
+    std::vector<std::string> done;
+    rt::Routine Game(double s) { co_await rt::WaitSeconds(s); done.push_back("game"); }
+    rt::Routine Real(double s) { co_await rt::WaitRealSeconds(s); done.push_back("real"); }
+    rt::Routine Frames() {
+        for (int i = 0; i < 3; ++i) { co_await rt::NextFrame(); done.push_back("frame"); }
+    }
+    rt::Routine Physics() { co_await rt::NextPhysicsStep(); done.push_back("physics"); }
+    rt::Routine Child() { co_await rt::WaitSeconds(0.5); done.push_back("child"); }
+    rt::Routine Parent() { co_await Child(); done.push_back("parent"); }
+    rt::Routine Named() { done.push_back("named"); co_return; }
+};
+
+RT_REGISTER(Waiter) { c.Op("Named", &Waiter::Named); }
+
+class EngineTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        gTrace.clear();
+    }
+    std::vector<std::string> Take() { return std::exchange(gTrace, {}); }
+};
+
+constexpr const char* kTwo = R"({"version": 1, "objects": [
+  {"name": "A", "components": [{"type": "Recorder", "id": "a", "other": "B", "peer": "B"}]},
+  {"name": "B", "components": [{"type": "Recorder", "id": "b"}]}
+]})";
+
+TEST_F(EngineTest, CreationsOfTheWholeSceneRunBeforeAnyStartThenOneFrameInOrder) {
+    LoadJson(kTwo);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+    Frame(0.02f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
+                                                "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
+    Frame(0.02f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate",
+                                                "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
+    EXPECT_EQ(Comp<Recorder>("A")->other, Obj("B"));
+    EXPECT_EQ(Comp<Recorder>("A")->peer, Comp<Recorder>("B"));
+}
+
+TEST_F(EngineTest, HiddenObjectAndDisabledScriptStartWhenFirstShown) {
+    LoadJson(R"({"version": 1, "objects": [
+      {"name": "Dialog", "active": false, "components": [{"type": "Recorder", "id": "d"}]},
+      {"name": "Off", "components": [{"type": "Recorder", "id": "o", "enabled": false}]}
+    ]})");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"o.Awake"}));
+    Frames(3, 0.005f);
+    EXPECT_TRUE(Take().empty());
+    Obj("Dialog")->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"d.Awake", "d.OnEnable"}));
+    Comp<Recorder>("Off")->SetEnabled(true);
+    Frame(0.004f);  // no physics step in these frames
+    EXPECT_EQ(Take(), (std::vector<std::string>{"o.OnEnable", "d.Start", "o.Start", "d.Update", "o.Update", "d.LateUpdate",
+                                                "o.LateUpdate", "d.OnGUI", "o.OnGUI"}));
+    Obj("Dialog")->SetActive(false);
+    Obj("Dialog")->SetActive(true);
+    Frame(0.01f);
+    auto t = Take();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "d.Start"), 0) << "scene start runs once";
+}
+
+TEST_F(EngineTest, TimeScaleZeroFreezesGameTimeButNotRealTime) {
+    LoadJson(R"({"version": 1, "objects": [{"name": "W", "components": [{"type": "Waiter"}, {"type": "Recorder", "id": "w"}]}]})");
+    Frame(0.02f);
+    auto* w = Comp<Waiter>("W");
+    auto* r = Comp<Recorder>("W");
+    w->StartRoutine(w->Game(0.1));
+    w->StartRoutine(w->Real(0.1));
+    r->Invoke("Later", 0.1f);
+    engine().SetTimeScale(0);
+    Take();
+    Frames(20, 0.02f);
+    auto t = Take();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "w.FixedUpdate"), 0) << "no physics step while frozen";
+    EXPECT_EQ(std::count(t.begin(), t.end(), "w.Later"), 0);
+    EXPECT_EQ(w->done, (std::vector<std::string>{"real"}));
+    engine().SetTimeScale(1);
+    Frames(4, 0.02f);
+    EXPECT_EQ(Take().back(), "w.OnGUI");
+    EXPECT_EQ(w->done, (std::vector<std::string>{"real"}));
+    Frames(2, 0.02f);
+    EXPECT_EQ(w->done, (std::vector<std::string>{"real", "game"}));
+}
+
+TEST_F(EngineTest, DelayedCallsRunWhenDueJustUnderAndOver) {
+    LoadJson(kTwo);
+    Frame(0.02f);
+    Take();
+    Comp<Recorder>("A")->Invoke("Later", 1.0f);
+    Frames(49, 0.02f);  // 0.98 s
+    auto t = Take();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "a.Later"), 0);
+    Frame(0.02f);  // 1.00 s
+    t = Take();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "a.Later"), 1);
+    // Runs after the per-frame steps and before the late ones.
+    auto at = std::find(t.begin(), t.end(), "a.Later");
+    EXPECT_EQ(*(at - 1), "b.Update");
+    EXPECT_EQ(*(at + 1), "a.LateUpdate");
+}
+
+TEST_F(EngineTest, CancelAllAndStopAllOnlyTouchTheirScript) {
+    LoadJson(R"({"version": 1, "objects": [
+      {"name": "A", "components": [{"type": "Recorder", "id": "a"}, {"type": "Waiter"}]},
+      {"name": "B", "components": [{"type": "Recorder", "id": "b"}, {"type": "Waiter"}]}
+    ]})");
+    Frame();
+    Take();
+    auto *ra = Comp<Recorder>("A"), *rb = Comp<Recorder>("B");
+    auto *wa = Comp<Waiter>("A"), *wb = Comp<Waiter>("B");
+    ra->Invoke("Later", 0.1f);
+    ra->Invoke("Later", 0.2f);
+    rb->Invoke("Later", 0.1f);
+    wa->StartRoutine(wa->Game(0.1));
+    wb->StartRoutine(wb->Game(0.1));
+    ra->CancelInvoke();
+    wa->StopAllRoutines();
+    EXPECT_FALSE(ra->IsInvoking());
+    EXPECT_TRUE(rb->IsInvoking());
+    RunFor(0.5f);
+    auto t = Take();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "a.Later"), 0);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "b.Later"), 1);
+    EXPECT_TRUE(wa->done.empty());
+    EXPECT_EQ(wb->done, (std::vector<std::string>{"game"}));
+}
+
+TEST_F(EngineTest, RoutinesWaitForFramesPhysicsStepsAndOtherRoutines) {
+    LoadJson(R"({"version": 1, "objects": [{"name": "W", "components": [{"type": "Waiter"}]}]})");
+    Frame(0.0f);
+    auto* w = Comp<Waiter>("W");
+    w->StartRoutine(w->Frames());
+    w->StartRoutine(w->Physics());
+    w->StartRoutine(w->Parent());
+    EXPECT_TRUE(w->done.empty());
+    Frame(0.01f);  // no physics step yet (0.01 s of 0.02 s)
+    EXPECT_EQ(w->done, (std::vector<std::string>{"frame"}));
+    Frame(0.01f);
+    EXPECT_EQ(w->done, (std::vector<std::string>{"frame", "physics", "frame"}));
+    RunFor(0.5f);
+    EXPECT_EQ(w->done, (std::vector<std::string>{"frame", "physics", "frame", "frame", "child", "parent"}));
+    w->StartRoutine("Named");
+    EXPECT_EQ(w->done.back(), "named");
+}
+
+TEST_F(EngineTest, MessagesReachEveryScriptAndMissingReceiversAreIgnored) {
+    LoadJson(R"({"version": 1, "objects": [
+      {"name": "A", "components": [{"type": "Recorder", "id": "a1"}, {"type": "Recorder", "id": "a2"}, {"type": "Waiter"}]},
+      {"name": "Hidden", "active": false, "components": [{"type": "Recorder", "id": "h"}]}
+    ]})");
+    Take();
+    Obj("A")->SendMessage("Ping");
+    Obj("A")->SendMessage("Add", 5);
+    Obj("A")->SendMessage("NoSuchOperation");
+    Obj("Hidden")->SendMessage("Ping");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a1.Ping", "a2.Ping"}));
+    auto comps = Obj("A")->GetComponents<Recorder>();
+    EXPECT_EQ(comps[0]->count, 6);
+    EXPECT_EQ(comps[1]->count, 6);
+    Obj("A")->SendMessage("Named");  // a routine started by a message
+    EXPECT_EQ(Comp<Waiter>("A")->done, (std::vector<std::string>{"named"}));
+}
+
+TEST_F(EngineTest, CopiesAreNamedCloneAndTheirReferencesPointInsideTheCopy) {
+    LoadJson(R"({"version": 1,
+      "templates": [{"name": "Bus", "children": [{"name": "Door"}],
+                     "components": [{"type": "Recorder", "id": "t", "other": "$Bus/Door", "peer": "Outside"}]}],
+      "objects": [{"name": "Outside", "components": [{"type": "Recorder", "id": "out"}]}]})");
+    Frame();
+    const rt::SceneObject* templ = engine().FindTemplate("Bus");
+    ASSERT_NE(templ, nullptr);
+    EXPECT_EQ(engine().Find("Bus"), nullptr) << "templates are not in the scene";
+    rt::SceneObject* copy = engine().Instantiate(templ, rt::Vec3{1, 2, 3}, rt::Quat::Identity());
+    EXPECT_EQ(copy->name(), "Bus(Clone)");
+    EXPECT_EQ(copy->position(), (rt::Vec3{1, 2, 3}));
+    auto* r = copy->GetComponent<Recorder>();
+    EXPECT_EQ(r->other, copy->GetChild(0)) << "a reference inside the tree follows the copy";
+    EXPECT_EQ(r->peer, Comp<Recorder>("Outside")) << "a reference outside stays";
+    rt::SceneObject* second = engine().Instantiate(copy);
+    EXPECT_EQ(second->name(), "Bus(Clone)(Clone)");
+    EXPECT_EQ(second->GetComponent<Recorder>()->other, second->GetChild(0));
+}
+
+TEST_F(EngineTest, RemovalWaitsForTheEndOfTheFrameOrItsDelay) {
+    LoadJson(kTwo);
+    Frame();
+    Take();
+    engine().Destroy(Obj("A"));
+    EXPECT_NE(Obj("A"), nullptr);
+    Frame(0.02f);
+    EXPECT_EQ(Obj("A"), nullptr);
+    engine().Destroy(Obj("B"), 0.5f);
+    RunFor(0.48f);
+    EXPECT_NE(Obj("B"), nullptr);
+    RunFor(0.04f);
+    EXPECT_EQ(Obj("B"), nullptr);
+}
+
+TEST_F(EngineTest, ReloadKeepsProcessWideFlagsAndStoredValues) {
+    LoadJson(R"({"version": 1, "objects": [{"name": "W", "components": [{"type": "Waiter"}]}]})", "MainMenu");
+    Waiter::flag = true;
+    store().SetInt("UserCash", 500);
+    store().SetFloat("MusicVolume", 0.25f);
+    engine().ReloadScene();
+    Frame();
+    EXPECT_EQ(engine().sceneName(), "MainMenu");
+    EXPECT_TRUE(Waiter::flag);
+    EXPECT_EQ(store().GetInt("UserCash"), 500);
+    Reopen();
+    EXPECT_EQ(store().GetInt("UserCash"), 500);
+    EXPECT_EQ(store().GetFloat("MusicVolume"), 0.25f);
+    Waiter::flag = false;
+}
+
+TEST_F(EngineTest, FindingByNameTagPathAndClass) {
+    LoadJson(R"({"version": 1, "objects": [
+      {"name": "Canvas", "children": [{"name": "Base", "active": false, "children": [{"name": "TimerText", "tag": "Timer"}]}]},
+      {"name": "Player", "tag": "Player", "components": [{"type": "Recorder", "id": "p"}]}
+    ]})");
+    EXPECT_EQ(engine().Find("Player"), Obj("Player"));
+    EXPECT_EQ(engine().FindWithTag("Player"), Obj("Player"));
+    EXPECT_EQ(engine().Find("TimerText"), nullptr) << "inactive objects are not found by name";
+    EXPECT_EQ(engine().FindWithTag("Timer"), nullptr);
+    EXPECT_NE(Obj("Canvas")->FindChild("Base/TimerText"), nullptr) << "child paths include inactive objects";
+    EXPECT_EQ(engine().FindObjectOfType<Recorder>(), Comp<Recorder>("Player"));
+}
+
+TEST_F(EngineTest, TransformsReparentingAndSiblingOrder) {
+    LoadJson(R"({"version": 1, "objects": [
+      {"name": "P", "position": [10, 0, 0], "rotation": [0, 90, 0], "children": [{"name": "C", "position": [0, 0, 1]}, {"name": "D"}]},
+      {"name": "Q", "position": [0, 5, 0]}
+    ]})");
+    rt::SceneObject* c = Obj("P/C");
+    rt::Vec3 w = c->position();
+    EXPECT_NEAR(w.x, 11, 1e-5);  // a turn of 90 degrees about y takes z to x
+    EXPECT_NEAR(w.z, 0, 1e-5);
+    c->SetParent(Obj("Q"));
+    EXPECT_NEAR(c->position().x, 11, 1e-5);
+    EXPECT_NEAR(c->localPosition().y, -5, 1e-5);
+    Obj("P/D")->Translate({0, 0, 2});  // along its own forward, which is world x
+    EXPECT_NEAR(Obj("P/D")->position().x, 12, 1e-5);
+    rt::SceneObject* e = engine().CreateObject("E", Obj("Q"));
+    e->SetAsFirstSibling();
+    EXPECT_EQ(Obj("Q")->GetChild(0), e);
+    EXPECT_EQ(Obj("Q")->GetChild(1), c);
+    rt::Vec3 eu = rt::Quat::Euler(30, 45, 0).EulerAngles();
+    EXPECT_NEAR(eu.x, 30, 1e-3);
+    EXPECT_NEAR(eu.y, 45, 1e-3);
+}
+
+struct BadScene {
+    const char* json;
+    const char* error;
+};
+
+class BadSceneTest : public EngineTest, public ::testing::WithParamInterface<BadScene> {};
+
+TEST_P(BadSceneTest, NamesTheFileAndThePlaceAndKeepsTheOpenScene) {
+    LoadJson(kTwo, "Good");
+    std::string err;
+    EXPECT_FALSE(engine().LoadSceneFromJson(GetParam().json, "Broken.json", err));
+    EXPECT_EQ(err, GetParam().error);
+    EXPECT_EQ(engine().sceneName(), "Good");
+    EXPECT_NE(Obj("A"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSceneTest,
+    ::testing::Values(
+        BadScene{"{\"version\": 1, \"objects\": [", "Broken.json: not valid JSON (byte 28)"},
+        BadScene{"[]", "Broken.json: expected a scene object at the top"},
+        BadScene{R"({"objects": []})", "Broken.json: /version: missing scene file version"},
+        BadScene{R"({"version": 7, "objects": []})", "Broken.json: /version: unsupported scene file version 7"},
+        BadScene{R"({"version": 1, "objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+                 "Broken.json: /objects/0/components/0/type: unknown component type \"Nope\""},
+        BadScene{R"({"version": 1, "objects": [{"name": "X", "components": [{"type": "Recorder", "idd": "x"}]}]})",
+                 "Broken.json: /objects/0/components/0/idd: unknown field of Recorder"},
+        BadScene{R"({"version": 1, "objects": [{"name": "X", "components": [{"type": "Recorder", "id": 3}]}]})",
+                 "Broken.json: /objects/0/components/0/id: expected a text"},
+        BadScene{R"({"version": 1, "objects": [{"name": "X", "components": [{"type": "Recorder", "other": "Y/Z"}]}]})",
+                 "Broken.json: /objects/0/components/0/other: no object at path \"Y/Z\""},
+        BadScene{R"({"version": 1, "objects": [{"name": "X", "position": [1, 2]}]})",
+                 "Broken.json: /objects/0/position: expected a list of 3 numbers"},
+        BadScene{R"({"version": 1, "objects": [{"name": "X", "children": [{"nmae": "Y"}]}]})",
+                 "Broken.json: /objects/0/children/0/nmae: unknown key of a scene object"},
+        BadScene{R"({"version": 1, "objects": [{"name": "X", "components": [{"type": "Recorder", "peer": "X2"}]}, {"name": "X2"}]})",
+                 "Broken.json: /objects/0/components/0/peer: object \"X2\" has no component of the field's type"}));
+
+TEST_F(EngineTest, UnknownSceneNamesAreRefusedWithAMessage) {
+    std::string err;
+    EXPECT_FALSE(engine().LoadSceneNow("NoSuchScene", err));
+    EXPECT_EQ(err, "unknown scene \"NoSuchScene\"");
+    engine().LoadScene("NoSuchScene");
+    EXPECT_FALSE(engine().sceneLoadPending());
+    EXPECT_TRUE(log().Contains("unknown scene \"NoSuchScene\""));
+}
+
+TEST_F(EngineTest, OneFrameNeverMovesTheClocksByMoreThanTheCap) {
+    LoadJson(kTwo);
+    Frame(5.0f);
+    EXPECT_FLOAT_EQ(float(engine().time().time), rt::Time::kMaxFrameSeconds);
+    EXPECT_FLOAT_EQ(float(engine().time().realtime), rt::Time::kMaxFrameSeconds);
+}
+
+}  // namespace

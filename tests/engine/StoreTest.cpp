@@ -1,0 +1,973 @@
+// Tests of the progress store (src/engine/store/Store.h) on real SQLite files.
+#include "engine/store/Store.h"
+
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <bit>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace rt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string RandomBytes(size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = char(gen() & 0xff);
+    return s;
+}
+
+size_t CountLevel(const Log& log, LogLevel level) {
+    size_t n = 0;
+    for (const auto& l : log.Lines()) n += l.level == level;
+    return n;
+}
+
+std::string Dump(const Log& log) {
+    std::string s;
+    for (const auto& l : log.Lines())
+        s += (l.level == LogLevel::Error ? "E: " : l.level == LogLevel::Warning ? "W: " : "I: ") +
+             l.text + "\n";
+    return s;
+}
+
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// A raw sqlite3 connection of the test's own, beside the store's.
+class RawDb {
+public:
+    explicit RawDb(const std::string& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
+        rc_ = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    }
+    ~RawDb() { sqlite3_close_v2(db_); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK; }
+    sqlite3* get() const { return db_; }
+    int Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+    std::string Error() const { return sqlite3_errmsg(db_); }
+    // First column of the first row as text ("" when no row or on error).
+    std::string Text(const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            if (t) out = reinterpret_cast<const char*>(t);
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+    int64_t Int(const std::string& sql) { return std::stoll("0" + Text(sql)); }
+
+private:
+    sqlite3* db_ = nullptr;
+    int rc_ = SQLITE_ERROR;
+};
+
+// Makes a valid store at `path` holding `n` int keys "key-xx...x<i>" = i and "float" = 1.5f.
+void MakeValidStore(const std::string& path, int n) {
+    Log log;
+    Store s(path, &log);
+    for (int i = 0; i < n; ++i) s.SetInt("key-" + std::string(40, 'x') + std::to_string(i), i);
+    s.SetFloat("float", 1.5f);
+    ASSERT_TRUE(s.Commit());
+    ASSERT_TRUE(log.Lines().empty()) << Dump(log);
+}
+
+// A fresh directory per test, removed afterwards.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "store-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        path_ = dir_ + "/progress.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+    std::string dir_;
+    std::string path_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reads, writes, defaults, conversions
+
+TEST_F(StoreTest, EmptyPathIsMemoryOnlyAndSilent) {
+    Log log;
+    Store s("", &log);
+    EXPECT_TRUE(s.MemoryOnly());
+    s.SetInt("a", 7);
+    s.SetFloat("b", 2.5f);
+    EXPECT_EQ(s.GetInt("a"), 7);
+    EXPECT_EQ(s.GetFloat("b"), 2.5f);
+    EXPECT_FALSE(s.Dirty());
+    EXPECT_FALSE(s.Commit());
+    EXPECT_TRUE(log.Lines().empty()) << Dump(log);
+    EXPECT_TRUE(s.SetAsidePath().empty());
+}
+
+TEST_F(StoreTest, MissingKeysReadDefaults) {
+    Log log;
+    Store s(path_, &log);
+    EXPECT_FALSE(s.MemoryOnly());
+    EXPECT_EQ(s.GetInt("nope"), 0);
+    EXPECT_EQ(Bits(s.GetFloat("nope")), Bits(0.0f));
+    EXPECT_EQ(s.GetInt("nope", -5), -5);
+    EXPECT_EQ(s.GetFloat("nope", 4.25f), 4.25f);
+    EXPECT_FALSE(s.HasKey("nope"));
+    EXPECT_TRUE(s.All().empty());
+    EXPECT_TRUE(log.Lines().empty()) << Dump(log);
+}
+
+TEST_F(StoreTest, WritesAreVisibleAtOnceAndInKeyOrder) {
+    Store s(path_);
+    s.SetInt("b", 2);
+    EXPECT_EQ(s.GetInt("b"), 2);
+    EXPECT_TRUE(s.HasKey("b"));
+    s.SetFloat("a", 0.5f);
+    EXPECT_EQ(s.GetFloat("a"), 0.5f);
+    s.SetInt("b", 3);
+    EXPECT_EQ(s.GetInt("b"), 3);
+    ASSERT_EQ(s.All().size(), 2u);
+    EXPECT_EQ(s.All().begin()->first, "a");
+    EXPECT_TRUE(std::holds_alternative<float>(s.All().at("a")));
+    EXPECT_TRUE(std::holds_alternative<int32_t>(s.All().at("b")));
+}
+
+struct ConversionCase {
+    const char* name;
+    Store::Value stored;
+    int32_t asInt;
+    float asFloat;
+};
+
+TEST_F(StoreTest, ReadingTheOtherTypeConverts) {
+    const int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+    const ConversionCase cases[] = {
+        {"int 7", int32_t(7), 7, 7.0f},
+        {"int -7", int32_t(-7), -7, -7.0f},
+        {"int 2^24+1 rounds to nearest float", int32_t(16777217), 16777217, 16777216.0f},
+        {"int max", kMax, kMax, 2147483648.0f},
+        {"int min", kMin, kMin, -2147483648.0f},
+        {"float 3.7 truncates", 3.7f, 3, 3.7f},
+        {"float -3.7 truncates toward zero", -3.7f, -3, -3.7f},
+        {"float 0.99", 0.99f, 0, 0.99f},
+        {"float -0.0", -0.0f, 0, -0.0f},
+        {"float 1e10 clamps", 1e10f, kMax, 1e10f},
+        {"float -1e10 clamps", -1e10f, kMin, -1e10f},
+        {"float 2^31 clamps", 2147483648.0f, kMax, 2147483648.0f},
+        {"float -2^31 is exact", -2147483648.0f, kMin, -2147483648.0f},
+        {"float max clamps", std::numeric_limits<float>::max(), kMax, std::numeric_limits<float>::max()},
+    };
+    Store s("");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (const int32_t* i = std::get_if<int32_t>(&c.stored))
+            s.SetInt(c.name, *i);
+        else
+            s.SetFloat(c.name, std::get<float>(c.stored));
+        EXPECT_EQ(s.GetInt(c.name), c.asInt);
+        EXPECT_EQ(Bits(s.GetFloat(c.name)), Bits(c.asFloat));
+    }
+}
+
+TEST_F(StoreTest, WritingTheOtherTypeReplacesTheType) {
+    {
+        Store s(path_);
+        s.SetInt("k", 5);
+        s.SetFloat("k", 2.5f);
+        s.SetFloat("j", 1.0f);
+        s.SetInt("j", 9);
+        ASSERT_TRUE(s.Commit());
+    }
+    Store s(path_);
+    ASSERT_TRUE(std::holds_alternative<float>(s.All().at("k")));
+    EXPECT_EQ(s.GetFloat("k"), 2.5f);
+    ASSERT_TRUE(std::holds_alternative<int32_t>(s.All().at("j")));
+    EXPECT_EQ(s.GetInt("j"), 9);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Across close and reopen
+
+struct RoundTripCase {
+    const char* name;
+    std::string key;
+    Store::Value value;
+};
+
+std::vector<RoundTripCase> RoundTripCases() {
+    using L = std::numeric_limits<float>;
+    return {
+        {"int zero", "zero", int32_t(0)},
+        {"int -1", "minus one", int32_t(-1)},
+        {"int32 max", "max", std::numeric_limits<int32_t>::max()},
+        {"int32 min", "min", std::numeric_limits<int32_t>::min()},
+        {"float 0.1", "tenth", 0.1f},
+        {"float 1/3", "third", 1.0f / 3.0f},
+        {"float -0.0", "negative zero", -0.0f},
+        {"float integral 3.0 stays a float", "three", 3.0f},
+        {"float max", "fmax", L::max()},
+        {"float lowest", "flowest", L::lowest()},
+        {"float min normal", "fmin", L::min()},
+        {"float denormal min", "fdenorm", L::denorm_min()},
+        {"float 2^24+1 neighbour", "fbig", 16777218.0f},
+        {"float pi", "pi", 3.14159265f},
+        {"empty key", "", int32_t(11)},
+        {"unicode key", "höchste Punktzahl ★ 🏁 得点 — ключ", int32_t(12)},
+        {"quotes", "it's \"quoted\" `back`", int32_t(13)},
+        {"sql meta characters", "'; DROP TABLE x;--", int32_t(14)},
+        {"sql meta on our table", "'); DROP TABLE progress; --", int32_t(15)},
+        {"like wildcards and placeholders", "%_?1 :a @b $c *", 1.25f},
+        {"control characters", "tab\there\nnewline\\backslash", int32_t(16)},
+        {"embedded NUL", std::string("nul\0inside", 10), int32_t(17)},
+        {"very long key", std::string(100000, 'k') + "end", int32_t(18)},
+        {"invalid UTF-8 bytes", "\xff\xfe\x80", int32_t(19)},
+    };
+}
+
+TEST_F(StoreTest, ValuesSurviveCloseAndReopenBitExact) {
+    const auto cases = RoundTripCases();
+    {
+        Log log;
+        Store s(path_, &log);
+        for (const auto& c : cases) {
+            if (const int32_t* i = std::get_if<int32_t>(&c.value))
+                s.SetInt(c.key, *i);
+            else
+                s.SetFloat(c.key, std::get<float>(c.value));
+        }
+        EXPECT_TRUE(s.Dirty());
+        ASSERT_TRUE(s.Commit());
+        EXPECT_FALSE(s.Dirty());
+        EXPECT_TRUE(log.Lines().empty()) << Dump(log);
+    }
+    Log log;
+    Store s(path_, &log);
+    EXPECT_TRUE(log.Lines().empty()) << Dump(log);
+    EXPECT_FALSE(s.MemoryOnly());
+    EXPECT_EQ(s.All().size(), cases.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(s.HasKey(c.key));
+        const Store::Value& got = s.All().at(c.key);
+        ASSERT_EQ(got.index(), c.value.index());
+        if (const int32_t* i = std::get_if<int32_t>(&c.value))
+            EXPECT_EQ(s.GetInt(c.key), *i);
+        else
+            EXPECT_EQ(Bits(s.GetFloat(c.key)), Bits(std::get<float>(c.value)));
+    }
+    // The keys with SQL in them dropped nothing.
+    RawDb raw(path_);
+    EXPECT_EQ(raw.Int("SELECT count(*) FROM progress"), int64_t(cases.size()));
+}
+
+TEST_F(StoreTest, FileIsWalWithSchemaVersion) {
+    {
+        Store s(path_);
+        s.SetInt("a", 1);
+        ASSERT_TRUE(s.Commit());
+    }
+    RawDb raw(path_);
+    EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.Int("PRAGMA user_version"), 1);
+    EXPECT_NE(raw.Int("PRAGMA application_id"), 0);
+    EXPECT_EQ(raw.Text("SELECT typeof(value) FROM progress WHERE key = 'a'"), "integer");
+}
+
+TEST_F(StoreTest, EmptyFileIsANewStore) {
+    WriteBytes(path_, "");
+    {
+        Log log;
+        Store s(path_, &log);
+        EXPECT_TRUE(log.Lines().empty()) << Dump(log);
+        EXPECT_TRUE(s.SetAsidePath().empty());
+        EXPECT_FALSE(s.MemoryOnly());
+        s.SetInt("a", 3);
+        ASSERT_TRUE(s.Commit());
+    }
+    Store s(path_);
+    EXPECT_EQ(s.GetInt("a"), 3);
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commit batching
+
+TEST_F(StoreTest, NothingReachesTheFileBeforeCommit) {
+    Log log;
+    Store s(path_, &log);
+    RawDb raw(path_);
+    ASSERT_TRUE(raw.ok());
+    EXPECT_FALSE(s.Dirty());
+    for (int i = 0; i < 200; ++i) s.SetInt("k" + std::to_string(i), i);
+    s.SetFloat("f", 0.75f);
+    EXPECT_TRUE(s.Dirty());
+    EXPECT_EQ(s.GetInt("k150"), 150);
+    EXPECT_EQ(raw.Int("SELECT count(*) FROM progress"), 0);
+
+    ASSERT_TRUE(s.Commit());
+    EXPECT_FALSE(s.Dirty());
+    EXPECT_EQ(raw.Int("SELECT count(*) FROM progress"), 201);
+    EXPECT_EQ(raw.Int("SELECT value FROM progress WHERE key = 'k199'"), 199);
+
+    // One transaction: 201 rows written one per transaction would append at least one
+    // page-sized WAL frame each; one transaction appends only the few pages it touched.
+    const auto walSize = fs::file_size(path_ + "-wal");
+    const auto pageSize = uint64_t(raw.Int("PRAGMA page_size"));
+    EXPECT_LT(walSize, 20 * (pageSize + 24)) << "WAL holds " << walSize << " bytes";
+
+    // An unchanged value is no write.
+    s.SetInt("k5", 5);
+    EXPECT_FALSE(s.Dirty());
+    EXPECT_TRUE(s.Commit());  // nothing pending: nothing to do
+    EXPECT_TRUE(log.Lines().empty()) << Dump(log);
+}
+
+TEST_F(StoreTest, DestructorCommitsWhatIsPending) {
+    {
+        Store s(path_);
+        s.SetInt("late", 42);
+    }
+    Store s(path_);
+    EXPECT_EQ(s.GetInt("late"), 42);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Non-finite floats
+
+TEST_F(StoreTest, NonFiniteFloatsAreRefusedOncePerKey) {
+    Log log;
+    {
+        Store s(path_, &log);
+        s.SetFloat("speed", 12.5f);
+        ASSERT_TRUE(s.Commit());
+        const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::signaling_NaN()};
+        for (float f : bad) {
+            s.SetFloat("speed", f);
+            EXPECT_EQ(s.GetFloat("speed"), 12.5f);
+            s.SetFloat("fresh", f);
+            EXPECT_FALSE(s.HasKey("fresh"));
+        }
+        EXPECT_FALSE(s.Dirty());
+        EXPECT_EQ(CountLevel(log, LogLevel::Warning), 2u) << Dump(log);  // one per key
+        EXPECT_EQ(CountLevel(log, LogLevel::Error), 0u) << Dump(log);
+        EXPECT_EQ(log.Lines().size(), 2u) << Dump(log);
+    }
+    Store s(path_);
+    EXPECT_EQ(s.GetFloat("speed"), 12.5f);
+    EXPECT_FALSE(s.HasKey("fresh"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged files: moved aside byte for byte, defaults, one error line
+
+struct DamageCase {
+    const char* name;
+    // Puts the damaged file at `path` (the directory holds nothing else).
+    std::function<void(const std::string& path)> make;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+void Overwrite(const std::string& path, size_t offset, const std::string& bytes) {
+    std::string b = ReadBytes(path);
+    ASSERT_GE(b.size(), offset + bytes.size());
+    b.replace(offset, bytes.size(), bytes);
+    WriteBytes(path, b);
+}
+
+std::vector<DamageCase> DamageCases() {
+    return {
+        {"random bytes", [](const std::string& p) { WriteBytes(p, RandomBytes(8192, 1)); }},
+        {"short text", [](const std::string& p) { WriteBytes(p, "these are my saved games\n"); }},
+        {"one byte", [](const std::string& p) { WriteBytes(p, "x"); }},
+        {"sqlite header then garbage",
+         [](const std::string& p) { WriteBytes(p, std::string("SQLite format 3\0", 16) + RandomBytes(4080, 2)); }},
+        {"truncated to 100 bytes",
+         [](const std::string& p) {
+             MakeValidStore(p, 300);
+             WriteBytes(p, ReadBytes(p).substr(0, 100));
+         }},
+        {"truncated to the first page",
+         [](const std::string& p) {
+             MakeValidStore(p, 300);
+             WriteBytes(p, ReadBytes(p).substr(0, 4096));
+         }},
+        {"truncated to half",
+         [](const std::string& p) {
+             MakeValidStore(p, 300);
+             const std::string b = ReadBytes(p);
+             WriteBytes(p, b.substr(0, b.size() / 2));
+         }},
+        {"truncated mid-page",
+         [](const std::string& p) {
+             MakeValidStore(p, 300);
+             const std::string b = ReadBytes(p);
+             WriteBytes(p, b.substr(0, b.size() - 1000));
+         }},
+        {"header page overwritten with garbage",
+         [](const std::string& p) {
+             MakeValidStore(p, 300);
+             Overwrite(p, 0, RandomBytes(4096, 3));
+         }},
+        {"second page overwritten with garbage",
+         [](const std::string& p) {
+             MakeValidStore(p, 300);
+             Overwrite(p, 4096, RandomBytes(4096, 4));
+         }},
+        {"last page overwritten with garbage",
+         [](const std::string& p) {
+             MakeValidStore(p, 300);
+             const size_t size = ReadBytes(p).size();
+             Overwrite(p, size - 4096, RandomBytes(4096, 5));
+         }},
+        {"another SQLite database",
+         [](const std::string& p) {
+             RawDb raw(p);
+             raw.Exec("CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 3)");
+         }},
+        {"another SQLite database with user_version 1",
+         [](const std::string& p) {
+             RawDb raw(p);
+             raw.Exec("CREATE TABLE t(x); PRAGMA user_version=1");
+         }},
+        {"our schema version without the progress table",
+         [](const std::string& p) {
+             MakeValidStore(p, 3);
+             RawDb raw(p);
+             raw.Exec("DROP TABLE progress; CREATE TABLE other(x)");
+         }},
+        {"newer schema version",
+         [](const std::string& p) {
+             MakeValidStore(p, 3);
+             RawDb raw(p);
+             raw.Exec("PRAGMA user_version=2");
+         }},
+        {"a text value",
+         [](const std::string& p) {
+             MakeValidStore(p, 3);
+             RawDb raw(p);
+             raw.Exec("INSERT INTO progress VALUES('name', 'ann')");
+         }},
+        {"an integer beyond 32 bits",
+         [](const std::string& p) {
+             MakeValidStore(p, 3);
+             RawDb raw(p);
+             raw.Exec("INSERT INTO progress VALUES('big', 4294967296)");
+         }},
+        {"a real beyond float range",
+         [](const std::string& p) {
+             MakeValidStore(p, 3);
+             RawDb raw(p);
+             raw.Exec("INSERT INTO progress VALUES('huge', 1e300)");
+         }},
+    };
+}
+
+class DamagedFileTest : public StoreTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedFileTest, IsMovedAsideUnchangedAndPlayStartsFromDefaults) {
+    GetParam().make(path_);
+    ASSERT_TRUE(fs::is_regular_file(path_));
+    // Leave no sidecar files from making the case: the original is the file alone.
+    ASSERT_FALSE(fs::exists(path_ + "-wal"));
+    const std::string original = ReadBytes(path_);
+    const std::string aside = path_ + ".damaged-1";
+    {
+        Log log;
+        Store s(path_, &log);
+        EXPECT_EQ(s.SetAsidePath(), aside);
+        EXPECT_TRUE(s.All().empty());
+        EXPECT_EQ(s.GetInt("key-" + std::string(40, 'x') + "1", -1), -1);
+        EXPECT_EQ(s.GetFloat("float", -1.0f), -1.0f);
+        EXPECT_FALSE(s.MemoryOnly());
+        ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+        EXPECT_NE(log.Lines()[0].text.find(aside), std::string::npos) << log.Lines()[0].text;
+        // Play goes on with a working store.
+        s.SetInt("after", 1);
+        EXPECT_TRUE(s.Commit());
+        EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
+    }
+    ASSERT_TRUE(fs::is_regular_file(aside));
+    EXPECT_TRUE(ReadBytes(aside) == original) << "the set-aside file differs from the original";
+    Log log;
+    Store s(path_, &log);
+    EXPECT_TRUE(log.Lines().empty()) << Dump(log);
+    EXPECT_EQ(s.GetInt("after"), 1);
+    EXPECT_TRUE(s.SetAsidePath().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedFileTest, ::testing::ValuesIn(DamageCases()),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) {
+                             std::string n;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return n;
+                         });
+
+TEST_F(StoreTest, DirectoryInPlaceIsMovedAside) {
+    fs::create_directory(path_);
+    WriteBytes(path_ + "/inside.txt", "keep me");
+    Log log;
+    {
+        Store s(path_, &log);
+        EXPECT_EQ(s.SetAsidePath(), path_ + ".damaged-1");
+        EXPECT_FALSE(s.MemoryOnly());
+        EXPECT_TRUE(s.All().empty());
+        ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+        s.SetInt("a", 1);
+        EXPECT_TRUE(s.Commit());
+    }
+    EXPECT_TRUE(fs::is_directory(path_ + ".damaged-1"));
+    EXPECT_EQ(ReadBytes(path_ + ".damaged-1/inside.txt"), "keep me");
+    EXPECT_TRUE(fs::is_regular_file(path_));
+    EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
+}
+
+TEST_F(StoreTest, SecondDamagedFileTakesTheNextFreeName) {
+    WriteBytes(path_, "first garbage");
+    { Store s(path_); }
+    WriteBytes(path_, "second garbage");
+    Log log;
+    Store s(path_, &log);
+    EXPECT_EQ(s.SetAsidePath(), path_ + ".damaged-2");
+    EXPECT_EQ(ReadBytes(path_ + ".damaged-1"), "first garbage");
+    EXPECT_EQ(ReadBytes(path_ + ".damaged-2"), "second garbage");
+    EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
+}
+
+TEST_F(StoreTest, DamagedFileTakesItsWalAlong) {
+    // A store of a newer schema version whose last transaction is still in its WAL (as after
+    // a crash): the WAL belongs to that file and must go aside with it, unchanged.
+    MakeValidStore(path_, 3);
+    {
+        RawDb raw(path_);
+        ASSERT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
+        sqlite3_db_config(raw.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(raw.Exec("PRAGMA user_version=2; INSERT INTO progress VALUES('in-wal', 9)"), SQLITE_OK);
+    }
+    ASSERT_GT(fs::file_size(path_ + "-wal"), 0u);
+    const std::string db = ReadBytes(path_), wal = ReadBytes(path_ + "-wal");
+    Log log;
+    {
+        Store s(path_, &log);
+        EXPECT_EQ(s.SetAsidePath(), path_ + ".damaged-1");
+        EXPECT_FALSE(s.HasKey("in-wal"));
+        s.SetInt("new", 1);
+        EXPECT_TRUE(s.Commit());
+    }
+    EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
+    EXPECT_TRUE(ReadBytes(path_ + ".damaged-1") == db);
+    EXPECT_TRUE(ReadBytes(path_ + ".damaged-1-wal") == wal);
+    {
+        RawDb raw(path_ + ".damaged-1");  // the pair still reads as what it was
+        EXPECT_EQ(raw.Int("PRAGMA user_version"), 2);
+        EXPECT_EQ(raw.Int("SELECT value FROM progress WHERE key = 'in-wal'"), 9);
+    }
+    Store s(path_);  // and the new store did not pick up the old WAL
+    EXPECT_EQ(s.GetInt("new"), 1);
+    EXPECT_FALSE(s.HasKey("in-wal"));
+    EXPECT_EQ(s.All().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stores that cannot be written: memory only, one error line
+
+// Runs `body` without the power to ignore file permissions: directly when not root, else in a
+// forked child that drops to the "nobody" user (so this runs as root in CI too). The child's
+// gtest failures print as usual and fail the test through its exit status.
+void RunUnprivileged(const std::function<void()>& body) {
+    if (geteuid() != 0) {
+        body();
+        return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(77);
+        if (access(fs::temp_directory_path().c_str(), X_OK) != 0) _exit(77);
+        body();
+        std::fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop root privileges or reach the temp directory";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged part failed (see above)";
+}
+
+TEST_F(StoreTest, ReadOnlyDirectoryWithAStoreRunsFromMemory) {
+    MakeValidStore(path_, 3);
+    const std::string original = ReadBytes(path_);
+    // Readable by everyone, writable by no one but root (who is not the one running the body).
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string path = path_;
+    RunUnprivileged([path] {
+        Log log;
+        Store s(path, &log);
+        EXPECT_TRUE(s.MemoryOnly());
+        EXPECT_TRUE(s.SetAsidePath().empty());
+        EXPECT_EQ(s.GetFloat("float"), 1.5f);  // what was on disk is still there
+        EXPECT_EQ(s.GetInt("key-" + std::string(40, 'x') + "2"), 2);
+        s.SetInt("new", 5);
+        EXPECT_EQ(s.GetInt("new"), 5);
+        EXPECT_FALSE(s.Commit());
+        s.SetInt("new", 6);
+        EXPECT_FALSE(s.Commit());
+        EXPECT_EQ(s.GetInt("new"), 6);
+        EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
+        EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
+    });
+    EXPECT_EQ(ReadBytes(path_), original);
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+}
+
+TEST_F(StoreTest, ReadOnlyFileInAWritableDirectoryRunsFromMemory) {
+    MakeValidStore(path_, 3);
+    const std::string original = ReadBytes(path_);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::all);
+    const std::string path = path_;
+    RunUnprivileged([path] {
+        Log log;
+        Store s(path, &log);
+        EXPECT_TRUE(s.MemoryOnly());
+        EXPECT_TRUE(s.SetAsidePath().empty());
+        EXPECT_EQ(s.GetFloat("float"), 1.5f);
+        s.SetInt("new", 5);
+        EXPECT_EQ(s.GetInt("new"), 5);
+        EXPECT_FALSE(s.Commit());
+        EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
+        EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
+    });
+    EXPECT_EQ(ReadBytes(path_), original);
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+}
+
+TEST_F(StoreTest, ReadOnlyDirectoryWithoutAStoreRunsFromMemory) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string path = path_;
+    RunUnprivileged([path] {
+        Log log;
+        Store s(path, &log);
+        EXPECT_TRUE(s.MemoryOnly());
+        s.SetInt("a", 1);
+        s.SetFloat("b", 2.0f);
+        EXPECT_EQ(s.GetInt("a"), 1);
+        EXPECT_EQ(s.GetFloat("b"), 2.0f);
+        EXPECT_FALSE(s.Commit());
+        EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
+        EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
+    });
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(StoreTest, ReadOnlyDirectoryWithDamagedFileRunsFromMemoryAndKeepsIt) {
+    WriteBytes(path_, "not a database at all, but it cannot be moved");
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string path = path_;
+    RunUnprivileged([path] {
+        Log log;
+        Store s(path, &log);
+        EXPECT_TRUE(s.MemoryOnly());
+        EXPECT_TRUE(s.All().empty());
+        s.SetInt("a", 1);
+        EXPECT_EQ(s.GetInt("a"), 1);
+        EXPECT_FALSE(s.Commit());
+        EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
+        EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
+    });
+    EXPECT_EQ(ReadBytes(path_), "not a database at all, but it cannot be moved");
+}
+
+TEST_F(StoreTest, WriteLockHeldByAnotherConnectionRunsFromMemory) {
+    MakeValidStore(path_, 3);
+    RawDb other(path_);
+    ASSERT_TRUE(other.ok());
+    ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE; INSERT INTO progress VALUES('other', 1)"), SQLITE_OK) << other.Error();
+
+    Log log;
+    Store s(path_, &log);  // WAL: reading goes on beside the writer
+    EXPECT_EQ(s.GetFloat("float"), 1.5f);
+    s.SetInt("mine", 7);
+    EXPECT_FALSE(s.Commit());
+    EXPECT_TRUE(s.MemoryOnly());
+    EXPECT_EQ(s.GetInt("mine"), 7);
+    EXPECT_EQ(s.GetFloat("float"), 1.5f);
+    s.SetInt("mine", 8);
+    EXPECT_FALSE(s.Commit());
+    EXPECT_EQ(s.GetInt("mine"), 8);
+    EXPECT_FALSE(s.Dirty());
+    ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_TRUE(s.SetAsidePath().empty());
+
+    ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK) << other.Error();
+    EXPECT_EQ(other.Int("SELECT count(*) FROM progress WHERE key = 'mine'"), 0);
+    EXPECT_EQ(other.Int("SELECT value FROM progress WHERE key = 'other'"), 1);
+}
+
+TEST_F(StoreTest, ExclusiveLockOnARollbackJournalStoreRunsFromMemory) {
+    // Another process has the file in rollback-journal mode under an EXCLUSIVE lock: nobody
+    // else can even read it. The store must not mistake that for damage.
+    MakeValidStore(path_, 3);
+    RawDb other(path_);
+    ASSERT_TRUE(other.ok());
+    ASSERT_EQ(other.Text("PRAGMA journal_mode=DELETE"), "delete");
+    ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE; INSERT INTO progress VALUES('other', 1)"), SQLITE_OK) << other.Error();
+    const std::string before = ReadBytes(path_);
+
+    Log log;
+    Store s(path_, &log);
+    EXPECT_TRUE(s.MemoryOnly());
+    EXPECT_TRUE(s.SetAsidePath().empty());
+    EXPECT_EQ(s.GetFloat("float"), 0.0f);  // could not be read: defaults
+    s.SetInt("mine", 3);
+    EXPECT_EQ(s.GetInt("mine"), 3);
+    EXPECT_FALSE(s.Commit());
+    ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(ReadBytes(path_), before);
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+    EXPECT_EQ(other.Exec("COMMIT"), SQLITE_OK) << other.Error();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Full disk, through a VFS shim around the default VFS whose writes fail on demand
+
+namespace fullfs {
+
+std::atomic<bool> failWrites{false};
+sqlite3_vfs* base = nullptr;
+sqlite3_vfs vfs;
+
+struct File {
+    sqlite3_file file;  // first: SQLite sees this
+    sqlite3_file* real;
+};
+constexpr int kRealOffset = int((sizeof(File) + 7) & ~size_t(7));
+
+sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); }
+int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+    if (failWrites) return SQLITE_FULL;
+    return Real(f)->pMethods->xWrite(Real(f), b, n, o);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTruncate(Real(f), s); }
+int Sync(sqlite3_file* f, int fl) { return Real(f)->pMethods->xSync(Real(f), fl); }
+int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }
+int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
+int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
+int CheckReservedLock(sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); }
+int FileControl(sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); }
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int ShmMap(sqlite3_file* f, int i, int sz, int ext, void volatile** p) {
+    return Real(f)->pMethods->xShmMap(Real(f), i, sz, ext, p);
+}
+int ShmLock(sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); }
+void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+int ShmUnmap(sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); }
+int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); }
+int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); }
+
+const sqlite3_io_methods kMethods1 = {1, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock,
+                                      CheckReservedLock, FileControl, SectorSize, DeviceCharacteristics,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const sqlite3_io_methods kMethods2 = {2, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock,
+                                      CheckReservedLock, FileControl, SectorSize, DeviceCharacteristics,
+                                      ShmMap, ShmLock, ShmBarrier, ShmUnmap, nullptr, nullptr};
+const sqlite3_io_methods kMethods3 = {3, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock,
+                                      CheckReservedLock, FileControl, SectorSize, DeviceCharacteristics,
+                                      ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch};
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    File* file = reinterpret_cast<File*>(f);
+    file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kRealOffset);
+    file->real->pMethods = nullptr;
+    const int rc = base->xOpen(base, name, file->real, flags, outFlags);
+    const sqlite3_io_methods* m = file->real->pMethods;
+    f->pMethods = !m ? nullptr : m->iVersion >= 3 ? &kMethods3 : m->iVersion == 2 ? &kMethods2 : &kMethods1;
+    return rc;
+}
+int Delete(sqlite3_vfs*, const char* n, int s) { return base->xDelete(base, n, s); }
+int Access(sqlite3_vfs*, const char* n, int fl, int* r) { return base->xAccess(base, n, fl, r); }
+int FullPathname(sqlite3_vfs*, const char* n, int sz, char* out) { return base->xFullPathname(base, n, sz, out); }
+void* DlOpen(sqlite3_vfs*, const char* n) { return base->xDlOpen(base, n); }
+void DlError(sqlite3_vfs*, int n, char* m) { base->xDlError(base, n, m); }
+void (*DlSym(sqlite3_vfs*, void* h, const char* s))(void) { return base->xDlSym(base, h, s); }
+void DlClose(sqlite3_vfs*, void* h) { base->xDlClose(base, h); }
+int Randomness(sqlite3_vfs*, int n, char* out) { return base->xRandomness(base, n, out); }
+int Sleep(sqlite3_vfs*, int us) { return base->xSleep(base, us); }
+int CurrentTime(sqlite3_vfs*, double* t) { return base->xCurrentTime(base, t); }
+int GetLastError(sqlite3_vfs*, int n, char* m) { return base->xGetLastError(base, n, m); }
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) { return base->xCurrentTimeInt64(base, t); }
+
+// Makes the shim the default VFS while it lives.
+class Installed {
+public:
+    Installed() {
+        failWrites = false;
+        base = sqlite3_vfs_find(nullptr);
+        vfs = sqlite3_vfs{};
+        vfs.iVersion = 2;
+        vfs.szOsFile = kRealOffset + base->szOsFile;
+        vfs.mxPathname = base->mxPathname;
+        vfs.zName = "store-test-fullfs";
+        vfs.xOpen = Open;
+        vfs.xDelete = Delete;
+        vfs.xAccess = Access;
+        vfs.xFullPathname = FullPathname;
+        vfs.xDlOpen = DlOpen;
+        vfs.xDlError = DlError;
+        vfs.xDlSym = DlSym;
+        vfs.xDlClose = DlClose;
+        vfs.xRandomness = Randomness;
+        vfs.xSleep = Sleep;
+        vfs.xCurrentTime = CurrentTime;
+        vfs.xGetLastError = GetLastError;
+        vfs.xCurrentTimeInt64 = CurrentTimeInt64;
+        ok = sqlite3_vfs_register(&vfs, 1) == SQLITE_OK;
+    }
+    ~Installed() {
+        failWrites = false;
+        sqlite3_vfs_unregister(&vfs);
+    }
+    bool ok = false;
+};
+
+}  // namespace fullfs
+
+TEST_F(StoreTest, FullDiskAtCommitRunsFromMemory) {
+    fullfs::Installed shim;
+    ASSERT_TRUE(shim.ok);
+    Log log;
+    {
+        Store s(path_, &log);
+        ASSERT_FALSE(s.MemoryOnly());
+        s.SetInt("saved", 1);
+        ASSERT_TRUE(s.Commit());
+
+        fullfs::failWrites = true;
+        for (int i = 0; i < 50; ++i) s.SetInt("lost" + std::to_string(i), i);
+        s.SetFloat("saved-float", 0.5f);
+        EXPECT_FALSE(s.Commit());
+        EXPECT_TRUE(s.MemoryOnly());
+        EXPECT_FALSE(s.Dirty());
+        EXPECT_EQ(s.GetInt("saved"), 1);
+        EXPECT_EQ(s.GetInt("lost49"), 49);
+        EXPECT_EQ(s.GetFloat("saved-float"), 0.5f);
+        s.SetInt("later", 2);
+        EXPECT_FALSE(s.Commit());
+        EXPECT_EQ(s.GetInt("later"), 2);
+        ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+        EXPECT_NE(log.Lines()[0].text.find("full"), std::string::npos) << log.Lines()[0].text;
+    }  // closing with the disk still full must not crash either
+    EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
+    fullfs::failWrites = false;
+
+    // The failed transaction left nothing behind and did not damage the file.
+    Log again;
+    Store s(path_, &again);
+    EXPECT_TRUE(again.Lines().empty()) << Dump(again);
+    EXPECT_EQ(s.GetInt("saved"), 1);
+    EXPECT_FALSE(s.HasKey("lost0"));
+    EXPECT_FALSE(s.HasKey("saved-float"));
+    EXPECT_FALSE(s.HasKey("later"));
+}
+
+TEST_F(StoreTest, FullDiskWhenCreatingTheStoreRunsFromMemory) {
+    fullfs::Installed shim;
+    ASSERT_TRUE(shim.ok);
+    fullfs::failWrites = true;
+    Log log;
+    {
+        Store s(path_, &log);
+        EXPECT_TRUE(s.MemoryOnly());
+        s.SetInt("a", 1);
+        EXPECT_EQ(s.GetInt("a"), 1);
+        EXPECT_FALSE(s.Commit());
+        ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    }
+    fullfs::failWrites = false;
+    Log again;
+    Store s(path_, &again);  // what the failed attempt left is a new store, not damage
+    EXPECT_TRUE(again.Lines().empty()) << Dump(again);
+    EXPECT_FALSE(s.MemoryOnly());
+    EXPECT_TRUE(s.All().empty());
+}
+
+TEST_F(StoreTest, DamagedFileOnAFullDiskIsMovedAsideAndPlayRunsFromMemory) {
+    WriteBytes(path_, RandomBytes(4096, 9));
+    const std::string original = ReadBytes(path_);
+    fullfs::Installed shim;
+    ASSERT_TRUE(shim.ok);
+    fullfs::failWrites = true;  // renaming still works, a new store cannot be written
+    Log log;
+    Store s(path_, &log);
+    EXPECT_TRUE(s.MemoryOnly());
+    EXPECT_EQ(s.SetAsidePath(), path_ + ".damaged-1");
+    EXPECT_TRUE(ReadBytes(path_ + ".damaged-1") == original);
+    s.SetInt("a", 4);
+    EXPECT_EQ(s.GetInt("a"), 4);
+    EXPECT_FALSE(s.Commit());
+    ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);  // one line tells both
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.Lines()[0].text.find(".damaged-1"), std::string::npos) << log.Lines()[0].text;
+}
+
+}  // namespace
+}  // namespace rt
