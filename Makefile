@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= default
 
-.PHONY: deps build play test test-sanitize fuzz soak bench clean
+.PHONY: deps build play test test-sanitize fuzz fuzz-corpus soak bench clean
 
 deps:
 	@tools/install-deps
@@ -28,8 +28,21 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target SceneFuzz ReplayFuzz
-	build-fuzz/tests/fuzz/SceneFuzz -max_total_time=$(FUZZ_SECONDS) tests/fuzz/corpus/scene
-	build-fuzz/tests/fuzz/ReplayFuzz -max_total_time=$(FUZZ_SECONDS) tests/fuzz/corpus/replay
+	@mkdir -p build-fuzz/corpus/scene build-fuzz/corpus/replay
+	build-fuzz/tests/fuzz/SceneFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/scene tests/fuzz/corpus/scene
+	build-fuzz/tests/fuzz/ReplayFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/replay tests/fuzz/corpus/replay
+
+# Shrinks the kept seed corpus to the fewest files that cover the same edges, taking in what
+# `make fuzz` found since (new inputs go to build-fuzz/corpus, never into the kept one).
+fuzz-corpus: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target SceneFuzz ReplayFuzz
+	@for pair in scene:SceneFuzz replay:ReplayFuzz; do \
+	  t=$${pair%%:*}; f=$${pair#*:}; rm -rf build-fuzz/seed-$$t; mkdir -p build-fuzz/seed-$$t build-fuzz/corpus/$$t; \
+	  build-fuzz/tests/fuzz/$$f -set_cover_merge=1 -use_counters=0 -use_value_profile=0 \
+	    build-fuzz/seed-$$t tests/fuzz/corpus/$$t build-fuzz/corpus/$$t || exit 1; \
+	  rm -rf tests/fuzz/corpus/$$t && mv build-fuzz/seed-$$t tests/fuzz/corpus/$$t; \
+	done
 
 soak: build
 	cd $(BUILD) && ctest --output-on-failure -L soak
