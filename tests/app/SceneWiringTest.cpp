@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Fixture.h"
+#include "GameScenes.h"
 #include "engine/core/Component.h"
 #include "engine/base/Log.h"
 #include "engine/core/Registry.h"
@@ -21,18 +22,7 @@
 
 namespace {
 
-// The scene names of content/scenes.json, in order; empty when the list cannot be read.
-std::vector<std::string> SceneList() {
-    std::ifstream in(std::filesystem::path(GAME_CONTENT_DIR) / "scenes.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json list = nlohmann::json::parse(text.str(), nullptr, false);
-    std::vector<std::string> names;
-    if (list.is_object() && list.contains("scenes") && list["scenes"].is_array())
-        for (const auto& n : list["scenes"])
-            if (n.is_string()) names.push_back(n.get<std::string>());
-    return names;
-}
+using testing_support::SceneList;
 
 // Whether a script on `obj` has the operation `op`.
 bool HasOp(const rt::SceneObject& obj, const std::string& op) {

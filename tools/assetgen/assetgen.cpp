@@ -216,8 +216,9 @@ void Pictures(const fs::path& dir) {
         c.Save(dir / ("gallery" + std::to_string(i + 1) + ".png"));
     }
     for (int i = 0; i < 4; ++i) {
-        Canvas c(128, 128);  // character portraits for the garage
-        Rgba col = colours[i * 2];
+        Canvas c(128, 128);  // character portraits for the garage, in the characters' colours (tools/scenes/roster.py)
+        const Rgba roster[] = {{0.9f, 0.22f, 0.2f, 1}, {0.25f, 0.75f, 0.3f, 1}, {0.62f, 0.38f, 0.88f, 1}, {0.16f, 0.72f, 0.72f, 1}};
+        Rgba col = roster[i];
         c.Shape([](float x, float y) { return Circle(x, y, 64, 64, 62); }, [](float, float) { return Rgba{0.1f, 0.12f, 0.2f, 1}; });
         c.Shape([](float x, float y) { return Circle(x, y, 64, 44, 22); }, [](float, float) { return Rgba{0.98f, 0.82f, 0.65f, 1}; });
         c.Shape([](float x, float y) { return RoundBox(x, y, 64, 100, 34, 28, 16); }, [col](float, float) { return col; });
@@ -233,6 +234,18 @@ void Pictures(const fs::path& dir) {
                     [](float, float) { return Rgba{1, 0.85f, 0.3f, 1}; });
         if (i >= 3) c.Shape([&](float x, float y) { return Star(x, y, 48, 48, 30, 2 + i); }, [](float, float) { return Rgba{1, 1, 1, 0.9f}; });
         c.Save(dir / (std::string(icons[i]) + ".png"));
+    }
+    {
+        Canvas c(96, 96);  // hazard lights: a warning triangle inside a triangle
+        auto triangle = [](float x, float y, float cx, float cy, float r) {
+            // Equilateral, point up (y grows downwards), centre (cx, cy), inner radius r.
+            float dx = std::fabs(x - cx), dy = y - cy;
+            return std::max(dy - r, (dx * 0.866f - dy * 0.5f) - r);
+        };
+        c.Shape([&](float x, float y) { return triangle(x, y, 48, 56, 22); }, [](float, float) { return Rgba{1, 1, 1, 1}; });
+        c.Shape([&](float x, float y) { return triangle(x, y, 48, 56, 14); }, [](float, float) { return Rgba{0.85f, 0.1f, 0.08f, 1}; });
+        c.Shape([&](float x, float y) { return triangle(x, y, 48, 56, 7); }, [](float, float) { return Rgba{1, 1, 1, 1}; });
+        c.Save(dir / "hazard.png");
     }
     {
         Canvas c(256, 256);  // steering wheel

@@ -12,19 +12,20 @@ The levels grow harder: more stops, less time, a narrower road with tighter curv
 import math
 
 from scenelib import *
+from roster import CHARACTERS
 from level_common import CANVAS, level_scene
 
 DRIVE = "DriveControls"     # the input stage, the speed publisher and the indicator script
 CARS = "Cars"               # the roster of the four buses, tagged "Cars" for the vehicle choice
 
-# The four buses, in the garage's character order.
-BUSES = [
-    # name, body colour, length, height
-    ("CityBus", (0.9, 0.28, 0.24, 1), 8.0, 2.5),
-    ("Shuttle", (0.3, 0.75, 0.35, 1), 6.4, 2.3),
-    ("Coach", (0.62, 0.38, 0.88, 1), 9.0, 2.7),
-    ("Express", (0.16, 0.72, 0.72, 1), 7.6, 2.5),
-]
+# The four buses, in the garage's character order and colours.
+BUSES = [(name, colour, length, height) for (_, colour), (name, length, height) in zip(CHARACTERS, [
+    # name, length, height
+    ("CityBus", 8.0, 2.5),
+    ("Shuttle", 6.4, 2.3),
+    ("Coach", 9.0, 2.7),
+    ("Express", 7.6, 2.5),
+])]
 BUS_WIDTH = 2.4
 WHEEL_RADIUS = 0.55
 RIDE_Y = 1.05  # the bus object's height above the road when it stands on its wheels
@@ -404,14 +405,17 @@ def _op(op, arg=None, target=DRIVE):
     return b
 
 
-def driving_controls(toggle_gear):
-    """The in-play controls: steering (wheel or buttons), pedals, gears, hand brake, sport and
-    reset, and the row of light and horn buttons."""
+def driving_controls():
+    """The in-play controls, one layout for every driving level: steering (wheel or buttons) at
+    the bottom left, the row of indicator, hazard, light and horn buttons at the bottom middle
+    under the dashboard, and at the bottom right the gears (D and R), the pedals, hand brake,
+    sport and reset."""
     C = CANVAS + "Controls/"
     wheel = obj("WheelControls", [rect(stretch=True),
                                   comp("SteeringWheel", UI_Element=C + "Steering/WheelControls/Wheel",
                                        InputController=DRIVE)], [
-        image("Wheel", "wheel", -345, -150, 200, 200),
+        # Small enough that it stays on the screen turned half round.
+        image("Wheel", "wheel", -345, -150, 170, 170),
     ])
     steer_buttons = obj("SteerButtons", [rect(stretch=True)], [
         hold("SteerLeft", "<", "button_blue", -400, -180, 110, 110, [_op("SteerInput", -1.0)], [_op("SteerInput", 0.0)],
@@ -433,24 +437,15 @@ def driving_controls(toggle_gear):
         panel("Reverse", [label("Text", "R", 0, 0, 60, 50, size=34, color=(1, 0.4, 0.35, 1))],
               color=(0.12, 0.04, 0.04, 1), w=56, h=48, active=False),
     ]
-    if toggle_gear:
-        gears = obj("Gears", [rect(190, -150, 90, 150)], [
-            panel("GearDisplay", gear_display, color=(0.05, 0.07, 0.14, 0.8), x=0, y=45, w=64, h=54),
-            obj("GearButton", [rect(0, -30, 80, 80), comp("Image", sprite="button_blue", color=[1, 1, 1, 1]),
-                               comp("Button", onClick=[_op("ChangeGearClicked")]), comp("Animator")],
-                [label("Label", "D / R", 0, 0, 80, 80, size=20)]),
-        ])
-        handle = C + "Gears/GearButton"
-    else:
-        gears = obj("Gears", [rect(190, -150, 90, 170)], [
-            with_components(panel("GearDisplay", gear_display, color=(0.05, 0.07, 0.14, 0.8), x=0, y=60, w=64, h=54),
-                            comp("Animator")),
-            button("DriveButton", "D", DRIVE, "isDrivButtonClicked", x=0, y=0, w=70, h=52, size=30,
-                   sprite="button_green", text_color=(1, 1, 1, 1)),
-            button("ReverseButton", "R", DRIVE, "ReverseButtonClicked", x=0, y=-60, w=70, h=52, size=30,
-                   sprite="button_red", text_color=(1, 1, 1, 1)),
-        ])
-        handle = C + "Gears/GearDisplay"
+    gears = obj("Gears", [rect(212, -150, 70, 170)], [
+        with_components(panel("GearDisplay", gear_display, color=(0.05, 0.07, 0.14, 0.8), x=0, y=58, w=64, h=50),
+                        comp("Animator")),
+        button("DriveButton", "D", DRIVE, "isDrivButtonClicked", x=0, y=2, w=64, h=52, size=30,
+               sprite="button_green", text_color=(1, 1, 1, 1)),
+        button("ReverseButton", "R", DRIVE, "ReverseButtonClicked", x=0, y=-56, w=64, h=52, size=30,
+               sprite="button_red", text_color=(1, 1, 1, 1)),
+    ])
+    handle = C + "Gears/GearDisplay"
     extras = obj("Extras", [rect(stretch=True)], [
         hold("HandBrake", "P", "button_red", 300, -70, 70, 56, [_op("SetHandBrake", 1.0)], [_op("SetHandBrake", 0.0)],
              size=30),
@@ -458,16 +453,17 @@ def driving_controls(toggle_gear):
                sprite="button_blue", text_color=(1, 1, 1, 1)),
         button("ResetButton", "RESET", DRIVE, "ResetCar", x=395, y=-5, w=100, h=50, size=18),
     ])
-    lights = obj("Lights", [rect(0, -240, 380, 50)], [
-        button("LeftButton", "<", DRIVE, "LeftIndicatorButtonclicked", x=-150, y=0, w=64, h=46, size=30,
+    step = 68  # between the centres of the row's buttons
+    lights = obj("Lights", [rect(0, -238, 5 * step, 48)], [
+        button("LeftButton", "<", DRIVE, "LeftIndicatorButtonclicked", x=-2 * step, y=0, w=60, h=46, size=30,
                sprite="button_green", text_color=(1, 1, 1, 1)),
-        button("HazardButton", "/!\\", DRIVE, "CenterIndicatorButtonclicked", x=-75, y=0, w=64, h=46, size=20,
-               sprite="button_red", text_color=(1, 1, 1, 1)),
-        button("RightButton", ">", DRIVE, "RightIndicatorButtonclicked", x=0, y=0, w=64, h=46, size=30,
+        button("HazardButton", "", DRIVE, "CenterIndicatorButtonclicked", x=-step, y=0, w=60, h=46,
+               sprite="button_red", children=[image("Icon", "hazard", 0, 1, 40, 36, target=False)]),
+        button("RightButton", ">", DRIVE, "RightIndicatorButtonclicked", x=0, y=0, w=60, h=46, size=30,
                sprite="button_green", text_color=(1, 1, 1, 1)),
-        button("LightButton", "LIGHT", DRIVE, "LightButtonClicked", x=75, y=0, w=64, h=46, size=16),
-        hold("HornButton", "HORN", "button_blue", 150, 0, 64, 46, [_op("hornButtonDown")], [_op("hornButtonUp")],
-             size=16),
+        button("LightButton", "LIGHT", DRIVE, "LightButtonClicked", x=step, y=0, w=60, h=46, size=15),
+        hold("HornButton", "HORN", "button_blue", 2 * step, 0, 60, 46, [_op("hornButtonDown")], [_op("hornButtonUp")],
+             size=15),
     ])
     return [steering, pedals, gears, extras, lights], handle
 
@@ -478,9 +474,9 @@ def dashboard():
         panel("Dashboard", [
             label("Speed", "0", 0, 8, 120, 44, size=38, color=(1, 1, 1, 1)),
             label("SpeedCaption", "SPEED", 0, -22, 120, 22, size=14, color=(0.75, 0.8, 0.95, 1)),
-        ], color=(0.05, 0.07, 0.14, 0.75), x=0, y=-170, w=140, h=80, sprite="panel"),
-        label("LeftIndi", "<<", -100, -165, 50, 40, size=30, color=(0.3, 1, 0.35, 1)),
-        label("RightIndi", ">>", 100, -165, 50, 40, size=30, color=(0.3, 1, 0.35, 1)),
+        ], color=(0.05, 0.07, 0.14, 0.75), x=0, y=-166, w=140, h=80, sprite="panel"),
+        label("LeftIndi", "<<", -100, -166, 50, 40, size=30, color=(0.3, 1, 0.35, 1)),
+        label("RightIndi", ">>", 100, -166, 50, 40, size=30, color=(0.3, 1, 0.35, 1)),
         label("SpotLight", "(D", 0, -110, 50, 30, size=22, color=(0.45, 0.75, 1, 1), active=False),
     ]
 
@@ -516,12 +512,10 @@ def _route(n):
 
 
 LEVELS = {
-    # n: title, road width, stops (pick-up, drop-off distances), time, bay length, toggling gear, smooth camera
-    4: dict(title="First Route", width=16.0, places=[(150, 360)], time=60, bay=16.0, toggle=False, smooth=False),
-    7: dict(title="River Bend", width=12.0, places=[(110, 300), (470, 600)], time=40, bay=13.0, toggle=True,
-            smooth=True),
-    10: dict(title="Rush Hour", width=10.0, places=[(80, 230), (345, 455), (560, 640)], time=30, bay=11.0, toggle=True,
-             smooth=True),
+    # n: title, road width, stops (pick-up, drop-off distances), time, bay length, smooth camera
+    4: dict(title="First Route", width=16.0, places=[(150, 360)], time=60, bay=16.0, smooth=False),
+    7: dict(title="River Bend", width=12.0, places=[(110, 300), (470, 600)], time=40, bay=13.0, smooth=True),
+    10: dict(title="Rush Hour", width=10.0, places=[(80, 230), (345, 455), (560, 640)], time=30, bay=11.0, smooth=True),
 }
 
 
@@ -541,7 +535,7 @@ def scene(name):
     lane = width / 4
     sx, sz, sh = route.point(8, lane)
     cars = [bus(k, (sx, sz), sh) for k in range(1, 5)]
-    controls, handle = driving_controls(cfg["toggle"])
+    controls, handle = driving_controls()
     world = [
         mesh("Ground", "box", (0, -0.5, 300), scale=(1400, 1, 1400), color=GRASS,
              extra=[comp("BoxCollider")]),

@@ -43,7 +43,7 @@ def common(title, buttons, extra_ui=(), title_y=240, backdrop=True):
         camera(background=BACKGROUND),
         sound(CLICK, "click"),
     ], canvas(children=back + [
-        label("Title", title, 0, title_y, 560, 50, size=32, color=GOLD),
+        label("Title", title, 0, title_y, 380, 50, size=32, color=GOLD),
     ] + list(extra_ui) + [obj("Nav", [rect(stretch=True)], buttons)])
 
 
@@ -54,10 +54,11 @@ def home():
     # Previous / dots / Next row sits under it (plane y 95 to 125).
     img_rect = [-210, -190, 420, 280]
     head, ui = common("Picture Gallery", [
-        nav("XYButton", "Two-Axis", "GalleryXY", -330, -222),
-        nav("ThreeDButton", "3D Objects", "Gallery3D", -110, -222),
-        nav("CreditsButton", "Credits", "GalleryCredits", 110, -222),
-        nav("MainMenuButton", "Main Menu", "MainMenu", 330, -222, sprite="button_blue"),
+        # In the top corners, clear of the GUI's Previous and Next under the picture on any screen.
+        nav("XYButton", "Two-Axis", "GalleryXY", -375, 240, w=170, h=44, size=20),
+        nav("ThreeDButton", "3D Objects", "Gallery3D", -375, 188, w=170, h=44, size=20),
+        nav("CreditsButton", "Credits", "GalleryCredits", 375, 240, w=170, h=44, size=20),
+        nav("MainMenuButton", "Main Menu", "MainMenu", 375, 188, w=170, h=44, size=20, sprite="button_blue"),
     ], extra_ui=[
         frame("Frame", 0, 55, 420, 280),
         with_components(label("Caption", "Picture 1 of 6", 0, -150, 400, 36, size=24),

@@ -1,6 +1,7 @@
 """The garage: browse the four runners, buy the locked ones with cash, earn cash with a rewarded
 video, and pick the runner to play with."""
 from scenelib import *
+from roster import CHARACTERS
 
 GARAGE = "Garage"
 
@@ -9,12 +10,7 @@ GARAGE = "Garage"
 # after a good part of the career.
 PRICES = [1500, 4000, 8000]
 
-RUNNERS = [
-    ("Red Dash", (0.95, 0.3, 0.3, 1)),
-    ("Green Sprint", (0.35, 0.85, 0.35, 1)),
-    ("Violet Bolt", (0.7, 0.4, 0.9, 1)),
-    ("Teal Flash", (0.2, 0.85, 0.8, 1)),
-]
+RUNNERS = CHARACTERS
 
 
 def dialog(name, title, buttons, active=False):

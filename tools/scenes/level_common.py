@@ -102,12 +102,14 @@ def dialog_box(name, title, children, title_color=GOLD, w=520, h=330, active=Fal
 def _hud(n, title, targets):
     """The top bar: level, time with its bar, score, found counter, hints; the list of targets."""
     kids = [
-        panel("TopBar", [], color=(0.05, 0.07, 0.14, 0.55), x=0, y=248, w=960, h=44),
+        # Across the whole top, dark enough that nothing of the sky shows through the texts.
+        obj("TopBar", [comp("UiRect", anchorMin=[0, 1], anchorMax=[1, 1], pivot=[0.5, 1], anchoredPosition=[0, 0],
+                            sizeDelta=[0, 48]), comp("Image", color=[0.05, 0.07, 0.14, 0.92], raycastTarget=False)]),
         label("LevelName", "Level %d  %s" % (n, title), -330, 248, 290, 40, size=22, color=GOLD, align=3),
         label("TimeCaption", "Time", -95, 248, 70, 40, size=20, color=(0.8, 0.85, 1, 1)),
         label("Time", "0 : 00", -25, 248, 90, 40, size=24),
         label("ScoreCaption", "Score", 80, 248, 80, 40, size=20, color=(0.8, 0.85, 1, 1)),
-        label("Reward", "0", 185, 248, 120, 40, size=24, color=GOLD, align=3),
+        label("Reward", "0", 150, 248, 100, 40, size=24, color=GOLD, align=3),
         label("HintsCaption", "Hints", 300, 248, 70, 40, size=20, color=(0.8, 0.85, 1, 1)),
         label("Hints", "0", 350, 248, 40, 40, size=24, align=3),
     ]

@@ -11,6 +11,7 @@ write the e2e replays that play each level through.
 """
 from scenelib import *
 from level_common import level_scene, fall_script, ragdoll_paths
+from roster import CHARACTERS
 
 LANES = [-40.167, -37.167, -34.167]  # left, centre, right
 CENTRE_X = LANES[1]
@@ -31,12 +32,13 @@ TARGET_LOOKS = [
     ("object8", (0.9, 0.45, 0.7, 1), "cylinder", (0.85, 0.2, 0.85)),
 ]
 
-CHARACTER_LOOKS = [  # shirt, trousers, hair, extra
-    ((0.9, 0.2, 0.2, 1), (0.2, 0.3, 0.7, 1), (0.25, 0.15, 0.08, 1), None),
-    ((0.95, 0.45, 0.75, 1), (0.35, 0.2, 0.5, 1), (0.95, 0.75, 0.3, 1), "ponytail"),
-    ((0.2, 0.7, 0.3, 1), (0.25, 0.25, 0.3, 1), (0.1, 0.1, 0.1, 1), "cap"),
-    ((1.0, 0.75, 0.15, 1), (0.15, 0.45, 0.5, 1), (0.55, 0.25, 0.1, 1), "band"),
-]
+# Shirt (the garage's colour of the character), trousers, hair, extra.
+CHARACTER_LOOKS = [(colour,) + look for (_, colour), look in zip(CHARACTERS, [
+    ((0.2, 0.3, 0.7, 1), (0.25, 0.15, 0.08, 1), None),
+    ((0.25, 0.25, 0.3, 1), (0.1, 0.1, 0.1, 1), "cap"),
+    ((0.35, 0.2, 0.5, 1), (0.95, 0.75, 0.3, 1), "ponytail"),
+    ((0.15, 0.3, 0.35, 1), (0.55, 0.25, 0.1, 1), "band"),
+])]
 SKIN = (0.98, 0.8, 0.64, 1)
 
 # Each level's course. z values are distances from the start line. Lanes: 0 left, 1 centre, 2 right.

@@ -41,7 +41,8 @@ def rect(x=0, y=0, w=100, h=100, anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretch=Fa
 
 
 def canvas(name="Canvas", children=(), order=0):
-    return obj(name, [comp("Canvas", sortOrder=order)], children)
+    """A screen's UI root. Its rectangles are pinned to the nearer screen edge (see `pinned`)."""
+    return obj(name, [comp("Canvas", sortOrder=order)], pinned(children))
 
 
 def panel(name, children=(), color=(0, 0, 0, 0.6), active=True, x=0, y=0, w=960, h=540, sprite=None, stretch=False):
@@ -112,3 +113,34 @@ def with_components(o, *components):
     """The object `o` with more components after its own."""
     o["components"] = list(o.get("components", [])) + list(components)
     return o
+
+
+# Offsets beyond these (canvas units from the centre) put a rectangle at the nearer edge.
+PIN_X = 160
+PIN_Y = 150
+
+
+def _stretched(o):
+    for c in o.get("components", []):
+        if c["type"] == "UiRect" and c.get("anchorMin") == [0, 0] and c.get("anchorMax") == [1, 1]:
+            return True
+    return False
+
+
+def pinned(objects, ref_w=960, ref_h=540):
+    """The objects with each centre-anchored rectangle moved to the anchor of the nearer screen
+    edge or corner, its place on the 960 x 540 reference kept: on wider or taller screens the
+    side controls spread to the edges while the middle stays in the middle. Goes on into the
+    children of stretched objects (full-screen groups), whose rectangle is the screen's."""
+    for o in objects:
+        for c in o.get("components", []):
+            if c["type"] != "UiRect" or c.get("anchor") != [0.5, 0.5]:
+                continue
+            x, y = c.get("anchoredPosition", [0, 0])
+            ax = 0 if x < -PIN_X else 1 if x > PIN_X else 0.5
+            ay = 0 if y < -PIN_Y else 1 if y > PIN_Y else 0.5
+            c["anchor"] = [ax, ay]
+            c["anchoredPosition"] = [x - (ax - 0.5) * ref_w, y - (ay - 0.5) * ref_h]
+        if _stretched(o):
+            pinned(o.get("children", []), ref_w, ref_h)
+    return list(objects)

@@ -12,6 +12,7 @@ RT_SUBSYSTEM(UiSystem, 10);
 RT_REGISTER(Canvas) {
     c.Field("referenceWidth", &Canvas::referenceWidth);
     c.Field("referenceHeight", &Canvas::referenceHeight);
+    c.Field("match", &Canvas::match);
     c.Field("sortOrder", &Canvas::sortOrder);
 }
 
@@ -125,8 +126,19 @@ void EventTrigger::Fire(PointerEventType type, const PointerEvent& e) {
 // ---------------------------------------------------------------- layout
 
 float Canvas::ScaleFactor() const {
-    float h = float(engine().screenHeight());
-    return referenceHeight > 0 ? h / referenceHeight : 1.0f;
+    float byWidth = referenceWidth > 0 ? float(engine().screenWidth()) / referenceWidth : 1.0f;
+    float byHeight = referenceHeight > 0 ? float(engine().screenHeight()) / referenceHeight : 1.0f;
+    switch (match) {
+        case ScreenMatch::Width: return byWidth;
+        case ScreenMatch::Height: return byHeight;
+        case ScreenMatch::Fit: break;
+    }
+    return std::min(byWidth, byHeight);
+}
+
+Vec2 Canvas::Size() const {
+    float s = ScaleFactor();
+    return {float(engine().screenWidth()) / s, float(engine().screenHeight()) / s};
 }
 
 namespace {

@@ -13,15 +13,24 @@
 
 namespace rt {
 
-// The root of a screen's UI. Canvas units are scaled to pixels so the reference height fills
-// the screen.
+// How a canvas scales its units to the screen. Fit matches the width on screens narrower than
+// the reference shape and the height on wider ones, so the whole reference rectangle is always
+// on screen and anchored rectangles spread into the extra room; Width and Height always match
+// that one side.
+enum class ScreenMatch { Fit, Width, Height };
+
+// The root of a screen's UI. Canvas units are scaled to pixels by the screen-match rule.
 class Canvas : public Component {
     RT_COMPONENT(Canvas)
 public:
     float referenceWidth = 960;
     float referenceHeight = 540;
+    ScreenMatch match = ScreenMatch::Fit;
     int sortOrder = 0;
+    // Screen pixels per canvas unit.
     float ScaleFactor() const;
+    // The screen's size in canvas units.
+    Vec2 Size() const;
 };
 
 // Where a UI object sits: anchors in the parent's rectangle (0..1), an offset of the pivot
