@@ -31,6 +31,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
     cli.add_option("--width", o.width, "screen width in pixels")->check(CLI::Range(16, 8192));
     cli.add_option("--height", o.height, "screen height in pixels")->check(CLI::Range(16, 8192));
     cli.add_option("--seed", o.seed, "seed of the random source");
+    cli.add_option("--renderer", o.renderer, "gl (the window's default) or software (the headless default)")
+        ->check(CLI::IsMember({"gl", "software"}));
     cli.add_flag("--fullscreen", o.fullscreen, "open the window full screen");
     cli.add_flag("--windowed", o.windowed, "open in a window (the default)");
     try {

@@ -22,6 +22,9 @@ struct Options {
     int width = 960;
     int height = 540;
     unsigned long long seed = 12345;
+    // "gl" or "software"; empty: the GPU in the window (software when no GL context can be
+    // made), the software rasterizer headless.
+    std::string renderer;
     bool fullscreen = false;
     bool windowed = false;
 };

@@ -10,16 +10,22 @@
 #include <thread>
 #include <fstream>
 
+#include "app/HeadlessGpu.h"
 #include "app/Replay.h"
 #include "app/Window.h"
 #include "engine/core/SceneFile.h"
+#include "engine/draw/Renderer.h"
 
 namespace app {
 
 namespace fs = std::filesystem;
 
 Session::Session(Options options) : options_(std::move(options)) {}
-Session::~Session() = default;
+Session::~Session() {
+    // The renderer lets go of the GPU before its context goes.
+    if (gpu_)
+        if (auto* r = engine_->Get<rt::Renderer>()) r->SetDevice(nullptr);
+}
 
 bool Session::Open(std::string& error) {
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
@@ -109,6 +115,18 @@ int Session::PlayHeadless(std::string& error) {
     if (replay_ && options_.frames < 0)
         frames = replay_->frames() >= 0 ? replay_->frames() : replay_->lastFrame() + 1 + long(1.0f / replay_->frameTime());
     float dt = replay_ && replay_->frameTime() > 0 ? replay_->frameTime() : options_.dt;
+    if (options_.renderer == "gl") {
+        gpu_ = std::make_unique<HeadlessGpu>();
+        std::string why;
+        auto* renderer = engine_->Get<rt::Renderer>();
+        if (renderer && gpu_->Open(why)) {
+            renderer->SetDevice(&gpu_->renderer());
+            engine_->log().Info("drawing with the GPU: " + gpu_->renderer().Describe());
+        } else {
+            gpu_.reset();
+            engine_->log().Warning("drawing in software: no headless GL (" + why + ")");
+        }
+    }
     // GAME_PACE_MS: real milliseconds between headless frames, so the kill test can land its
     // kills all along a run rather than after it.
     long paceMs = 0;

@@ -9,6 +9,7 @@
 
 namespace app {
 
+class HeadlessGpu;
 class Replay;
 
 class Session {
@@ -32,6 +33,7 @@ private:
     std::string dataDir_;
     std::unique_ptr<rt::Engine> engine_;
     std::unique_ptr<Replay> replay_;
+    std::unique_ptr<HeadlessGpu> gpu_;
     struct Capture {
         long frame;
         std::string file;

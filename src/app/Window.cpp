@@ -47,7 +47,7 @@ Window::~Window() {
     audio_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
-    if (window_) SDL_DestroyWindow(window_);
+    CloseGl();  // the GPU renderer, its context and the window
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -58,6 +58,78 @@ bool Window::Open(const Options& options, std::string& error) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    std::string why;
+    if (options.renderer == "software") {
+        engine_.log().Info("drawing in software (--renderer software)");
+    } else if (!OpenGl(options, flags, why)) {
+        CloseGl();
+        engine_.log().Warning("drawing in software: " + why);
+    }
+    if (!gpu_ && !OpenSoftware(options, flags, error)) return false;
+    UpdateScreenSize();
+    input_ = engine_.Get<rt::Input>();
+    if (input_) input_->SetPointerIsFinger(true);
+    if (auto* r = engine_.Get<rt::Renderer>()) {
+        r->SetDrawEveryFrame(true);
+        r->SetDevice(gpu_.get());
+    }
+    audio_ = std::make_unique<SdlAudio>(engine_);
+    audio_->Open();
+    lastCounter_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+bool Window::OpenGl(const Options& options, Uint32 flags, std::string& why) {
+    // OpenGL ES 3.0 where the system has it, else a desktop 3.3 core context: the renderer
+    // keeps to what both have.
+    struct Attempt {
+        int profile, major, minor;
+        bool es;
+    };
+    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}};
+    for (const Attempt& a : attempts) {
+        CloseGl();
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into a framebuffer of its own
+        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                   flags | SDL_WINDOW_OPENGL);
+        if (!window_) {
+            why = std::string("no GL window: ") + SDL_GetError();
+            continue;
+        }
+        glContext_ = SDL_GL_CreateContext(window_);
+        if (!glContext_) {
+            why = std::string("no OpenGL ES 3.0 or OpenGL 3.3 context: ") + SDL_GetError();
+            continue;
+        }
+        SDL_GL_MakeCurrent(window_, glContext_);
+        SDL_GL_SetSwapInterval(1);
+        gpu_ = std::make_unique<rt::GpuRenderer>();
+        std::string error;
+        if (!gpu_->Init(SDL_GL_GetProcAddress, a.es, error)) {
+            why = "the GPU renderer cannot start: " + error;
+            continue;
+        }
+        engine_.log().Info("drawing with the GPU: " + gpu_->Describe());
+        return true;
+    }
+    return false;
+}
+
+void Window::CloseGl() {
+    if (auto* r = engine_.Get<rt::Renderer>(); r && r->device() == gpu_.get()) r->SetDevice(nullptr);
+    gpu_.reset();  // while its context is current
+    if (glContext_) SDL_GL_DeleteContext(glContext_);
+    glContext_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+bool Window::OpenSoftware(const Options& options, Uint32 flags, std::string& error) {
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -69,16 +141,20 @@ bool Window::Open(const Options& options, std::string& error) {
         error = std::string("cannot draw into the window: ") + SDL_GetError();
         return false;
     }
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    engine_.SetScreenSize(w, h);
-    input_ = engine_.Get<rt::Input>();
-    if (input_) input_->SetPointerIsFinger(true);
-    if (auto* r = engine_.Get<rt::Renderer>()) r->SetDrawEveryFrame(true);
-    audio_ = std::make_unique<SdlAudio>(engine_);
-    audio_->Open();
-    lastCounter_ = SDL_GetPerformanceCounter();
     return true;
+}
+
+void Window::UpdateScreenSize() {
+    int w = 0, h = 0;
+    if (gpu_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    else SDL_GetWindowSize(window_, &w, &h);
+    if (w > 0 && h > 0) engine_.SetScreenSize(w, h);
+}
+
+void Window::ToggleFullscreen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    UpdateScreenSize();
 }
 
 bool Window::BeginFrame(float& seconds) {
@@ -109,6 +185,13 @@ void Window::EndFrame(float seconds) {
 void Window::Present() {
     auto* renderer = engine_.Get<rt::Renderer>();
     if (!renderer) return;
+    if (gpu_) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        gpu_->Present(w, h);
+        SDL_GL_SwapWindow(window_);
+        return;
+    }
     const rt::Framebuffer& frame = renderer->frame();
     if (frame.Width() == 0 || frame.Height() == 0) return;
     if (!texture_ || textureWidth_ != frame.Width() || textureHeight_ != frame.Height()) {
@@ -139,9 +222,7 @@ void Window::Handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
                 case SDL_WINDOWEVENT_MINIMIZED: case SDL_WINDOWEVENT_HIDDEN: shown_ = false; break;
                 case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED: shown_ = true; break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    if (e.window.data1 > 0 && e.window.data2 > 0) engine_.SetScreenSize(e.window.data1, e.window.data2);
-                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
                 default: break;
             }
             break;
@@ -237,6 +318,10 @@ void Window::HandleTouch(const SDL_TouchFingerEvent& t) {
 void Window::HandleKey(const SDL_KeyboardEvent& k, bool down) {
     if (down && k.keysym.sym == SDLK_r && (k.keysym.mod & KMOD_CTRL)) {
         if (!k.repeat) ToggleRecording();
+        return;
+    }
+    if (down && (k.keysym.sym == SDLK_F11 || (k.keysym.sym == SDLK_RETURN && (k.keysym.mod & KMOD_ALT)))) {
+        if (!k.repeat) ToggleFullscreen();
         return;
     }
     rt::Key key;

@@ -1,5 +1,6 @@
 #pragma once
-// The window front end: an SDL window showing the renderer's frames, the mouse, touches and
+// The window front end: an SDL window showing the renderer's frames (drawn by the GPU through
+// an OpenGL ES 3.0 context, or a desktop 3.3 core one, else by the software rasterizer), the mouse, touches and
 // keys fed to the input service, the sound output, and the session recorder (Ctrl+R).
 //
 // The game advances only while the window is shown and focused; when it comes back the clock
@@ -14,6 +15,7 @@
 #include "app/Replay.h"
 #include "app/SdlAudio.h"
 #include "engine/core/Engine.h"
+#include "engine/gpu/GpuRenderer.h"
 #include "engine/input/Input.h"
 
 namespace app {
@@ -41,6 +43,14 @@ private:
     void SkipAdvert();
     rt::Vec2 ToScreen(float windowX, float windowY) const;  // origin bottom left
     void Present();
+    // A window with a GL context and the GPU renderer in it; false with the reason.
+    bool OpenGl(const Options& options, Uint32 flags, std::string& why);
+    void CloseGl();
+    bool OpenSoftware(const Options& options, Uint32 flags, std::string& error);
+    // The screen is the window's drawable in pixels when the GPU draws (sharp on high-DPI
+    // screens), its size in points otherwise.
+    void UpdateScreenSize();
+    void ToggleFullscreen();
 
     void ToggleRecording();
     void Record(ReplayEvent e);
@@ -52,6 +62,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_GLContext glContext_ = nullptr;
+    std::unique_ptr<rt::GpuRenderer> gpu_;
     int textureWidth_ = 0, textureHeight_ = 0;
     std::unique_ptr<SdlAudio> audio_;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/draw/Raster.h"
+#include "engine/draw/Painter.h"
 
 // The TrueType reader, compiled into this file only (static) so no other file can clash with it.
 #pragma GCC diagnostic push
@@ -255,6 +255,12 @@ Vec2 Font::MeasureText(std::string_view text, float pixelSize, float wrapWidth) 
 
 void Font::DrawText(Rasterizer& rasterizer, std::string_view text, Rect box, float pixelSize, Color color,
                     const TextStyle& style, const Mat4& transform) const {
+    RasterPainter painter(rasterizer);
+    DrawText(painter, text, box, pixelSize, color, style, transform);
+}
+
+void Font::DrawText(Painter& painter, std::string_view text, Rect box, float pixelSize, Color color,
+                    const TextStyle& style, const Mat4& transform) const {
     if (!impl_ || text.empty() || color.a <= 0) return;
     const GlyphSet& set = impl_->Glyphs(pixelSize);
     float wrapWidth = style.wrap ? box.width : 0.0f;
@@ -283,7 +289,7 @@ void Font::DrawText(Rasterizer& rasterizer, std::string_view text, Rect box, flo
             if (g->width <= 0 || g->height <= 0) continue;
             Rect uv = GlyphUv(set.atlas, *g);
             if (style.clip && !ClipToBox(dst, uv, box)) continue;
-            rasterizer.DrawPicture(set.atlas, dst, color, transform, uv, sampling);
+            painter.DrawPicture(set.atlas, dst, color, transform, uv, sampling);
         }
     });
 }

@@ -84,7 +84,10 @@ Renderer::Renderer(Engine& e) : Subsystem(e), pictures_(e.config().contentDir, e
     e.SetCaptureHandler([this](const std::string& path, int factor) { return Capture(path, factor); });
 }
 
-Renderer::~Renderer() { engine().SetCaptureHandler({}); }
+Renderer::~Renderer() {
+    engine().SetCaptureHandler({});
+    if (device_) device_->ReleaseResources();
+}
 
 Rect Renderer::AdvertCloseButton(int screenWidth, int screenHeight) {
     float k = float(screenHeight) / kAdvertReferenceHeightPx;
@@ -112,16 +115,50 @@ void Renderer::DrawFrame(int factor) {
     renderHeight_ = std::max(1, int(std::lround(float(outH) * scale)));
     scaleX_ = float(renderWidth_) / float(std::max(engine().screenWidth(), 1));
     scaleY_ = float(renderHeight_) / float(std::max(engine().screenHeight(), 1));
-    bool direct = renderWidth_ == outW && renderHeight_ == outH;
-    Framebuffer& target = direct ? output_ : work_;
-    if (target.Width() != renderWidth_ || target.Height() != renderHeight_) target.Resize(renderWidth_, renderHeight_);
-    DrawScene(target);
-    if (!direct) {
-        if (output_.Width() != outW || output_.Height() != outH) output_.Resize(outW, outH);
-        ScaleUp(work_, output_);
+    if (device_) {
+        DrawScene(device_->BeginFrame(renderWidth_, renderHeight_));
+        device_->EndFrame();
+        readBack_ = false;
+    } else {
+        bool direct = renderWidth_ == outW && renderHeight_ == outH;
+        Framebuffer& target = direct ? output_ : work_;
+        if (target.Width() != renderWidth_ || target.Height() != renderHeight_) target.Resize(renderWidth_, renderHeight_);
+        Rasterizer raster(target);
+        // Room for the pictures of a few frames, so a screen that stands still is copied.
+        texelCache_.Reserve(size_t(target.Width()) * size_t(target.Height()));
+        raster.SetTexelCache(&texelCache_);
+        RasterPainter painter(raster);
+        DrawScene(painter);
+        if (!direct) {
+            if (output_.Width() != outW || output_.Height() != outH) output_.Resize(outW, outH);
+            ScaleUp(work_, output_);
+        }
     }
     lastDrawnFrame_ = long(engine().time().frameCount);
     drawnFactor_ = factor;
+    drawnWidth_ = outW;
+    drawnHeight_ = outH;
+}
+
+void Renderer::SetDevice(FrameDevice* device) {
+    if (device_ && device_ != device) device_->ReleaseResources();
+    device_ = device;
+    lastDrawnFrame_ = -1;
+    readBack_ = false;
+}
+
+// The device's last frame into output_, scaled up to the screen size as software frames are.
+bool Renderer::ReadBack() {
+    if (!device_ || readBack_) return true;
+    bool direct = renderWidth_ == drawnWidth_ && renderHeight_ == drawnHeight_;
+    Framebuffer& target = direct ? output_ : work_;
+    if (!device_->ReadFrame(target)) return false;
+    if (!direct) {
+        if (output_.Width() != drawnWidth_ || output_.Height() != drawnHeight_) output_.Resize(drawnWidth_, drawnHeight_);
+        ScaleUp(work_, output_);
+    }
+    readBack_ = true;
+    return true;
 }
 
 void Renderer::ScaleUp(const Framebuffer& from, Framebuffer& to) {
@@ -137,11 +174,7 @@ void Renderer::ScaleUp(const Framebuffer& from, Framebuffer& to) {
     }
 }
 
-void Renderer::DrawScene(Framebuffer& target) {
-    Rasterizer r(target);
-    // Room for the pictures of a few frames, so a screen that stands still is copied.
-    texelCache_.Reserve(size_t(target.Width()) * size_t(target.Height()));
-    r.SetTexelCache(&texelCache_);
+void Renderer::DrawScene(Painter& r) {
     DrawWorld(r);
     DrawUi(r);
     DrawGui(r);
@@ -192,9 +225,9 @@ void Renderer::Collect(const SceneObject* o) {
     for (auto* child : o->children()) Collect(child);
 }
 
-void Renderer::DrawWorld(Rasterizer& r) {
+void Renderer::DrawWorld(Painter& r) {
     Camera* camera = Camera::main(engine());
-    r.Target().Clear(camera ? camera->background : Color::Black());
+    r.Clear(camera ? camera->background : Color::Black());
     if (!camera) return;
     meshRenderers_.clear();
     sprites_.clear();
@@ -238,7 +271,7 @@ void Renderer::DrawWorld(Rasterizer& r) {
 
 // ---------------------------------------------------------------- the retained UI
 
-void Renderer::DrawUi(Rasterizer& r) {
+void Renderer::DrawUi(Painter& r) {
     auto* ui = engine().Get<UiSystem>();
     if (!ui) return;
     ui->CollectDrawOrder(uiOrder_);
@@ -264,7 +297,7 @@ void Renderer::DrawUi(Rasterizer& r) {
     }
 }
 
-void Renderer::DrawUiImage(Rasterizer& r, const Image& image, const Mat4& unit, size_t slot, bool greyed) {
+void Renderer::DrawUiImage(Painter& r, const Image& image, const Mat4& unit, size_t slot, bool greyed) {
     Color tint = greyed ? Mul(image.color, kNotInteractableTint) : image.color;
     float fill = Clamp01(image.fillAmount);
     if (fill <= 0 || tint.a <= 0) return;
@@ -286,7 +319,7 @@ void Renderer::DrawUiImage(Rasterizer& r, const Image& image, const Mat4& unit, 
     r.DrawPicture(picture, dst, tint, unit, {0, 0, fill, 1});
 }
 
-void Renderer::DrawUiText(Rasterizer& r, const Text& text, float pixelScale, const Mat4& unit) {
+void Renderer::DrawUiText(Painter& r, const Text& text, float pixelScale, const Mat4& unit) {
     if (text.text.empty() || text.color.a <= 0) return;
     Rect s = text.object()->GetComponent<UiRect>()->ScreenRect();
     float screenH = float(engine().screenHeight());
@@ -301,7 +334,7 @@ void Renderer::DrawUiText(Rasterizer& r, const Text& text, float pixelScale, con
 
 // ---------------------------------------------------------------- the GUI pass
 
-void Renderer::DrawGui(Rasterizer& r) {
+void Renderer::DrawGui(Painter& r) {
     auto* gui = engine().Get<Gui>();
     if (!gui) return;
     gui->Sorted(guiOrder_);
@@ -327,7 +360,7 @@ void Renderer::DrawGui(Rasterizer& r) {
     }
 }
 
-void Renderer::DrawGuiText(Rasterizer& r, const GuiCommand& c, Color tint, HAlign h, VAlign v) {
+void Renderer::DrawGuiText(Painter& r, const GuiCommand& c, Color tint, HAlign h, VAlign v) {
     if (c.text.empty()) return;
     // Laid out in render pixels, so the glyphs are baked at the size they are drawn.
     Rect box{(c.rect.x + kGuiTextPaddingPx) * scaleX_, (c.rect.y + kGuiTextPaddingPx) * scaleY_,
@@ -343,10 +376,10 @@ void Renderer::DrawGuiText(Rasterizer& r, const GuiCommand& c, Color tint, HAlig
 
 // ---------------------------------------------------------------- the advert panel
 
-void Renderer::DrawAdvert(Rasterizer& r) {
+void Renderer::DrawAdvert(Painter& r) {
     auto* ads = engine().Get<Adverts>();
     if (!ads || !ads->showing()) return;
-    float w = float(r.Target().Width()), h = float(r.Target().Height());
+    float w = float(r.Width()), h = float(r.Height());
     float k = float(engine().screenHeight()) / kAdvertReferenceHeightPx * scaleY_;
     r.FillRect({0, 0, w, h}, kAdvertBackground);
     TextStyle centred;
@@ -371,8 +404,12 @@ bool Renderer::Capture(const std::string& path, int factor) {
     long now = long(engine().time().frameCount);
     long last = drawStepFrame_ == now ? now : now - 1;
     bool fresh = lastDrawnFrame_ >= 0 && lastDrawnFrame_ >= last && drawnFactor_ == factor &&
-                 output_.Width() == engine().screenWidth() * factor && output_.Height() == engine().screenHeight() * factor;
+                 drawnWidth_ == engine().screenWidth() * factor && drawnHeight_ == engine().screenHeight() * factor;
     if (!fresh) DrawFrame(factor);
+    if (!ReadBack()) {
+        engine().log().Warning("cannot read the frame back for the capture " + path);
+        return false;
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         engine().log().Warning("cannot create the capture " + path + " (it may exist already)");

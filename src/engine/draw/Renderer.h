@@ -12,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/draw/Font.h"
+#include "engine/draw/Painter.h"
 #include "engine/draw/Pictures.h"
 #include "engine/draw/Raster.h"
 #include "engine/draw/Render.h"
@@ -32,9 +33,15 @@ public:
 
     void Draw() override;
 
+    // Frames are drawn through `device` (the GPU) instead of the software rasterizer; nullptr
+    // goes back to software. The device outlives its use here.
+    void SetDevice(FrameDevice* device);
+    FrameDevice* device() const { return device_; }
+
     // Draws the scene as it is now into frame(), at `factor` times the screen size.
     void DrawFrame(int factor = 1);
-    // The last drawn frame, at the screen size (times the factor it was drawn at).
+    // The last drawn frame, at the screen size (times the factor it was drawn at). Drawn by a
+    // device, it holds the frame only after a capture has read it back.
     const Framebuffer& frame() const { return output_; }
     // The size the last frame was rasterized at, before it was scaled up.
     int renderWidth() const { return renderWidth_; }
@@ -66,14 +73,15 @@ private:
     };
     void Collect(const SceneObject* o);
     const CachedMesh& MeshFor(MeshShape shape, int segments);
-    void DrawScene(Framebuffer& target);
-    void DrawWorld(Rasterizer& r);
-    void DrawUi(Rasterizer& r);
-    void DrawUiImage(Rasterizer& r, const Image& image, const Mat4& unitToPixels, size_t slot, bool greyed);
-    void DrawUiText(Rasterizer& r, const Text& text, float pixelScale, const Mat4& unitToPixels);
-    void DrawGui(Rasterizer& r);
-    void DrawGuiText(Rasterizer& r, const GuiCommand& c, Color tint, HAlign h, VAlign v);
-    void DrawAdvert(Rasterizer& r);
+    void DrawScene(Painter& painter);
+    bool ReadBack();
+    void DrawWorld(Painter& r);
+    void DrawUi(Painter& r);
+    void DrawUiImage(Painter& r, const Image& image, const Mat4& unitToPixels, size_t slot, bool greyed);
+    void DrawUiText(Painter& r, const Text& text, float pixelScale, const Mat4& unitToPixels);
+    void DrawGui(Painter& r);
+    void DrawGuiText(Painter& r, const GuiCommand& c, Color tint, HAlign h, VAlign v);
+    void DrawAdvert(Painter& r);
     void ScaleUp(const Framebuffer& from, Framebuffer& to);
     Pictures::Slot& SlotAt(std::vector<Pictures::Slot>& slots, size_t i);
 
@@ -81,6 +89,9 @@ private:
     long lastDrawnFrame_ = -1;
     long drawStepFrame_ = -1;  // the frame whose drawing step ran last
     int drawnFactor_ = 0;
+    int drawnWidth_ = 0, drawnHeight_ = 0;  // the screen-sized frame's size at the last drawing
+    FrameDevice* device_ = nullptr;
+    bool readBack_ = false;  // output_ holds the device's last frame
     int renderWidth_ = 0, renderHeight_ = 0;
     float scaleX_ = 1, scaleY_ = 1;  // render pixels per screen pixel
 

@@ -1,0 +1,190 @@
+#include "engine/gpu/Shaders.h"
+
+namespace rt::gl {
+namespace {
+
+// Both languages take the same bodies; only the first line differs.
+constexpr const char* kEsHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+constexpr const char* kCoreHeader = "#version 330 core\n";
+
+// Colours are tint x vertex colour x (ambient + diffuse) when lit, worked out per vertex as the
+// software rasterizer does; the fragment clamps them and multiplies the texture in.
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in mat4 aMvp;
+layout(location = 8) in vec3 aNormal0;
+layout(location = 9) in vec3 aNormal1;
+layout(location = 10) in vec3 aNormal2;
+layout(location = 11) in vec4 aTint;
+uniform int uLit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform float uIntensity;
+uniform vec3 uAmbient;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    gl_Position = aMvp * vec4(aPosition, 1.0);
+    vec4 c = aTint * aColor;
+    if (uLit != 0) {
+        vec3 n = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+        float facing = dot(n, uToLight);
+        float len = facing > 0.0 ? length(n) : 0.0;
+        float diffuse = len > 1e-12 ? facing / len * uIntensity : 0.0;
+        c.rgb *= uAmbient + uLightColor * diffuse;
+    }
+    vColor = c;
+    vUv = aUv;
+}
+)";
+
+constexpr const char* kMeshFragment = R"(
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform int uTextured;
+uniform int uBlended;
+out vec4 fragColor;
+void main() {
+    vec4 c = clamp(vColor, 0.0, 1.0);
+    if (uTextured != 0) c *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    // A fully transparent pixel is not drawn, and leaves the depth as it was.
+    if (uBlended != 0 && c.a < 0.5 / 255.0) discard;
+    fragColor = c;
+}
+)";
+
+constexpr const char* kBatchVertex = R"(
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in uvec2 aSampler;
+out vec4 vColor;
+out vec2 vUv;
+flat out uvec2 vSampler;
+void main() {
+    gl_Position = aPosition;
+    vColor = aColor;
+    vUv = aUv;
+    vSampler = aSampler;
+}
+)";
+
+// aSampler: the texture unit, then the mode (0 none, 1 bilinear, 2 nearest). Nearest samples
+// are taken at the texel's centre through the same filtering sampler.
+constexpr const char* kBatchFragment = R"(
+in vec4 vColor;
+in vec2 vUv;
+flat in uvec2 vSampler;
+uniform sampler2D uTex0;
+uniform sampler2D uTex1;
+uniform sampler2D uTex2;
+uniform sampler2D uTex3;
+uniform sampler2D uTex4;
+uniform sampler2D uTex5;
+uniform sampler2D uTex6;
+uniform sampler2D uTex7;
+out vec4 fragColor;
+vec4 Fetch(sampler2D s, vec2 uv, bool nearest) {
+    if (nearest) {
+        vec2 size = vec2(textureSize(s, 0));
+        uv = (floor(uv * size) + 0.5) / size;
+    }
+    return textureLod(s, uv, 0.0);
+}
+void main() {
+    vec4 c = vColor;
+    if (vSampler.y != 0u) {
+        bool nearest = vSampler.y == 2u;
+        uint unit = vSampler.x;
+        vec4 t;
+        if (unit == 0u) t = Fetch(uTex0, vUv, nearest);
+        else if (unit == 1u) t = Fetch(uTex1, vUv, nearest);
+        else if (unit == 2u) t = Fetch(uTex2, vUv, nearest);
+        else if (unit == 3u) t = Fetch(uTex3, vUv, nearest);
+        else if (unit == 4u) t = Fetch(uTex4, vUv, nearest);
+        else if (unit == 5u) t = Fetch(uTex5, vUv, nearest);
+        else if (unit == 6u) t = Fetch(uTex6, vUv, nearest);
+        else t = Fetch(uTex7, vUv, nearest);
+        c *= t;
+    }
+    if (c.a < 0.5 / 255.0) discard;
+    fragColor = c;
+}
+)";
+
+GLuint Compile(const Api& gl, GLenum kind, bool es, const char* body, std::string& error) {
+    GLuint shader = gl.CreateShader(kind);
+    const char* parts[2] = {es ? kEsHeader : kCoreHeader, body};
+    gl.ShaderSource(shader, 2, parts, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = 0;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl.GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        gl.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const Api& gl, bool es, const char* vertex, const char* fragment, std::string& error) {
+    GLuint vs = Compile(gl, GL_VERTEX_SHADER, es, vertex, error);
+    if (!vs) return 0;
+    GLuint fs = Compile(gl, GL_FRAGMENT_SHADER, es, fragment, error);
+    if (!fs) {
+        gl.DeleteShader(vs);
+        return 0;
+    }
+    GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, fs);
+    gl.LinkProgram(program);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint ok = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl.GetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("shader program: ") + log;
+        gl.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+}  // namespace
+
+bool BuildMeshProgram(const Api& gl, bool es, MeshProgram& out, std::string& error) {
+    out.program = Link(gl, es, kMeshVertex, kMeshFragment, error);
+    if (!out.program) return false;
+    out.lit = gl.GetUniformLocation(out.program, "uLit");
+    out.textured = gl.GetUniformLocation(out.program, "uTextured");
+    out.blended = gl.GetUniformLocation(out.program, "uBlended");
+    out.toLight = gl.GetUniformLocation(out.program, "uToLight");
+    out.lightColor = gl.GetUniformLocation(out.program, "uLightColor");
+    out.intensity = gl.GetUniformLocation(out.program, "uIntensity");
+    out.ambient = gl.GetUniformLocation(out.program, "uAmbient");
+    gl.UseProgram(out.program);
+    gl.Uniform1i(gl.GetUniformLocation(out.program, "uTexture"), 0);
+    return true;
+}
+
+bool BuildBatchProgram(const Api& gl, bool es, BatchProgram& out, std::string& error) {
+    out.program = Link(gl, es, kBatchVertex, kBatchFragment, error);
+    if (!out.program) return false;
+    gl.UseProgram(out.program);
+    for (int unit = 0; unit < kBatchUnits; ++unit) {
+        const char name[] = {'u', 'T', 'e', 'x', char('0' + unit), 0};
+        gl.Uniform1i(gl.GetUniformLocation(out.program, name), unit);
+    }
+    return true;
+}
+
+}  // namespace rt::gl

@@ -1,0 +1,37 @@
+#pragma once
+// The GPU renderer's two programs: lit, instanced meshes, and the batches of textured and
+// coloured triangles that carry sprites, the UI, the GUI and text.
+#include <string>
+
+#include "engine/gpu/Gl.h"
+
+namespace rt::gl {
+
+// Vertex attribute locations, shared by the programs and the vertex arrays.
+enum MeshAttribute : GLuint {
+    kMeshPosition = 0, kMeshNormal = 1, kMeshColor = 2, kMeshUv = 3,
+    kInstanceMvp = 4,     // four columns, 4 to 7
+    kInstanceNormal = 8,  // three columns, 8 to 10
+    kInstanceTint = 11,
+};
+enum BatchAttribute : GLuint { kBatchPosition = 0, kBatchUv = 1, kBatchColor = 2, kBatchSampler = 3 };
+
+// How a batch vertex samples: not at all, bilinear or nearest.
+enum BatchMode : uint8_t { kUntextured = 0, kBilinear = 1, kNearest = 2 };
+
+struct MeshProgram {
+    GLuint program = 0;
+    GLint lit = -1, textured = -1, blended = -1;
+    GLint toLight = -1, lightColor = -1, intensity = -1, ambient = -1;
+};
+
+struct BatchProgram {
+    GLuint program = 0;
+};
+
+// Compiles and links both, for an ES context (GLSL ES 3.00, also WebGL 2) or a desktop core
+// one (GLSL 3.30); false with the compiler's message in `error`.
+bool BuildMeshProgram(const Api& gl, bool es, MeshProgram& out, std::string& error);
+bool BuildBatchProgram(const Api& gl, bool es, BatchProgram& out, std::string& error);
+
+}  // namespace rt::gl

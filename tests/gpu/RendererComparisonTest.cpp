@@ -1,0 +1,195 @@
+// The GPU renderer against the software one: every scene of the game drawn by both at
+// 960 x 540 from the same moment of play and compared pixel by pixel. GL comes from EGL without
+// a window (Mesa's llvmpipe where there is no GPU), as `--headless --renderer gl` uses it.
+//
+// The bounds: the two rasterize edges and filter pictures a little differently, so pixels along
+// edges and on scaled pictures may differ; layout, colours, depth order and text may not. The
+// mean absolute difference of each channel stays under kMeanBound (of 255), and pixels that
+// differ by more than kStrongDifference in some channel, which is what a misplaced, missing or
+// miscoloured thing leaves, stay under kStrongShare of the frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "Fixture.h"
+#include "app/HeadlessGpu.h"
+#include "engine/core/Engine.h"
+#include "engine/draw/Renderer.h"
+#include "engine/services/Quality.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 960, kHeight = 540;
+constexpr double kMeanBound = 1.0;
+constexpr int kStrongDifference = 48;
+constexpr double kStrongShare = 0.0005;
+// Every screen in at most this many draw calls.
+constexpr int kMaxDrawCalls = 60;
+
+struct Difference {
+    double mean[4] = {};  // r, g, b, a
+    double strongShare = 0;
+    double WorstMean() const { return *std::max_element(mean, mean + 4); }
+};
+
+Difference Compare(const rt::Framebuffer& a, const rt::Framebuffer& b) {
+    Difference d;
+    long strong = 0;
+    double sum[4] = {};
+    for (int row = 0; row < a.Height(); ++row)
+        for (int x = 0; x < a.Width(); ++x) {
+            rt::Rgba8 p = a.Pixel(x, row), q = b.Pixel(x, row);
+            int diff[4] = {std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)};
+            for (int k = 0; k < 4; ++k) sum[k] += diff[k];
+            if (*std::max_element(diff, diff + 4) > kStrongDifference) ++strong;
+        }
+    double pixels = double(a.Width()) * double(a.Height());
+    for (int k = 0; k < 4; ++k) d.mean[k] = sum[k] / pixels;
+    d.strongShare = double(strong) / pixels;
+    return d;
+}
+
+std::vector<std::string> SceneNames() {
+    rt::EngineConfig config;
+    config.storePath.clear();
+    rt::Engine e(config);
+    std::string error;
+    e.LoadSceneList(error);
+    return e.sceneList();
+}
+
+// A scene half a second into play, headless at the comparison size.
+std::unique_ptr<rt::Engine> OpenScene(const std::string& scene, const testing_support::TempDir& dir) {
+    rt::EngineConfig config;
+    config.headless = true;
+    config.width = kWidth;
+    config.height = kHeight;
+    config.storePath = dir.File(scene + ".db");
+    config.dataDir = dir.path();
+    auto e = std::make_unique<rt::Engine>(config);
+    std::string error;
+    if (!e->LoadSceneList(error) || !e->LoadSceneNow(scene, error)) return nullptr;
+    for (int i = 0; i < 30; ++i) e->RunFrame(1.0f / 60);
+    return e;
+}
+
+class RendererComparison : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gpu_ = new app::HeadlessGpu;
+        if (!gpu_->Open(error_)) {
+            delete gpu_;
+            gpu_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete gpu_;
+        gpu_ = nullptr;
+    }
+    static app::HeadlessGpu* gpu_;
+    static std::string error_;
+    testing_support::TempDir dir_;
+};
+app::HeadlessGpu* RendererComparison::gpu_ = nullptr;
+std::string RendererComparison::error_;
+
+TEST_F(RendererComparison, EveryScenePixelByPixel) {
+    ASSERT_NE(gpu_, nullptr) << "no headless GL: " << error_;
+    const std::vector<std::string> scenes = SceneNames();
+    ASSERT_FALSE(scenes.empty());
+    for (const std::string& scene : scenes) {
+        auto e = OpenScene(scene, dir_);
+        ASSERT_NE(e, nullptr) << scene;
+        e->Get<rt::Quality>()->SetLevel(5);
+        auto* renderer = e->Get<rt::Renderer>();
+        renderer->DrawFrame(1);
+        const rt::Framebuffer software = renderer->frame();
+
+        renderer->SetDevice(&gpu_->renderer());
+        renderer->DrawFrame(1);
+        rt::Framebuffer gpu;
+        ASSERT_TRUE(gpu_->renderer().ReadFrame(gpu)) << scene;
+        ASSERT_EQ(gpu.Width(), kWidth);
+        ASSERT_EQ(gpu.Height(), kHeight);
+        Difference d = Compare(software, gpu);
+        EXPECT_LT(d.WorstMean(), kMeanBound) << scene << ": mean differences r " << d.mean[0] << " g " << d.mean[1]
+                                             << " b " << d.mean[2] << " a " << d.mean[3];
+        EXPECT_LT(d.strongShare, kStrongShare) << scene << ": " << d.strongShare * 100 << "% of the pixels differ strongly";
+        std::printf("%-16s mean r %.3f g %.3f b %.3f a %.3f, strongly different %.3f%%\n", scene.c_str(), d.mean[0],
+                    d.mean[1], d.mean[2], d.mean[3], d.strongShare * 100);
+
+        // A second frame of the same screen sends nothing static again and stays in its
+        // budget of draw calls.
+        renderer->DrawFrame(1);
+        const rt::GpuRenderer::FrameStats& stats = gpu_->renderer().lastFrame();
+        EXPECT_EQ(stats.uploads, 0) << scene;
+        EXPECT_LE(stats.drawCalls, kMaxDrawCalls) << scene;
+        renderer->SetDevice(nullptr);
+    }
+}
+
+// At the lowest quality the frame is drawn at half the screen size and scaled up, pixel for
+// pixel as the software renderer scales it; a capture reads it back at the screen size.
+TEST_F(RendererComparison, LowQualityCaptureIsScaledUpLikeSoftware) {
+    ASSERT_NE(gpu_, nullptr) << "no headless GL: " << error_;
+    auto e = OpenScene("MainMenu", dir_);
+    ASSERT_NE(e, nullptr);
+    e->Get<rt::Quality>()->SetLevel(0);
+    auto* renderer = e->Get<rt::Renderer>();
+    renderer->DrawFrame(1);
+    const rt::Framebuffer software = renderer->frame();
+    ASSERT_EQ(renderer->renderWidth(), kWidth / 2);
+
+    renderer->SetDevice(&gpu_->renderer());
+    ASSERT_TRUE(renderer->Capture(dir_.File("low.png"), 1));
+    renderer->SetDevice(nullptr);
+    rt::Picture captured;
+    ASSERT_TRUE(captured.LoadPng(dir_.File("low.png")));
+    ASSERT_EQ(captured.Width(), kWidth);
+    ASSERT_EQ(captured.Height(), kHeight);
+    rt::Framebuffer gpu(kWidth, kHeight);
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x) gpu.SetPixel(x, row, captured.At(x, row));
+    Difference d = Compare(software, gpu);
+    EXPECT_LT(d.WorstMean(), kMeanBound);
+    EXPECT_LT(d.strongShare, kStrongShare);
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int RunGame(const std::string& arguments) {
+    int status = std::system((std::string(GAME_BINARY) + " " + arguments + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The command line: `--renderer gl` draws headless captures on the GPU and says so in the log;
+// an unknown renderer is refused.
+TEST(RendererOption, HeadlessGlCaptureAndBadName) {
+    testing_support::TempDir dir;
+    std::string common = "--headless --data-dir " + dir.path() + " --frames 3 --width 320 --height 180";
+    ASSERT_EQ(RunGame(common + " --renderer gl --capture 2:gl.png --log " + dir.File("log.txt")), 0);
+    std::string log = Slurp(dir.File("log.txt"));
+    EXPECT_NE(log.find("drawing with the GPU: "), std::string::npos) << log;
+    rt::Picture captured;
+    ASSERT_TRUE(captured.LoadPng(dir.File("gl.png")));
+    EXPECT_EQ(captured.Width(), 320);
+    EXPECT_EQ(captured.Height(), 180);
+    EXPECT_NE(RunGame(common + " --renderer vulkan"), 0);
+}
+
+}  // namespace
