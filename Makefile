@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= default
 
-.PHONY: deps build play test test-sanitize fuzz fuzz-corpus soak bench clean
+.PHONY: deps build play test test-sanitize fuzz fuzz-corpus soak bench package clean
 
 deps:
 	@tools/install-deps
@@ -46,6 +46,10 @@ fuzz-corpus: deps
 
 soak: build
 	cd $(BUILD) && ctest --output-on-failure -L soak
+
+# The .deb and .tar.gz packages, into $(BUILD)/packages.
+package: build
+	@cmake --build $(BUILD) --target package
 
 bench: build
 	$(BUILD)/bench/game_bench

@@ -16,19 +16,23 @@ long AllocationCount();  // counted by the benchmark program's operator new
 
 namespace {
 
-std::vector<std::string> SceneNames() {
+// An engine on the game's content, its store in memory.
+rt::EngineConfig GameConfig() {
     rt::EngineConfig config;
     config.storePath.clear();
-    rt::Engine e(config);
+    config.contentDir = BENCH_CONTENT_DIR;
+    return config;
+}
+
+std::vector<std::string> SceneNames() {
+    rt::Engine e(GameConfig());
     std::string err;
     e.LoadSceneList(err);
     return e.sceneList();
 }
 
 std::unique_ptr<rt::Engine> Open(const std::string& scene) {
-    rt::EngineConfig config;
-    config.storePath.clear();
-    auto e = std::make_unique<rt::Engine>(config);
+    auto e = std::make_unique<rt::Engine>(GameConfig());
     std::string err;
     e->LoadSceneList(err);
     if (!e->LoadSceneNow(scene, err)) return nullptr;
@@ -43,9 +47,7 @@ std::unique_ptr<rt::Engine> Open(const std::string& scene) {
 }
 
 void BM_LoadScene(benchmark::State& state, std::string scene) {
-    rt::EngineConfig config;
-    config.storePath.clear();
-    rt::Engine e(config);
+    rt::Engine e(GameConfig());
     std::string err;
     e.LoadSceneList(err);
     for (auto _ : state) {

@@ -20,6 +20,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
     cli.add_flag("--list-scenes", o.listScenes, "print the build's scene list and exit");
     cli.add_option("--scene", o.scene, "scene to open first");
     cli.add_option("--data-dir", o.dataDir, "directory of the progress store and captures");
+    cli.add_option("--content-dir", o.contentDir, "directory of the game's content (default: found beside the program)");
     cli.add_option("--frames", o.frames, "number of frames to run")->check(CLI::NonNegativeNumber);
     cli.add_option("--dt", o.dt, "seconds of real time per frame (headless)")->check(CLI::Range(0.0001, 1.0));
     cli.add_option("--set", o.sets, "store KEY=VALUE before the first frame")->take_all();
@@ -35,10 +36,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
         ->check(CLI::IsMember({"gl", "software"}));
     cli.add_flag("--fullscreen", o.fullscreen, "open the window full screen");
     cli.add_flag("--windowed", o.windowed, "open in a window (the default)");
+    cli.set_version_flag("--version", VersionLine(), "print the version and exit");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << cli.help();
+        helpShown = true;
+        return true;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << VersionLine() << "\n";
         helpShown = true;
         return true;
     } catch (const CLI::ParseError& e) {
@@ -52,13 +58,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
     return true;
 }
 
+std::string VersionLine() { return std::string(GAME_NAME) + " " + GAME_VERSION; }
+
 std::string DefaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     fs::path base;
     if (xdg && *xdg) base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local" / "share";
     else base = fs::temp_directory_path();
-    return (base / "lane-runner").string();
+    return (base / GAME_NAME).string();
 }
 
 int Run(const Options& options) {

@@ -11,6 +11,7 @@ struct Options {
     bool listScenes = false;
     std::string scene;
     std::string dataDir;
+    std::string contentDir;      // empty: found beside the program
     int frames = -1;             // -1: run until quit (window) or 600 frames (headless)
     float dt = 1.0f / 60.0f;
     std::vector<std::string> sets;
@@ -29,8 +30,12 @@ struct Options {
     bool windowed = false;
 };
 
-// Parses the command line; on a fault returns false with a one-line message.
+// Parses the command line; on a fault returns false with a one-line message. `helpShown` is set
+// when the help or the version was printed and there is nothing left to do.
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error, bool& helpShown);
+
+// "lane-runner 1.0.0": the program's name and the version of the build.
+std::string VersionLine();
 
 // The XDG data directory of the game ($XDG_DATA_HOME or ~/.local/share, then the game's name).
 std::string DefaultDataDir();

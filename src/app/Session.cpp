@@ -10,6 +10,7 @@
 #include <thread>
 #include <fstream>
 
+#include "app/Content.h"
 #include "app/HeadlessGpu.h"
 #include "app/Replay.h"
 #include "app/Window.h"
@@ -28,10 +29,11 @@ Session::~Session() {
 }
 
 bool Session::Open(std::string& error) {
+    rt::EngineConfig config;
+    if (!FindContentDir(options_.contentDir, config.contentDir, error)) return false;
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
-    rt::EngineConfig config;
     config.headless = options_.headless;
     config.width = options_.width;
     config.height = options_.height;

@@ -17,7 +17,7 @@
 namespace {
 
 std::vector<std::string> Scenes() {
-    std::ifstream in(std::filesystem::path(GAME_CONTENT_DIR) / "scenes.json");
+    std::ifstream in(std::filesystem::path(TEST_CONTENT_DIR) / "scenes.json");
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json list = nlohmann::json::parse(text.str(), nullptr, false);

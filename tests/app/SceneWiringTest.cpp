@@ -61,7 +61,7 @@ TEST(SceneList, NamesSceneFilesThatExist) {
     std::vector<std::string> names = SceneList();
     ASSERT_FALSE(names.empty()) << "content/scenes.json lists no scene";
     for (const std::string& name : names)
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(GAME_CONTENT_DIR) / "scenes" / (name + ".json"))) << name;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(TEST_CONTENT_DIR) / "scenes" / (name + ".json"))) << name;
 }
 
 TEST_P(SceneWiringTest, LoadsCleanlyAndEveryBindingReachesAnOperation) {

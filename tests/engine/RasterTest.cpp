@@ -815,7 +815,7 @@ TEST(MeshTest, PrimitivesAreClosedOutwardAndSizedLikeTheirDefaults) {
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!font.Load()) GTEST_SKIP() << "no font at " << Font::kDefaultPath;
+        ASSERT_TRUE(font.Load(std::string(TEST_CONTENT_DIR) + "/" + Font::kContentPath));
         fb.Resize(200, 100);
         fb.Clear(Color::Black());
     }

@@ -48,8 +48,10 @@ bool Near(Rgba8 a, Rgba8 b, int tolerance = 2) {
 class RendererTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
-        // A content folder of our own with one white picture.
+        // A content folder of our own with one white picture, and the game's font.
         fs::create_directories(dir_.File("content/pictures"));
+        fs::create_directories(dir_.File("content/fonts"));
+        fs::create_symlink(fs::path(TEST_CONTENT_DIR) / Font::kContentPath, dir_.File("content/") + Font::kContentPath);
         Picture(4, 4, {255, 255, 255, 255}).SavePng(dir_.File("content/pictures/white.png"));
         EngineConfig config;
         config.width = kWidth;

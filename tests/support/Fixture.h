@@ -33,13 +33,14 @@ private:
 
 class EngineFixture : public ::testing::Test {
 protected:
-    // A fresh engine with its store in a temporary directory and the game's scene list.
+    // A fresh engine with its store in a temporary directory and the game's content.
     void SetUp() override { MakeEngine(); }
 
     void MakeEngine(rt::EngineConfig config = {}) {
         engine_.reset();
         if (config.storePath.empty()) config.storePath = dir_.File("progress.db");
         if (config.dataDir.empty()) config.dataDir = dir_.path();
+        if (config.contentDir.empty()) config.contentDir = TEST_CONTENT_DIR;
         engine_ = std::make_unique<rt::Engine>(config);
         std::string err;
         engine_->LoadSceneList(err);

@@ -12,7 +12,7 @@ namespace testing_support {
 
 // The scene names of content/scenes.json, in order; empty when the list cannot be read.
 inline std::vector<std::string> SceneList() {
-    std::ifstream in(std::filesystem::path(GAME_CONTENT_DIR) / "scenes.json");
+    std::ifstream in(std::filesystem::path(TEST_CONTENT_DIR) / "scenes.json");
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json list = nlohmann::json::parse(text.str(), nullptr, false);

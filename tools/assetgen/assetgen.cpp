@@ -492,6 +492,36 @@ void Sounds(const fs::path& dir) {
     SaveWav(dir / "picture_music.wav", Music(hog, 4, 0.6f, 0.4f), kRate);
 }
 
+// The program's icon at `size` pixels: a road of three lanes running to the horizon under an
+// evening sky, a coin above it, on a rounded square.
+void Icon(const fs::path& dir, int size) {
+    Canvas c(size, size);
+    float k = float(size) / 256.0f;
+    auto tile = [&](float x, float y) { return RoundBox(x, y, 128 * k, 128 * k, 120 * k, 120 * k, 44 * k); };
+    c.Shape(tile, Vertical({0.25f, 0.45f, 0.95f, 1}, {1.0f, 0.6f, 0.35f, 1}, float(size)));
+    // The road: a trapezoid from the horizon to the bottom edge, clipped to the tile.
+    float horizon = 120 * k, bottom = 248 * k;
+    auto road = [&](float x, float y) {
+        float t = std::clamp((y - horizon) / (bottom - horizon), 0.0f, 1.0f);
+        float half = (10 + 110 * t) * k;
+        return std::max({std::fabs(x - 128 * k) - half, horizon - y, tile(x, y)});
+    };
+    c.Shape(road, Vertical({0.3f, 0.3f, 0.35f, 1}, {0.15f, 0.15f, 0.18f, 1}, float(size)));
+    for (float lane : {-1.0f / 3, 1.0f / 3}) {
+        auto line = [&, lane](float x, float y) {
+            float t = std::clamp((y - horizon) / (bottom - horizon), 0.0f, 1.0f);
+            float cx = 128 * k + lane * (10 + 110 * t) * k;
+            float dash = std::fmod(std::sqrt(t) * 6.0f, 1.0f) < 0.55f ? -1.0f : 1.0f;
+            return std::max({std::fabs(x - cx) - (1 + 3 * t) * k, horizon - y, dash, tile(x, y)});
+        };
+        c.Shape(line, [](float, float) { return Rgba{1, 1, 1, 0.9f}; });
+    }
+    c.Shape([&](float x, float y) { return Circle(x, y, 128 * k, 72 * k, 40 * k); }, [](float, float) { return Rgba{0.55f, 0.35f, 0.05f, 1}; });
+    c.Shape([&](float x, float y) { return Circle(x, y, 128 * k, 72 * k, 34 * k); }, Vertical({1.0f, 0.9f, 0.4f, 1}, {0.95f, 0.65f, 0.1f, 1}, 110 * k));
+    c.Shape([&](float x, float y) { return Star(x, y, 128 * k, 72 * k, 22 * k, 5); }, [](float, float) { return Rgba{1, 1, 0.85f, 1}; });
+    c.Save(dir / ("icon_" + std::to_string(size) + ".png"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -503,7 +533,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(out / "pictures", ec);
     fs::create_directories(out / "sounds", ec);
+    fs::create_directories(out / "icons", ec);
     Pictures(out / "pictures");
     Sounds(out / "sounds");
+    for (int size : {48, 128, 256}) Icon(out / "icons", size);
     return 0;
 }

@@ -63,7 +63,7 @@ void RegisterSubsystem(std::type_index type, int order, SubsystemFactory make);
 
 struct EngineConfig {
     std::string storePath;      // empty: the store lives in memory only
-    std::string contentDir = GAME_CONTENT_DIR;
+    std::string contentDir;     // scenes.json, scenes/, pictures/, sounds/, fonts/ (the program finds it)
     std::string dataDir;        // where screen captures go (relative names)
     bool headless = true;
     int width = 960;

@@ -24,11 +24,8 @@ struct TextStyle {
 
 class Font {
 public:
-#ifdef GAME_FONT
-    static constexpr const char* kDefaultPath = GAME_FONT;
-#else
-    static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-#endif
+    // The game's font, inside the content folder (the build copies it there).
+    static constexpr const char* kContentPath = "fonts/DejaVuSans.ttf";
 
     Font();
     ~Font();
@@ -36,7 +33,7 @@ public:
     Font& operator=(Font&&) noexcept;
 
     // False, and a font that measures and draws nothing, when the file is missing or unreadable.
-    bool Load(const std::string& path = kDefaultPath);
+    bool Load(const std::string& path);
     bool Loaded() const;
 
     // Sizes are the em size in pixels, rounded to whole pixels.

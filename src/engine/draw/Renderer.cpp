@@ -104,7 +104,8 @@ void Renderer::DrawFrame(int factor) {
     // The font is read on the first drawing, so engines that never draw never read it.
     if (!fontTried_) {
         fontTried_ = true;
-        if (!font_.Load()) engine().log().Warning(std::string("no font at ") + Font::kDefaultPath + ": text is not drawn");
+        std::string path = engine().config().contentDir + "/" + Font::kContentPath;
+        if (!font_.Load(path)) engine().log().Warning("no font at " + path + ": text is not drawn");
     }
     factor = std::max(factor, 1);
     int outW = std::max(engine().screenWidth(), 1) * factor;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and plays a whole level's replay with the installed
+# program, from a working directory of its own: its capture and its stored values must be those of
+# the build tree's program. Also checks what the install lays out around the program, and that a
+# program without its content says where it looked.
+# Usage: InstallTest.sh BUILD_DIR BUILT_PROGRAM NAME APP_ID REPLAY CAPTURE_FRAME [GAME_ARGUMENT...]
+set -euo pipefail
+build=$1 built=$2 name=$3 id=$4 replay=$5 frame=$6
+shift 6
+args=("$@")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+installed=$tmp/prefix/bin/$name
+
+play() {  # PROGRAM DATA_DIR
+    "$1" --headless --replay "$replay" --data-dir "$2" --capture "$frame:end.png" \
+        --dump-store "$2/store.json" "${args[@]}" >"$2/out.txt" 2>&1 || { cat "$2/out.txt" >&2; fail "$1 failed"; }
+}
+mkdir -p "$tmp/elsewhere" "$tmp/built" "$tmp/installed"
+(cd "$tmp/elsewhere" && play "$installed" "$tmp/installed")
+(cd "$build" && play "$built" "$tmp/built")
+cmp "$tmp/built/end.png" "$tmp/installed/end.png" || fail "the installed program's capture differs from the build tree's"
+cmp "$tmp/built/store.json" "$tmp/installed/store.json" || fail "the installed program stored other values"
+
+# Around the program: its content with the font and its licence, the desktop entry naming the
+# program and an icon of each size.
+share=$tmp/prefix/share
+for f in "$share/$name/scenes.json" "$share/$name/fonts/DejaVuSans.ttf" "$share/$name/fonts/DejaVuSans.copyright" \
+         "$share/doc/$name/copyright" "$share/icons/hicolor/48x48/apps/$id.png" \
+         "$share/icons/hicolor/256x256/apps/$id.png"; do
+    [ -f "$f" ] || fail "the install lacks $f"
+done
+grep -qx "Exec=$name" "$share/applications/$id.desktop" || fail "the desktop entry does not run $name"
+grep -qx "Icon=$id" "$share/applications/$id.desktop" || fail "the desktop entry names another icon"
+version=$("$installed" --version)
+[ "$version" = "$(cd "$tmp" && "$built" --version)" ] || fail "versions differ: $version"
+
+# A program with no content beside it fails with one line naming where it looked.
+mkdir -p "$tmp/lonely/bin"
+cp "$installed" "$tmp/lonely/bin/"
+if "$tmp/lonely/bin/$name" --headless --frames 1 --data-dir "$tmp/lonely" 2>"$tmp/lonely/err.txt"; then
+    fail "a program without content ran"
+fi
+expected="game: no game content found: looked in $tmp/lonely/bin/content and $tmp/lonely/share/$name; give its folder with --content-dir DIR"
+[ "$(cat "$tmp/lonely/err.txt")" = "$expected" ] || fail "unexpected error: $(cat "$tmp/lonely/err.txt")"
+# ...and runs when told where the content is.
+"$tmp/lonely/bin/$name" --headless --frames 1 --data-dir "$tmp/lonely" --content-dir "$share/$name" >/dev/null 2>&1 \
+    || fail "--content-dir was not followed"
+echo "installed program plays as the build tree's"
