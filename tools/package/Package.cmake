@@ -32,8 +32,9 @@ set(CPACK_PACKAGE_NAME ${GAME_NAME})
 set(CPACK_PACKAGE_VENDOR ${GAME_PUBLISHER})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${GAME_TITLE}: ${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION "Ten timed levels: swipe between lanes, jump and tap hidden objects for cash, \
-or drive the bus to its parking bays; a garage, a hidden-object picture game and an image gallery.")
+set(CPACK_PACKAGE_DESCRIPTION "Ten timed levels: swipe between lanes, jump and tap hidden objects\n\
+for cash, or drive the bus to its parking bays before the clock runs out.\n\
+Also a garage of characters, a hidden-object picture game and an image gallery.")
 set(CPACK_PACKAGE_CONTACT ${GAME_MAINTAINER})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_GENERATOR DEB TGZ)
