@@ -62,6 +62,7 @@ Difference Compare(const rt::Framebuffer& a, const rt::Framebuffer& b) {
 std::vector<std::string> SceneNames() {
     rt::EngineConfig config;
     config.storePath.clear();
+    config.contentDir = TEST_CONTENT_DIR;
     rt::Engine e(config);
     std::string error;
     e.LoadSceneList(error);
@@ -76,6 +77,7 @@ std::unique_ptr<rt::Engine> OpenScene(const std::string& scene, const testing_su
     config.height = kHeight;
     config.storePath = dir.File(scene + ".db");
     config.dataDir = dir.path();
+    config.contentDir = TEST_CONTENT_DIR;
     auto e = std::make_unique<rt::Engine>(config);
     std::string error;
     if (!e->LoadSceneList(error) || !e->LoadSceneNow(scene, error)) return nullptr;
