@@ -33,23 +33,35 @@ struct SettingButtonHandler::Option {
     const char* pictures[3];
     rt::Image* SettingButtonHandler::*image;
     Effect effect;
+    const char* name;      // as the panel names the setting
+    const char* words[3];  // each value in words, shown beside its picture
+    rt::Text* SettingButtonHandler::*text;
 };
 
 namespace {
 using Option = SettingButtonHandler::Option;
 const Option kSteering{keys::kSteeringControls, 0, 3, {"button", "steering", "tilt"},
-                       &SettingButtonHandler::SteeringMode, Option::Effect::None};
+                       &SettingButtonHandler::SteeringMode, Option::Effect::None,
+                       "Steering", {"Buttons", "Wheel", "Tilt"}, &SettingButtonHandler::SteeringText};
 const Option kSpeedUnit{keys::kMatricsControl, 0, 2, {"mph", "kmh", nullptr},
-                        &SettingButtonHandler::Matrics, Option::Effect::None};
+                        &SettingButtonHandler::Matrics, Option::Effect::None,
+                        "Speed unit", {"mph", "km/h", nullptr}, &SettingButtonHandler::MatricsText};
 const Option kGraphics{keys::kGraphicsControls, keys::kDefaultGraphics, 3, {"low", "medium", "high"},
-                       &SettingButtonHandler::Graphics, Option::Effect::QualityLevel};
+                       &SettingButtonHandler::Graphics, Option::Effect::QualityLevel,
+                       "Graphics", {"Low", "Medium", "High"}, &SettingButtonHandler::GraphicsText};
 const Option kMusic{keys::kMusicControl, keys::kDefaultMusic, 2, {"On", "off", nullptr},
-                    &SettingButtonHandler::Music, Option::Effect::MusicVolume};
+                    &SettingButtonHandler::Music, Option::Effect::MusicVolume,
+                    "Music", {"On", "Off", nullptr}, &SettingButtonHandler::MusicText};
 }  // namespace
 
 RT_REGISTER(SettingButtonHandler) {
     c.Field("SteeringMode", &SettingButtonHandler::SteeringMode);
     c.Field("Matrics", &SettingButtonHandler::Matrics);
+    c.Field("SteeringText", &SettingButtonHandler::SteeringText);
+    c.Field("MatricsText", &SettingButtonHandler::MatricsText);
+    c.Field("GraphicsText", &SettingButtonHandler::GraphicsText);
+    c.Field("MusicText", &SettingButtonHandler::MusicText);
+    c.Field("savedText", &SettingButtonHandler::savedText);
     c.Op("SettingButtonClicked", &SettingButtonHandler::SettingButtonClicked);
     c.Op("ShowSettingDialogue", &SettingButtonHandler::ShowSettingDialogue);
     c.Op("BackButton", &SettingButtonHandler::BackButton);
@@ -114,6 +126,9 @@ void SettingButtonHandler::Apply(const Option& option, int value, bool pressed) 
     }
     if (pressed) store().SetInt(option.key, value);
     if (rt::Image* image = this->*option.image) image->sprite = option.pictures[value - 1];
+    if (rt::Text* text = this->*option.text) text->text = option.words[value - 1];
+    // Every press says what it stored, also when the value was the one already shown.
+    if (pressed && savedText) savedText->text = std::string(option.name) + ": " + option.words[value - 1] + ", saved";
 }
 
 void SettingButtonHandler::Press(const Option& option, int& position, bool right) {

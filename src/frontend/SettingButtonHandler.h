@@ -19,6 +19,12 @@ public:
     // Scene-set: the steering-mode and speed-unit pictures.
     rt::Image* SteeringMode = nullptr;
     rt::Image* Matrics = nullptr;
+    // Scene-set: each option's value in words, and the line that confirms the last press.
+    rt::Text* SteeringText = nullptr;
+    rt::Text* MatricsText = nullptr;
+    rt::Text* GraphicsText = nullptr;
+    rt::Text* MusicText = nullptr;
+    rt::Text* savedText = nullptr;
     // Bound by name at creation.
     rt::Image* Graphics = nullptr;
     rt::Image* Music = nullptr;

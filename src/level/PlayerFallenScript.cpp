@@ -4,6 +4,8 @@
 #include "level/Keys.h"
 #include "level/LevelHelpers.h"
 #include "engine/anim/Animation.h"
+#include "engine/anim/FollowCamera.h"
+#include "engine/core/Camera.h"
 
 namespace {
 constexpr const char* kRunnerTag = "Player";
@@ -21,6 +23,7 @@ void PlayerFallenScript::Start() {
     isGameFail = false;
     currentPlayer = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
     controller_ = engine().FindObjectOfType<GameplayScript>();
+    if (rt::Camera* camera = rt::Camera::main(engine())) follow_ = camera->object()->GetComponent<rt::FollowCamera>();
 }
 
 // A fall: the runner drops as a physics body.
@@ -31,6 +34,9 @@ void PlayerFallenScript::OnTriggerEnter(rt::Collider& other) {
     isGameFail = true;
     if (auto* body = runner->GetComponent<rt::Rigidbody>()) body->SetUseGravity(true);
     if (auto* animator = runner->GetComponent<rt::Animator>()) animator->SetEnabled(false);
+    // The view stays on the pit: followed down, the runner would take the camera under the
+    // world and leave nothing but sky colour behind the fail dialog.
+    if (follow_) follow_->SetEnabled(false);
     GameFail();
 }
 

@@ -9,6 +9,9 @@
 #include "engine/core/Registry.h"
 
 class GameplayScript;
+namespace rt {
+class FollowCamera;
+}
 
 class PlayerFallenScript : public rt::Script {
     RT_COMPONENT(PlayerFallenScript)
@@ -31,4 +34,5 @@ public:
 
 private:
     GameplayScript* controller_ = nullptr;
+    rt::FollowCamera* follow_ = nullptr;  // the main camera's, stopped at a fall
 };

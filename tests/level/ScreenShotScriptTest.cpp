@@ -6,6 +6,7 @@
 
 #include "Fixture.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Gui.h"
 
 namespace {
 
@@ -43,6 +44,36 @@ TEST_F(ScreenShotScriptTest, EveryFPressCapturesUnderTheNextNumber) {
     EXPECT_NE(captures_[1].first.find("Image6.png"), std::string::npos) << captures_[1].first;
     EXPECT_EQ(store().GetInt("ImageName"), 6);
     EXPECT_EQ(log().Count("meknvlkefnvldknv"), 2u);
+}
+
+// The GUI texts of the last pass.
+std::vector<std::string> GuiTexts(rt::Engine& e) {
+    std::vector<std::string> out;
+    for (const rt::GuiCommand& c : e.Get<rt::Gui>()->commands()) out.push_back(c.text);
+    return out;
+}
+
+TEST_F(ScreenShotScriptTest, ACaptureSaysOnScreenWhereItWentForTwoSeconds) {
+    store().SetInt("ImageName", 2);
+    LoadJson(R"({"version": 1, "objects": [{"name": "Shots", "components": [{"type": "ScreenShotScript"}]}]})");
+    auto& input = *engine().Get<rt::Input>();
+    Frame();
+    EXPECT_TRUE(GuiTexts(engine()).empty());
+    input.QueueKeyDown(rt::Key::F);
+    Frame(0.1f);
+    EXPECT_EQ(GuiTexts(engine()), std::vector<std::string>{"Saved Image3.png"});
+    Frames(18, 0.1f);  // 1.9 s after the press
+    EXPECT_EQ(GuiTexts(engine()), std::vector<std::string>{"Saved Image3.png"});
+    Frames(2, 0.1f);  // 2.1 s
+    EXPECT_TRUE(GuiTexts(engine()).empty());
+
+    // A capture that fails says so.
+    engine().SetCaptureHandler([](const std::string&, int) { return false; });
+    input.QueueKeyUp(rt::Key::F);
+    Frame();
+    input.QueueKeyDown(rt::Key::F);
+    Frame();
+    EXPECT_EQ(GuiTexts(engine()), std::vector<std::string>{"Could not save Image4.png"});
 }
 
 }  // namespace

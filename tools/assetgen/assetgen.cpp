@@ -170,14 +170,16 @@ void Pictures(const fs::path& dir) {
         c.Save(dir / (std::string(name) + ".png"));
     }
     {
-        Canvas c(64, 64);  // tick for found objects
+        Canvas c(64, 64);  // tick for found objects: white on a green badge, readable on any background
+        c.Shape([](float x, float y) { return Circle(x, y, 32, 32, 31); }, [](float, float) { return Rgba{1, 1, 1, 1}; });
+        c.Shape([](float x, float y) { return Circle(x, y, 32, 32, 27); }, [](float, float) { return Rgba{0.1f, 0.55f, 0.2f, 1}; });
         c.Shape([](float x, float y) {
             float d1 = std::fabs((y - 40) + (x - 22)) / 1.414f - 5;
             float d2 = std::fabs((y - 40) - (x - 22) * 1.2f) / 1.56f - 5;
             float a = (x > 10 && x < 26) ? d1 : 100.0f;
             float b = (x >= 22 && x < 56) ? d2 : 100.0f;
             return std::min(a, b);
-        }, [](float, float) { return Rgba{0.2f, 0.9f, 0.3f, 1}; });
+        }, [](float, float) { return Rgba{1, 1, 1, 1}; });
         c.Save(dir / "tick.png");
     }
     // Picture-game objects: simple, distinct shapes and colours.
@@ -224,16 +226,68 @@ void Pictures(const fs::path& dir) {
         c.Shape([](float x, float y) { return RoundBox(x, y, 64, 100, 34, 28, 16); }, [col](float, float) { return col; });
         c.Save(dir / ("character" + std::to_string(i + 1) + ".png"));
     }
-    const char* icons[] = {"low", "medium", "high", "On", "off", "button_icon", "steering", "tilt", "mph", "kmh"};
-    for (int i = 0; i < 10; ++i) {
-        Canvas c(96, 96);
+    // The settings pictures: every value of one setting drawn unlike the others.
+    auto iconBase = [](Canvas& c) {
         c.Shape([](float x, float y) { return RoundBox(x, y, 48, 48, 44, 44, 14); }, Vertical({0.3f, 0.4f, 0.6f, 1}, {0.15f, 0.2f, 0.35f, 1}, 96));
-        int bars = i < 3 ? i + 1 : 0;
-        for (int b = 0; b < bars; ++b)
+    };
+    const Rgba iconInk{1, 0.85f, 0.3f, 1};
+    const char* quality[] = {"low", "medium", "high"};
+    for (int i = 0; i < 3; ++i) {  // graphics: one, two or three rising bars
+        Canvas c(96, 96);
+        iconBase(c);
+        for (int b = 0; b <= i; ++b)
             c.Shape([&](float x, float y) { return RoundBox(x, y, 28.0f + float(b) * 20, 68.0f - float(b) * 10, 6, 10.0f + float(b) * 10, 3); },
-                    [](float, float) { return Rgba{1, 0.85f, 0.3f, 1}; });
-        if (i >= 3) c.Shape([&](float x, float y) { return Star(x, y, 48, 48, 30, 2 + i); }, [](float, float) { return Rgba{1, 1, 1, 0.9f}; });
-        c.Save(dir / (std::string(icons[i]) + ".png"));
+                    [&](float, float) { return iconInk; });
+        c.Save(dir / (std::string(quality[i]) + ".png"));
+    }
+    for (int on = 0; on < 2; ++on) {  // music: a loudspeaker with sound waves, or crossed out
+        Canvas c(96, 96);
+        iconBase(c);
+        c.Shape([](float x, float y) { return std::min(RoundBox(x, y, 26, 48, 8, 10, 2), std::max(std::fabs(y - 48) - (x - 22) * 0.9f - 4, std::fabs(x - 36) - 10)); },
+                [](float, float) { return Rgba{1, 1, 1, 1}; });
+        if (on) {
+            for (int k = 0; k < 2; ++k)
+                c.Shape([&](float x, float y) { return x < 52 ? 100.0f : std::fabs(Circle(x, y, 44, 48, 14.0f + 10 * float(k))) - 2.5f; },
+                        [&](float, float) { return iconInk; });
+        } else {
+            c.Shape([](float x, float y) {
+                float a = std::fabs((x - 66) - (y - 48)) / 1.414f, b = std::fabs((x - 66) + (y - 48)) / 1.414f;
+                return std::max(std::min(a, b) - 3.5f, std::max(std::fabs(x - 66), std::fabs(y - 48)) - 13);
+            }, [](float, float) { return Rgba{1, 0.3f, 0.25f, 1}; });
+        }
+        c.Save(dir / (on ? "On.png" : "off.png"));
+    }
+    {
+        Canvas c(96, 96);  // steering by the wheel
+        iconBase(c);
+        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 48, 48, 28)) - 5; }, [&](float, float) { return iconInk; });
+        c.Shape([](float x, float y) { return std::min(RoundBox(x, y, 48, 48, 26, 3.5f, 1), RoundBox(x, y, 48, 62, 3.5f, 14, 1)); }, [&](float, float) { return iconInk; });
+        c.Save(dir / "steering.png");
+    }
+    {
+        Canvas c(96, 96);  // steering by tilting the phone
+        iconBase(c);
+        c.Shape([](float x, float y) {
+            float ca = 0.94f, sa = 0.34f;  // turned by 20 degrees
+            float u = (x - 48) * ca - (y - 50) * sa, v = (x - 48) * sa + (y - 50) * ca;
+            return std::fabs(RoundBox(u, v, 0, 0, 26, 15, 4)) - 3;
+        }, [](float, float) { return Rgba{1, 1, 1, 1}; });
+        c.Shape([](float x, float y) { return y > 30 ? 100.0f : std::fabs(Circle(x, y, 48, 60, 40)) - 2.5f; }, [&](float, float) { return iconInk; });
+        c.Save(dir / "tilt.png");
+    }
+    {
+        Canvas c(96, 96);  // steering by buttons: a left and a right arrow
+        iconBase(c);
+        c.Shape([](float x, float y) { return std::min(std::fabs(x - 30) * 0.6f + std::fabs(y - 48) * 0.8f - 10 + (x < 22 ? 100.0f : 0.0f),
+                                                       std::fabs(x - 66) * 0.6f + std::fabs(y - 48) * 0.8f - 10 + (x > 74 ? 100.0f : 0.0f)); },
+                [&](float, float) { return iconInk; });
+        c.Save(dir / "button_icon.png");
+    }
+    for (const char* unit : {"MPH", "KMH"}) {  // the speed unit, spelt out
+        Canvas c(96, 96);
+        iconBase(c);
+        c.Shape([&](float x, float y) { return BlockLetterLit(unit, 4.5f, 48, 32, x, y) ? -1.0f : 1.0f; }, [&](float, float) { return iconInk; });
+        c.Save(dir / (unit[0] == 'M' ? "mph.png" : "kmh.png"));
     }
     {
         Canvas c(96, 96);  // hazard lights: a warning triangle inside a triangle

@@ -108,8 +108,8 @@ def _hud(n, title, targets):
         label("LevelName", "Level %d  %s" % (n, title), -330, 248, 290, 40, size=22, color=GOLD, align=3),
         label("TimeCaption", "Time", -95, 248, 70, 40, size=20, color=(0.8, 0.85, 1, 1)),
         label("Time", "0 : 00", -25, 248, 90, 40, size=24),
-        label("ScoreCaption", "Score", 80, 248, 80, 40, size=20, color=(0.8, 0.85, 1, 1)),
-        label("Reward", "0", 150, 248, 100, 40, size=24, color=GOLD, align=3),
+        label("ScoreCaption", "Score", 70, 248, 80, 40, size=20, color=(0.8, 0.85, 1, 1)),
+        label("Reward", "0", 160, 248, 90, 40, size=24, color=GOLD, align=3),
         label("HintsCaption", "Hints", 300, 248, 70, 40, size=20, color=(0.8, 0.85, 1, 1)),
         label("Hints", "0", 350, 248, 40, 40, size=24, align=3),
     ]
@@ -120,8 +120,10 @@ def _hud(n, title, targets):
             entries.append(image(name, sprite, -440 + 0, 170 - 44 * i, 40, 40, color=col, target=False, children=[
                 image("Tick", "tick", 14, -10, 30, 30, target=False, active=False)]))
         kids += [
-            panel("ListBack", [], color=(0.05, 0.07, 0.14, 0.45), x=-440, y=170 - 22 * (len(targets) - 1), w=56,
-                  h=44 * len(targets) + 10),
+            _no_raycast(panel("ListBack", [], color=(0.05, 0.07, 0.14, 0.8), x=-440, y=170 - 22 * (len(targets) - 1),
+                              w=56, h=44 * len(targets) + 10)),
+            # The counter on a dark plate of its own, readable over a bright sky or track.
+            _no_raycast(panel("FoundBack", [], color=(0.05, 0.07, 0.14, 0.85), x=-405, y=207, w=136, h=30)),
             label("FoundCaption", "Found", -432, 207, 70, 26, size=18, color=(0.8, 0.85, 1, 1)),
             label("Found", "0/%d" % len(targets), -360, 207, 70, 26, size=22, color=GOLD, align=3),
         ] + entries

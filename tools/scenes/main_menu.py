@@ -14,13 +14,15 @@ def dialog(name, title, buttons):
     ], color=(0, 0, 0, 0.55), stretch=True)
 
 
-def arrows(name, caption, y, left, right, picture, image_name):
-    """One settings row: its caption, a left arrow, the option's picture and a right arrow."""
+def setting_row(name, caption, y, op, picture, image_name, value):
+    """One settings row: the setting's name, its picture, its value in words and the button that
+    moves it on to the next value. (A pair of arrows would not do what their directions say: the
+    handler's cycle starts afresh with every visit to the menu.)"""
     return obj(name, [rect(0, y, 560, 64)], [
-        label("Caption", caption, -150, 0, 220, 56, size=24, align=3),
-        button("Left", "<", SETTINGS, left, x=30, y=0, w=56, h=56, size=30),
-        image(image_name, picture, 120, 0, 80, 60, target=False),
-        button("Right", ">", SETTINGS, right, x=210, y=0, w=56, h=56, size=30),
+        label("Caption", caption, -195, 0, 150, 56, size=24, align=3),
+        image(image_name, picture, -65, 0, 64, 56, target=False),
+        label("Value", value, 55, 0, 150, 56, size=24, color=(1, 0.85, 0.3, 1), align=3),
+        button("Right", "Change", SETTINGS, op, x=210, y=0, w=120, h=52, size=22),
     ])
 
 
@@ -30,12 +32,13 @@ def settings_panel():
     return panel("SettingMenu", [
         panel("Box", [
             label("Title", "Settings", 0, 165, 400, 56, size=36, color=(1, 0.85, 0.2, 1)),
-            arrows("Steering", "Steering", 95, "LeftButtonSteeringMode", "RightButtonSteeringMode", "button", "SteeringImage"),
-            arrows("SpeedUnit", "Speed unit", 25, "LeftButtonMatrics", "RightButtonMatrics", "mph", "UnitImage"),
-            arrows("Graphics", "Graphics", -45, "LeftButtonGraphics", "RightButtonGraphics", "low", "Low"),
-            arrows("Music", "Music", -115, "LeftButtonMusic", "RightButtonMusic", "On", "On"),
-            button("Back", "Close", SETTINGS, "BackButton", x=0, y=-175, w=200, h=50),
-        ], color=(0.12, 0.16, 0.28, 0.97), w=600, h=430, sprite="panel"),
+            setting_row("Steering", "Steering", 100, "RightButtonSteeringMode", "button", "SteeringImage", "Buttons"),
+            setting_row("SpeedUnit", "Speed unit", 35, "RightButtonMatrics", "mph", "UnitImage", "mph"),
+            setting_row("Graphics", "Graphics", -30, "RightButtonGraphics", "low", "Low", "Low"),
+            setting_row("Music", "Music", -95, "RightButtonMusic", "On", "On", "On"),
+            label("Saved", "", 0, -142, 520, 30, size=20, color=(0.6, 1, 0.65, 1)),
+            button("Back", "Close", SETTINGS, "BackButton", x=0, y=-185, w=200, h=50),
+        ], color=(0.12, 0.16, 0.28, 0.97), w=600, h=440, sprite="panel"),
     ], color=(0, 0, 0, 0.6), stretch=True)
 
 
@@ -78,5 +81,7 @@ def scene(name):
             settings_panel(),
         ]),
         obj(SETTINGS, [comp("SettingButtonHandler", SteeringMode=PANEL + "Steering/SteeringImage",
-                            Matrics=PANEL + "SpeedUnit/UnitImage")]),
+                            Matrics=PANEL + "SpeedUnit/UnitImage", SteeringText=PANEL + "Steering/Value",
+                            MatricsText=PANEL + "SpeedUnit/Value", GraphicsText=PANEL + "Graphics/Value",
+                            MusicText=PANEL + "Music/Value", savedText=PANEL + "Saved")]),
     ]

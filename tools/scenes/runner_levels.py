@@ -496,11 +496,13 @@ def level6():
     buffer = obj("Buffer", [comp("BoxCollider", isTrigger=True, size=[2, 2, 9])], [
         mesh("Stop", "box", (1.2, 0.6, 0), (0.5, 1.2, 9), (0.85, 0.2, 0.15, 1))], tag="stunt",
         position=(CENTRE_X + 30, 0.5, -560.93))
+    # The cart runs across the track on three rails; the levers move it one rail further away
+    # and back to the middle one.
     levers = [
-        button("LeverLeft", "Rail >", "MineCart", "CallSwitchLaneToLeft", x=300, y=-205, w=130, h=64, size=22,
-               sprite="button_red"),
-        button("LeverCentre", "Rail o", "MineCart", "CallSwitchLaneToCentre", x=420, y=-205, w=110, h=64, size=22,
-               sprite="button_red"),
+        button("LeverLeft", "Cart: far rail", "MineCart", "CallSwitchLaneToLeft", x=375, y=-150, w=180, h=52, size=20,
+               sprite="button_red", text_color=(1, 1, 1, 1)),
+        button("LeverCentre", "Cart: middle rail", "MineCart", "CallSwitchLaneToCentre", x=375, y=-212, w=180, h=52,
+               size=20, sprite="button_red", text_color=(1, 1, 1, 1)),
     ]
     hud = [label("CartHint", "Jump the mine cart at the rails!", 0, -250, 500, 30, size=20, color=(1, 0.9, 0.6, 1))]
     return standard_level(6, extra_world=rails + [cart, buffer], controls=levers, hud=hud, world_buttons=["MineCart"],
