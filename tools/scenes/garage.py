@@ -40,7 +40,7 @@ def scene(name):
                      Locked="Canvas/Lock", busPrices=PRICES, BusPriceText="Canvas/Price",
                      BuyDialog="Canvas/BuyDialog", NotEnoughCashDialog="Canvas/NotEnoughCashDialog",
                      leftButton="Canvas/LeftButton", rightButton="Canvas/RightButton",
-                     VideoButton="Canvas/VideoButton", Bus5="Canvas/Runners/Runner1", Bus6="Canvas/Runners/Runner2",
+                     VideoButton="Canvas/VideoButton", videoNote="Canvas/VideoNote", Bus5="Canvas/Runners/Runner1", Bus6="Canvas/Runners/Runner2",
                      Bus7="Canvas/Runners/Runner3", Bus8="Canvas/Runners/Runner4")]),
         canvas(children=[
             panel("Background", sprite="menu_background", color=(0.55, 0.55, 0.7, 1), stretch=True),
@@ -60,6 +60,7 @@ def scene(name):
             button("BackButton", "Back", G, "BackButtonClicked", x=-330, y=-215, w=200),
             button("VideoButton", "Watch video +500", G, "VideoButtonClicked", x=-330, y=-145, w=240, h=52, size=20,
                    sprite="button_red", text_color=(1, 1, 1, 1), active=False),
+            label("VideoNote", "", -330, -95, 290, 36, size=22, color=(1, 0.85, 0.3, 1), active=False),
             dialog("BuyDialog", "Buy this runner?", [
                 button("YesButton", "Yes", G, "YesButtonClickedBuyDialog", x=-120, y=-60, w=200, sprite="button_green"),
                 button("NoButton", "No", G, "NoButtonClickedBuyDialog", x=120, y=-60, w=200),

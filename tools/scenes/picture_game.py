@@ -222,7 +222,8 @@ def scene(name):
         sprite("BoardFrame", "hog_panel", 0, -0.6, 14.3, 8.9, z=4, color=(1, 1, 1, 0.4), order=-9),
         # A tap behind the board's pictures that finds nothing costs time.
         obj("MissArea", [comp("BoxCollider", size=[30, COVER_H, 0.2]),
-                         function_button(GC, "Error", click=False, effect=False) | {"soundClick": "wrong", "soundSource": GC}],
+                         function_button(GC, "Error", click=False, effect=False) | {"soundClick": "wrong", "soundSource": GC},
+                         comp("HOGMissMark", plate="Canvas/MissMark", mark="Canvas/MissMark/Text")],
             position=(0, COVER_Y, 2)),
         obj("Area", children=[
             obj("Top", position=(0, TOP, 0)),
@@ -232,5 +233,10 @@ def scene(name):
         ]),
         obj("Canvas", [comp("Canvas")], [
             top_bar(), score_bar(), start_screen(), options_screen(), time_up_screen(), game_over_screen(),
+            # The time a miss costs, shown at the tap (HOGMissMark places it).
+            obj("MissMark", [comp("UiRect", anchor=[0, 0], sizeDelta=[120, 56]),
+                             comp("Image", sprite="panel", color=[0.1, 0.05, 0.08, 0.85], raycastTarget=False)], [
+                obj("Text", [comp("UiRect", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
+                             comp("Text", text="-1 s", fontSize=38, color=[1, 0.35, 0.3, 1], raycastTarget=False)])]),
         ]),
     ]
