@@ -188,30 +188,17 @@ void BusSelectionScriptNew::HandleShowResult(rt::ShowResult result) {
         case rt::ShowResult::Finished:
             log().Info("The ad was successfully shown.");
             AddCash(kVideoReward);
-            ShowVideoNote("+500 cash for the video");
+            if (videoNote) videoNote->Say("+500 cash for the video");
             break;
         case rt::ShowResult::Skipped:
             log().Info("The ad was skipped before reaching the end.");
-            ShowVideoNote("Video skipped: no cash");
+            if (videoNote) videoNote->Say("Video skipped: no cash");
             break;
         case rt::ShowResult::Failed:
             log().Error("The ad failed to be shown.");
-            ShowVideoNote("The video could not be shown");
+            if (videoNote) videoNote->Say("The video could not be shown");
             break;
     }
-}
-
-void BusSelectionScriptNew::ShowVideoNote(const char* text) {
-    if (!videoNote) return;
-    level::SetLabel(videoNote, text);
-    level::Show(videoNote->object(), true);
-    StartRoutine(HideVideoNote(videosAnswered_));
-}
-
-rt::Routine BusSelectionScriptNew::HideVideoNote(uint64_t video) {
-    co_await rt::WaitRealSeconds(kVideoNoteSeconds);
-    // A later video's note stays for its own time.
-    if (video == videosAnswered_ && videoNote) level::Show(videoNote->object(), false);
 }
 
 void BusSelectionScriptNew::Cheat() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "frontend/NoteLabel.h"
 #include "frontend/ScreenHelpers.h"
 #include "engine/services/Adverts.h"
 #include "engine/core/Registry.h"
@@ -15,7 +16,6 @@ class BusSelectionScriptNew : public rt::Script {
 public:
     static constexpr int kCharacterCount = 4;
     static constexpr int32_t kVideoReward = 500;
-    static constexpr double kVideoNoteSeconds = 2.5;  // real time the video's outcome stays up
 
     // Scene-set.
     rt::Text* cashText = nullptr;
@@ -28,7 +28,7 @@ public:
     rt::SceneObject* leftButton = nullptr;
     rt::SceneObject* rightButton = nullptr;
     rt::SceneObject* VideoButton = nullptr;
-    rt::Text* videoNote = nullptr;  // what a rewarded video paid, shown for a moment
+    NoteLabel* videoNote = nullptr;  // what a rewarded video paid, shown for a moment
     rt::SceneObject* Bus5 = nullptr;  // the models of characters 1 to 4
     rt::SceneObject* Bus6 = nullptr;
     rt::SceneObject* Bus7 = nullptr;
@@ -62,8 +62,6 @@ private:
     void ShowOwned();
     std::optional<int> Price(int n) const;
     void AddCash(int64_t amount);
-    void ShowVideoNote(const char* text);
-    rt::Routine HideVideoNote(uint64_t video);
 
     int currentBus = 1;
     rt::SceneObject* lockedByName_ = nullptr;  // "locked", for scenes that leave Locked unset

@@ -13,6 +13,7 @@ RT_REGISTER(MainMenuScriptNew) {
     c.Field("MainMenuButtons", &MainMenuScriptNew::MainMenuButtons);
     c.Field("RateUsDialog", &MainMenuScriptNew::RateUsDialog);
     c.Field("ExitDialog", &MainMenuScriptNew::ExitDialog);
+    c.Field("linkNote", &MainMenuScriptNew::linkNote);
     c.Op("ShowRateDialog", &MainMenuScriptNew::ShowRateDialog);
     c.Op("LikeButtonClicked", &MainMenuScriptNew::LikeButtonClicked);
     c.Op("LaterButtonClicked", &MainMenuScriptNew::LaterButtonClicked);
@@ -82,7 +83,11 @@ void MainMenuScriptNew::CloseRateDialog() {
 void MainMenuScriptNew::LikeButtonClicked() {
     store().SetInt(keys::kAlreadyRated, 1);
     CloseRateDialog();
-    engine().OpenURL(RateLink());
+    OpenStoreLink(RateLink());
+}
+
+void MainMenuScriptNew::OpenStoreLink(const std::string& link) {
+    if (!engine().OpenURL(link) && linkNote) linkNote->Say("The store could not be opened here");
 }
 
 void MainMenuScriptNew::LaterButtonClicked() { CloseRateDialog(); }
@@ -115,7 +120,7 @@ void MainMenuScriptNew::NoButtonClicked() {
 
 void MainMenuScriptNew::MoreAppsButtonClicked() {
     level::Play(click_);
-    engine().OpenURL(MoreGamesLink());
+    OpenStoreLink(MoreGamesLink());
 }
 
 void MainMenuScriptNew::EnterGarage(int mode) {

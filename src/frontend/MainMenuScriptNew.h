@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/NoteLabel.h"
 #include "frontend/ScreenHelpers.h"
 #include "engine/services/Adverts.h"
 #include "engine/input/Input.h"
@@ -16,6 +17,7 @@ public:
     rt::SceneObject* MainMenuButtons = nullptr;
     rt::SceneObject* RateUsDialog = nullptr;
     rt::SceneObject* ExitDialog = nullptr;
+    NoteLabel* linkNote = nullptr;  // says so when a store link cannot open
 
     void Start() override;
     void Update() override;
@@ -45,6 +47,7 @@ public:
 private:
     void CloseRateDialog();
     void EnterGarage(int mode);
+    void OpenStoreLink(const std::string& link);
 
     rt::Adverts* adverts_ = nullptr;
     rt::Input* input_ = nullptr;

@@ -1,6 +1,11 @@
 #include "frontend/MainMenuScriptNew.h"
 
+#include <string>
+#include <vector>
+
+#include "Fixture.h"
 #include "FrontendFixture.h"
+#include "engine/ui/Ui.h"
 
 namespace {
 
@@ -197,6 +202,42 @@ TEST_F(MainMenuTest, BackButtonSettingOpensTheGarage) {
     menu().BackButtonSetting();
     EXPECT_EQ(engine().pendingSceneName(), "BusSelection");
     EXPECT_EQ(Clicks(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu as the game ships it: a store link that cannot open says so for a moment.
+class MenuSceneTest : public testing_support::EngineFixture {};
+
+TEST_F(MenuSceneTest, AStoreLinkThatCannotOpenSaysSoForAMoment) {
+    std::vector<std::string> asked;
+    bool opens = false;
+    engine().SetLinkHandler([&](const std::string& url) {
+        asked.push_back(url);
+        return opens;
+    });
+    LoadScene("MainMenu");
+    Frame();
+    auto* menu = engine().FindObjectOfType<MainMenuScriptNew>();
+    ASSERT_NE(menu, nullptr);
+    menu->MoreAppsButtonClicked();
+    Frame();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(Obj("Canvas/LinkNote")->activeSelf());
+    EXPECT_EQ(Comp<rt::Text>("Canvas/LinkNote")->text, "The store could not be opened here");
+    Frames(24, 0.1f);  // 2.4 s
+    EXPECT_TRUE(Obj("Canvas/LinkNote")->activeSelf());
+    Frames(2, 0.1f);  // 2.6 s
+    EXPECT_FALSE(Obj("Canvas/LinkNote")->activeSelf());
+
+    // A link that opens leaves the screen as it is.
+    opens = true;
+    menu->MoreAppsButtonClicked();
+    Frame();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(Obj("Canvas/LinkNote")->activeSelf());
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ def scene(name):
             button("BackButton", "Back", G, "BackButtonClicked", x=-330, y=-215, w=200),
             button("VideoButton", "Watch video +500", G, "VideoButtonClicked", x=-330, y=-145, w=240, h=52, size=20,
                    sprite="button_red", text_color=(1, 1, 1, 1), active=False),
-            label("VideoNote", "", -330, -95, 290, 36, size=22, color=(1, 0.85, 0.3, 1), active=False),
+            with_components(label("VideoNote", "", -330, -95, 290, 36, size=22, color=(1, 0.85, 0.3, 1), active=False),
+                            comp("NoteLabel")),
             dialog("BuyDialog", "Buy this runner?", [
                 button("YesButton", "Yes", G, "YesButtonClickedBuyDialog", x=-120, y=-60, w=200, sprite="button_green"),
                 button("NoButton", "No", G, "NoButtonClickedBuyDialog", x=120, y=-60, w=200),

@@ -61,7 +61,7 @@ def scene(name):
         sound("buttonclick", "click"),
         sound("MMSound", "menu_music", loop=True, play=True, volume=0.8),
         obj(GC, [comp("MainMenuScriptNew", MainMenuButtons="Canvas/MainMenuButtons", RateUsDialog="Canvas/RateUsDialog",
-                      ExitDialog="Canvas/ExitDialog")]),
+                      ExitDialog="Canvas/ExitDialog", linkNote="Canvas/LinkNote")]),
         canvas(children=[
             panel("Background", sprite="menu_background", color=(1, 1, 1, 1), stretch=True),
             label("Title", "LANE RUNNER", 0, 210, 700, 80, size=56, color=(1, 0.85, 0.2, 1)),
@@ -70,6 +70,8 @@ def scene(name):
                 label("Totalcash", " 0", 45, 0, 100, 40, size=22, align=3),
             ], color=(0, 0, 0, 0.45), x=380, y=240, w=180, h=44),
             menu_buttons,
+            with_components(label("LinkNote", "", 0, -160, 520, 40, size=24, color=(1, 0.75, 0.4, 1), active=False),
+                            comp("NoteLabel")),
             dialog("RateUsDialog", "Enjoying the game? Rate us!", [
                 button("LikeButton", "Rate", GC, "LikeButtonClicked", x=-120, y=-50, w=200),
                 button("LaterButton", "Later", GC, "LaterButtonClicked", x=120, y=-50, w=200),

@@ -170,7 +170,10 @@ public:
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Opens an external link: with a window, through xdg-open (no shell); always logged.
-    void OpenURL(const std::string& url);
+    // False when the link cannot open: refused, no program to start, or a phone store's link
+    // on a machine that has no store. A link handler, when set, opens it instead (tests).
+    bool OpenURL(const std::string& url);
+    void SetLinkHandler(std::function<bool(const std::string&)> h) { link_ = std::move(h); }
     const std::vector<std::string>& openedLinks() const { return openedLinks_; }
     // Writes the last drawn frame as a PNG at `factor` times the screen size into the data
     // directory's "captures" folder; only plain file names are taken. The renderer installs
@@ -269,6 +272,7 @@ private:
     bool quitRequested_ = false;
     std::vector<std::string> openedLinks_;
     std::function<bool(const std::string&, int)> capture_;
+    std::function<bool(const std::string&)> link_;
     double physicsAccumulator_ = 0;
     bool inTeardown_ = false;
     FILE* commitTrace_ = nullptr;  // GAME_TRACE_COMMITS: each committed state, for the kill test

@@ -358,24 +358,31 @@ bool Engine::CaptureTo(const std::string& path, int factor) {
     return capture_(path, factor < 1 ? 1 : factor);
 }
 
-void Engine::OpenURL(const std::string& url) {
+bool Engine::OpenURL(const std::string& url) {
     if (!IsAllowedLink(url)) {
         log_.Warning("link refused: " + url);
-        return;
+        return false;
     }
     openedLinks_.push_back(url);
     log_.Info("open link: " + url);
-    if (config_.headless) return;
+    if (link_) return link_(url);
+    if (config_.headless) return true;
+    // A desktop has no phone store to take a store link.
+    if (url.rfind("market:", 0) == 0) {
+        log_.Warning("no store on this machine for " + url);
+        return false;
+    }
     // No shell: the link is one argument of xdg-open.
     const char* prog = "xdg-open";
     char* argv[] = {const_cast<char*>(prog), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) {
         log_.Warning("cannot start xdg-open for " + url);
-        return;
+        return false;
     }
     int status = 0;
     waitpid(pid, &status, WNOHANG);
+    return true;
 }
 
 }  // namespace rt
