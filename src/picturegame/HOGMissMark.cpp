@@ -1,5 +1,6 @@
 #include "picturegame/HOGMissMark.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -35,6 +36,10 @@ void HOGMissMark::OnTap() {
 rt::Routine HOGMissMark::Rise(rt::Vec2 from) {
     const int mine = ++shown_;
     rect_->anchorMin = rect_->anchorMax = {0, 0};
+    // The whole mark stays on the screen, also for a tap at its edge.
+    rt::Vec2 half = rect_->sizeDelta * 0.5f, screen = canvas_->Size();
+    from.x = std::clamp(from.x, half.x, screen.x - half.x);
+    from.y = std::clamp(from.y, half.y, screen.y - half.y - kRiseUnits);
     plate->SetActive(true);
     const double start = time().time;
     for (;;) {

@@ -44,6 +44,13 @@ bool Inside(const rt::Rect& r, float w, float h) {
            r.y + r.height <= h + kTolerancePx;
 }
 
+// Whether `outer` covers all of `inner`.
+bool Covers(const rt::Rect& outer, const rt::Rect& inner) {
+    return inner.x >= outer.x - kTolerancePx && inner.y >= outer.y - kTolerancePx &&
+           inner.x + inner.width <= outer.x + outer.width + kTolerancePx &&
+           inner.y + inner.height <= outer.y + outer.height + kTolerancePx;
+}
+
 bool Overlap(const rt::Rect& a, const rt::Rect& b) {
     float ox = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
     float oy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
@@ -107,11 +114,19 @@ protected:
             EXPECT_TRUE(Inside(c.rect, w, h)) << c.name << " sticks out of the screen: " << Describe(c.rect);
         for (const Control& c : g.texts)
             EXPECT_TRUE(Inside(c.rect, w, h)) << "text " << c.name << " is cut by the screen's edge: " << Describe(c.rect);
-        for (size_t i = 0; i < g.controls.size(); ++i)
-            for (size_t j = i + 1; j < g.controls.size(); ++j)
-                EXPECT_FALSE(Overlap(g.controls[i].rect, g.controls[j].rect))
-                    << g.controls[i].name << " " << Describe(g.controls[i].rect) << " overlaps " << g.controls[j].name
-                    << " " << Describe(g.controls[j].rect);
+        // A control wholly under one drawn after it (a locked level's mark over its button) cannot
+        // be pressed: the one on top is the control there.
+        std::vector<Control> reachable;
+        for (size_t i = 0; i < g.controls.size(); ++i) {
+            bool covered = false;
+            for (size_t j = i + 1; j < g.controls.size() && !covered; ++j) covered = Covers(g.controls[j].rect, g.controls[i].rect);
+            if (!covered) reachable.push_back(g.controls[i]);
+        }
+        for (size_t i = 0; i < reachable.size(); ++i)
+            for (size_t j = i + 1; j < reachable.size(); ++j)
+                EXPECT_FALSE(Overlap(reachable[i].rect, reachable[j].rect))
+                    << reachable[i].name << " " << Describe(reachable[i].rect) << " overlaps " << reachable[j].name
+                    << " " << Describe(reachable[j].rect);
     }
     static std::string Describe(const rt::Rect& r) {
         char s[96];

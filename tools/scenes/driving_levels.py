@@ -135,10 +135,12 @@ def road(route, width, rails=True):
             kids.append(mesh("Kerb%s" % ("L" if side < 0 else "R"), "box", (_r(side * (width / 2 + 0.3)), 0.08, 0),
                              scale=(0.6, 0.16, _r(length + 2 * overlap + 0.3)), color=KERB))
             if rails:
-                # The barrier stands as high as the bus's body: the collider reaches above the rail.
+                # The barrier stands as high as the bus's body: the collider reaches above the rail,
+                # and 1.2 units out from its face, so that a bus at full speed cannot pass through
+                # it between two physics steps.
                 rail = mesh("Rail%s" % ("L" if side < 0 else "R"), "box", (_r(side * (width / 2 + 0.9)), 0.5, 0),
                             scale=(0.3, 1.0, _r(length + 2 * overlap + 0.4)), color=(0.75, 0.77, 0.8, 1),
-                            extra=[comp("BoxCollider", size=[1, 2.5, 1], center=[0, 0.5, 0])])
+                            extra=[comp("BoxCollider", size=[4, 2.5, 1], center=[side * 1.5, 0.5, 0])])
                 kids.append(rail)
         # Dashes down the middle, one per 6 units.
         dashes = max(1, int(length // 6))
@@ -148,8 +150,9 @@ def road(route, width, rails=True):
         out.append(obj("Piece%d" % i, [], kids, position=(_r(cx), 0, _r(cz)), rotation=(0, _r(heading), 0)))
     for name, s_at, turn in (("StartBarrier", 0.0, 180), ("EndBarrier", route.length, 0)):
         x, z, h = route.at(s_at)
+        # The collider stands 3.6 units high and 4 deep behind the block: a bus cannot jump it.
         kids = [mesh("Block", "box", (0, 0.6, 0), scale=(_r(width + 2), 1.2, 0.8), color=(0.95, 0.95, 0.95, 1),
-                     extra=[comp("BoxCollider")])]
+                     extra=[comp("BoxCollider", size=[1, 3, 5], center=[0, 0.75, 2.5])])]
         for i in range(int(width // 2) + 1):
             kids.append(mesh("Stripe%d" % i, "box", (_r(-width / 2 + 0.5 + 2 * i), 0.6, -0.41), scale=(1.0, 1.2, 0.02),
                              color=(0.9, 0.15, 0.1, 1)))
@@ -513,7 +516,7 @@ def _route(n):
 
 LEVELS = {
     # n: title, road width, stops (pick-up, drop-off distances), time, bay length, smooth camera
-    4: dict(title="First Route", width=16.0, places=[(150, 360)], time=60, bay=16.0, smooth=False),
+    4: dict(title="First Route", width=16.0, places=[(150, 360)], time=60, bay=16.0, smooth=False, bay_side=-1),
     7: dict(title="River Bend", width=12.0, places=[(110, 300), (470, 600)], time=40, bay=13.0, smooth=True),
     10: dict(title="Rush Hour", width=10.0, places=[(80, 230), (345, 455), (560, 640)], time=30, bay=11.0, smooth=True),
 }
@@ -524,7 +527,7 @@ def _objective(n, cfg):
     stops_text = "one stop" if k == 1 else "%d stops" % k
     return ["Pick up the passengers at %s (green)" % stops_text,
             "and drop them at the next orange bay.",
-            "%d seconds a trip. Press D, then hold GAS." % cfg["time"]]
+            "%d seconds a trip. Press D, hold GAS, steer, brake." % cfg["time"]]
 
 
 def scene(name):
@@ -541,7 +544,8 @@ def scene(name):
              extra=[comp("BoxCollider")]),
         road(route, width),
         scenery(route, width, seed=n * 7919, keep_clear=[d for pair in cfg["places"] for d in pair]),
-    ] + stops(route, width, lane, cfg["places"], cfg["bay"]) + drive_objects(handle, cfg["smooth"])
+    # Level 4's bays lie in the other lane from the bus's start: reaching them takes steering.
+    ] + stops(route, width, lane * cfg.get("bay_side", 1), cfg["places"], cfg["bay"]) + drive_objects(handle, cfg["smooth"])
     if n != 4:
         world.append(road_works(route, 60 if n == 7 else 40, width))
     camera_extra = []

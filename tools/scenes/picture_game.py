@@ -234,7 +234,7 @@ def scene(name):
         obj("Canvas", [comp("Canvas")], [
             top_bar(), score_bar(), start_screen(), options_screen(), time_up_screen(), game_over_screen(),
             # The time a miss costs, shown at the tap (HOGMissMark places it).
-            obj("MissMark", [comp("UiRect", anchor=[0, 0], sizeDelta=[120, 56]),
+            obj("MissMark", [comp("UiRect", anchor=[0, 0], anchoredPosition=[80, 40], sizeDelta=[120, 56]),
                              comp("Image", sprite="panel", color=[0.1, 0.05, 0.08, 0.85], raycastTarget=False)], [
                 obj("Text", [comp("UiRect", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0]),
                              comp("Text", text="-1 s", fontSize=38, color=[1, 0.35, 0.3, 1], raycastTarget=False)])]),
