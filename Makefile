@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= default
 
-.PHONY: deps build play test test-sanitize fuzz fuzz-corpus soak bench package clean
+.PHONY: deps build play test test-sanitize fuzz fuzz-corpus soak bench package screenshots clean
 
 deps:
 	@tools/install-deps
@@ -50,6 +50,10 @@ soak: build
 # The .deb and .tar.gz packages, into $(BUILD)/packages.
 package: build
 	@cmake --build $(BUILD) --target package
+
+# The README's pictures (docs/pictures), rendered headless by the software renderer.
+screenshots: build
+	tools/screenshots/screenshots $(BUILD)/game docs/pictures
 
 bench: build
 	$(BUILD)/bench/game_bench
