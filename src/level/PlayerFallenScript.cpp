@@ -5,7 +5,6 @@
 #include "level/LevelHelpers.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/FollowCamera.h"
-#include "engine/core/Camera.h"
 
 namespace {
 constexpr const char* kRunnerTag = "Player";
@@ -23,7 +22,7 @@ void PlayerFallenScript::Start() {
     isGameFail = false;
     currentPlayer = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
     controller_ = engine().FindObjectOfType<GameplayScript>();
-    if (rt::Camera* camera = rt::Camera::main(engine())) follow_ = camera->object()->GetComponent<rt::FollowCamera>();
+    follow_ = engine().FindObjectOfType<rt::FollowCamera>();
 }
 
 // A fall: the runner drops as a physics body.

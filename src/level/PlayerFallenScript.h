@@ -34,5 +34,5 @@ public:
 
 private:
     GameplayScript* controller_ = nullptr;
-    rt::FollowCamera* follow_ = nullptr;  // the main camera's, stopped at a fall
+    rt::FollowCamera* follow_ = nullptr;  // the level's follow camera, stopped at a fall
 };

@@ -67,6 +67,8 @@ TEST_F(OutcomeScreensTest, AFallDropsTheRunnerAsABodyAndFailsTheLevel) {
     EXPECT_FALSE(Runner(1)->GetComponent<rt::Animator>()->enabled());
     EXPECT_TRUE(ImageOn("FailedImage"));
     EXPECT_EQ(store().GetInt("UserCash"), 620);
+    // The view stays above the pit instead of following the runner down.
+    EXPECT_FALSE(Comp<rt::FollowCamera>("Camera")->enabled());
 }
 
 TEST_F(OutcomeScreensTest, AHitSwapsTheRunnerForItsRagdollWithItsCry) {

@@ -173,13 +173,15 @@ void Pictures(const fs::path& dir) {
         Canvas c(64, 64);  // tick for found objects: white on a green badge, readable on any background
         c.Shape([](float x, float y) { return Circle(x, y, 32, 32, 31); }, [](float, float) { return Rgba{1, 1, 1, 1}; });
         c.Shape([](float x, float y) { return Circle(x, y, 32, 32, 27); }, [](float, float) { return Rgba{0.1f, 0.55f, 0.2f, 1}; });
-        c.Shape([](float x, float y) {
-            float d1 = std::fabs((y - 40) + (x - 22)) / 1.414f - 5;
-            float d2 = std::fabs((y - 40) - (x - 22) * 1.2f) / 1.56f - 5;
-            float a = (x > 10 && x < 26) ? d1 : 100.0f;
-            float b = (x >= 22 && x < 56) ? d2 : 100.0f;
-            return std::min(a, b);
-        }, [](float, float) { return Rgba{1, 1, 1, 1}; });
+        // The check: a short stroke down to the bottom point, a long one up to the right
+        // (rows grow downwards).
+        auto segment = [](float x, float y, float ax, float ay, float bx, float by) {
+            float dx = bx - ax, dy = by - ay;
+            float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+            return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+        };
+        c.Shape([&](float x, float y) { return std::min(segment(x, y, 17, 33, 28, 44), segment(x, y, 28, 44, 48, 20)) - 5; },
+                [](float, float) { return Rgba{1, 1, 1, 1}; });
         c.Save(dir / "tick.png");
     }
     // Picture-game objects: simple, distinct shapes and colours.

@@ -99,6 +99,18 @@ def dialog_box(name, title, children, title_color=GOLD, w=520, h=330, active=Fal
     return o
 
 
+def _top_left(objects):
+    """The objects anchored together at the top left corner (their places on the 960 x 540
+    reference kept), so the target list stays in one piece on a taller screen."""
+    for o in objects:
+        for c in o["components"]:
+            if c["type"] == "UiRect" and c.get("anchor") == [0.5, 0.5]:
+                x, y = c["anchoredPosition"]
+                c["anchor"] = [0, 1]
+                c["anchoredPosition"] = [x + 480, y - 270]
+    return objects
+
+
 def _hud(n, title, targets):
     """The top bar: level, time with its bar, score, found counter, hints; the list of targets."""
     kids = [
@@ -119,14 +131,14 @@ def _hud(n, title, targets):
             # The tick is the entry's first child: GetObjectScript shows it when the target is found.
             entries.append(image(name, sprite, -440 + 0, 170 - 44 * i, 40, 40, color=col, target=False, children=[
                 image("Tick", "tick", 14, -10, 30, 30, target=False, active=False)]))
-        kids += [
+        kids += _top_left([
             _no_raycast(panel("ListBack", [], color=(0.05, 0.07, 0.14, 0.8), x=-440, y=170 - 22 * (len(targets) - 1),
                               w=56, h=44 * len(targets) + 10)),
             # The counter on a dark plate of its own, readable over a bright sky or track.
             _no_raycast(panel("FoundBack", [], color=(0.05, 0.07, 0.14, 0.85), x=-405, y=207, w=136, h=30)),
             label("FoundCaption", "Found", -432, 207, 70, 26, size=18, color=(0.8, 0.85, 1, 1)),
             label("Found", "0/%d" % len(targets), -360, 207, 70, 26, size=22, color=GOLD, align=3),
-        ] + entries
+        ] + entries)
     else:
         kids.append(label("Found", "", -375, 214, 70, 30, size=22, active=False))
     return obj("HUD", [rect(stretch=True)], kids)
