@@ -42,4 +42,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL opens the GL library only when the window asks for a GPU context, so dpkg-shlibdeps cannot
+# see it; without it the window falls back to drawing in software.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
 include(CPack)
