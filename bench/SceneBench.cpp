@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/services/Quality.h"
 #include "engine/core/Registry.h"
@@ -15,36 +16,6 @@
 long AllocationCount();  // counted by the benchmark program's operator new
 
 namespace {
-
-// An engine on the game's content, its store in memory.
-rt::EngineConfig GameConfig() {
-    rt::EngineConfig config;
-    config.storePath.clear();
-    config.contentDir = BENCH_CONTENT_DIR;
-    return config;
-}
-
-std::vector<std::string> SceneNames() {
-    rt::Engine e(GameConfig());
-    std::string err;
-    e.LoadSceneList(err);
-    return e.sceneList();
-}
-
-std::unique_ptr<rt::Engine> Open(const std::string& scene) {
-    auto e = std::make_unique<rt::Engine>(GameConfig());
-    std::string err;
-    e->LoadSceneList(err);
-    if (!e->LoadSceneNow(scene, err)) return nullptr;
-    e->RunFrame(0.02f);
-    // A level's run starts when its objective dialog is confirmed.
-    if (const rt::ClassInfoBase* info = rt::ClassInfoBase::Find("ObjectiveDialogScript"))
-        if (const rt::OpInfo* ok = info->FindOp("OkButtonClicked"))
-            for (rt::Component* c : e->FindObjectsOfType<rt::Component>())
-                if (&c->Class() == info) ok->call(*c, {});
-    for (int i = 0; i < 30; ++i) e->RunFrame(1.0f / 60);  // reach a steady run
-    return e;
-}
 
 void BM_LoadScene(benchmark::State& state, std::string scene) {
     rt::Engine e(GameConfig());
@@ -61,7 +32,7 @@ void BM_LoadScene(benchmark::State& state, std::string scene) {
 
 // Frames of game time simulated per second of computer time, scripts and physics, no drawing.
 void BM_SimulateFrames(benchmark::State& state, std::string scene) {
-    auto e = Open(scene);
+    auto e = OpenScene(scene);
     if (!e) {
         state.SkipWithError("cannot open the scene");
         return;
@@ -74,7 +45,7 @@ void BM_SimulateFrames(benchmark::State& state, std::string scene) {
 
 // One software frame of the screen at 960 x 540, at the best quality.
 void BM_DrawFrame(benchmark::State& state, std::string scene) {
-    auto e = Open(scene);
+    auto e = OpenScene(scene);
     if (!e) {
         state.SkipWithError("cannot open the scene");
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the frame: the main camera's 3D view (meshes, then sprites), the retained UI, the GUI
 // pass's commands and, over everything, the advert panel. The same code draws for the window
-// and for captures, so a capture is what the player saw.
+// and for captures, so a capture is what the player saw. It draws through a Painter: the
+// software rasterizer, or the painter of a FrameDevice (the GPU) when one is set.
 //
 // The frame is rasterized at the quality level's fraction of the screen size and scaled up to
 // the screen size. Headless, drawing happens only when it is needed: when a capture asks for a

@@ -1,8 +1,9 @@
 #pragma once
 // The OpenGL ES 3.0 functions the GPU renderer calls, loaded through the context's own look-up
 // (SDL_GL_GetProcAddress in the window, eglGetProcAddress headless; emscripten answers the
-// same look-up for WebGL 2), so the engine links no GL library and one table serves an ES 3.0
-// context, a desktop 3.3 core one and WebGL 2. Only calls that all three have are listed.
+// same look-up for WebGL 2 when linked with -sGL_ENABLE_GET_PROC_ADDRESS), so the engine links
+// no GL library and one table serves an ES 3.0 context, a desktop 3.3 core one and WebGL 2.
+// Only calls that all three have are listed.
 //
 // GlState keeps the bindings and switches last set, so that setting one again costs nothing,
 // and counts the real changes and the draw calls of a frame.

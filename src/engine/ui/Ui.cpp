@@ -232,7 +232,10 @@ void UiSystem::CollectDrawOrder(std::vector<SceneObject*>& out) const {
     canvases_.clear();
     for (auto* r : engine().roots())
         if (auto* c = r->GetComponent<Canvas>()) canvases_.push_back({c->sortOrder, r});
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    // By sort order, equal ones in scene order. An insertion sort, as there are few canvases:
+    // std::stable_sort would take a buffer from the heap every frame.
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && canvases_[j].first < canvases_[j - 1].first; --j) std::swap(canvases_[j], canvases_[j - 1]);
     for (auto& [order, root] : canvases_) DrawOrder(root, out);
 }
 

@@ -1,0 +1,94 @@
+// The GPU renderer on every screen at 1920 x 1080: the CPU time to submit one frame (the scene
+// walked, the frame recorded, its buffers sent and its draws issued, without waiting for the
+// GPU), with the draw calls, state changes and allocations of a steady frame; then, for
+// information, the whole frame with the GPU's work (Mesa's llvmpipe here, so on the CPU), and
+// the software frame at the same size beside it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "BenchScenes.h"
+#include "app/HeadlessGpu.h"
+#include "engine/draw/Renderer.h"
+#include "engine/services/Quality.h"
+
+long AllocationCount();  // counted by the benchmark program's operator new
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+// One context for the whole run.
+app::HeadlessGpu* Gpu() {
+    static app::HeadlessGpu* gpu = [] {
+        auto* g = new app::HeadlessGpu;
+        std::string error;
+        if (!g->Open(error)) {
+            std::fprintf(stderr, "no headless GL: %s\n", error.c_str());
+            delete g;
+            return static_cast<app::HeadlessGpu*>(nullptr);
+        }
+        return g;
+    }();
+    return gpu;
+}
+
+void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu) {
+    app::HeadlessGpu* gpu = Gpu();
+    auto e = gpu ? OpenScene(scene, kWidth, kHeight) : nullptr;
+    if (!e) {
+        state.SkipWithError(gpu ? "cannot open the scene" : "no headless GL");
+        return;
+    }
+    e->Get<rt::Quality>()->SetLevel(5);
+    auto* renderer = e->Get<rt::Renderer>();
+    rt::GpuRenderer& device = gpu->renderer();
+    renderer->SetDevice(&device);
+    renderer->DrawFrame(1);  // uploads the meshes, pictures and glyphs
+    device.Finish();
+    long before = AllocationCount();
+    for (auto _ : state) {
+        renderer->DrawFrame(1);
+        if (waitForGpu) {
+            device.Finish();
+        } else {
+            state.PauseTiming();
+            device.Finish();
+            state.ResumeTiming();
+        }
+    }
+    const rt::GpuRenderer::FrameStats& s = device.lastFrame();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["state_changes"] = s.stateChanges;
+    state.counters["meshes"] = s.instances;
+    state.counters["culled"] = s.culled;
+    state.counters["uploads"] = s.uploads;
+    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
+    renderer->SetDevice(nullptr);
+}
+
+void BM_SoftwareFrame(benchmark::State& state, std::string scene) {
+    auto e = OpenScene(scene, kWidth, kHeight);
+    if (!e) {
+        state.SkipWithError("cannot open the scene");
+        return;
+    }
+    e->Get<rt::Quality>()->SetLevel(5);
+    auto* r = e->Get<rt::Renderer>();
+    r->DrawFrame(1);
+    long before = AllocationCount();
+    for (auto _ : state) r->DrawFrame(1);
+    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
+}
+
+const bool kRegistered = [] {
+    for (const std::string& s : SceneNames()) {
+        benchmark::RegisterBenchmark(("BM_GpuSubmit1080/" + s).c_str(), BM_GpuSubmit, s, false)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_GpuFrame1080/" + s).c_str(), BM_GpuSubmit, s, true)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_SoftwareFrame1080/" + s).c_str(), BM_SoftwareFrame, s)->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace
