@@ -60,8 +60,11 @@ bool Gui::Button(Rect r, const std::string& text, const GuiStyle& style) {
 void Gui::Sorted(std::vector<const GuiCommand*>& out) const {
     out.clear();
     for (auto& c : commands_) out.push_back(&c);
-    // Higher depth is drawn first, so lower depth ends on top; issue order breaks ties.
-    std::stable_sort(out.begin(), out.end(), [](const GuiCommand* a, const GuiCommand* b) { return a->depth > b->depth; });
+    // Higher depth is drawn first, so lower depth ends on top; issue order (their place in
+    // commands_) breaks ties. Not std::stable_sort: it takes a heap buffer every frame.
+    std::sort(out.begin(), out.end(), [](const GuiCommand* a, const GuiCommand* b) {
+        return a->depth != b->depth ? a->depth > b->depth : a < b;
+    });
 }
 
 }  // namespace rt
