@@ -58,13 +58,14 @@ void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu) {
             state.ResumeTiming();
         }
     }
+    const double allocations = double(AllocationCount() - before);  // before the counters take theirs
     const rt::GpuRenderer::FrameStats& s = device.lastFrame();
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["state_changes"] = s.stateChanges;
     state.counters["meshes"] = s.instances;
     state.counters["culled"] = s.culled;
     state.counters["uploads"] = s.uploads;
-    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
+    state.counters["allocs_per_frame"] = allocations / double(state.iterations());
     renderer->SetDevice(nullptr);
 }
 
