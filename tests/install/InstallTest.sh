@@ -26,11 +26,11 @@ cmp "$tmp/built/end.png" "$tmp/installed/end.png" || fail "the installed program
 cmp "$tmp/built/store.json" "$tmp/installed/store.json" || fail "the installed program stored other values"
 
 # Around the program: its content with the font and its licence, the desktop entry naming the
-# program and an icon of each size.
+# program, an icon of each size and the software centres' description.
 share=$tmp/prefix/share
 for f in "$share/$name/scenes.json" "$share/$name/fonts/DejaVuSans.ttf" "$share/$name/fonts/DejaVuSans.copyright" \
          "$share/doc/$name/copyright" "$share/icons/hicolor/48x48/apps/$id.png" \
-         "$share/icons/hicolor/256x256/apps/$id.png"; do
+         "$share/icons/hicolor/256x256/apps/$id.png" "$share/metainfo/$id.metainfo.xml"; do
     [ -f "$f" ] || fail "the install lacks $f"
 done
 grep -qx "Exec=$name" "$share/applications/$id.desktop" || fail "the desktop entry does not run $name"

@@ -15,9 +15,12 @@ install(CODE "
 install(DIRECTORY ${GAME_CONTENT}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/${GAME_NAME}
   PATTERN icons EXCLUDE)
 
-# The desktop entry and its icons, named after the application's identifier.
+# The desktop entry, its icons and the software centres' description, named after the
+# application's identifier.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/game.desktop.in ${CMAKE_BINARY_DIR}/package/${GAME_PACKAGE_ID}.desktop @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/${GAME_PACKAGE_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/game.metainfo.xml.in ${CMAKE_BINARY_DIR}/package/${GAME_PACKAGE_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/package/${GAME_PACKAGE_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 48 128 256)
   install(FILES ${GAME_CONTENT}/icons/icon_${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${GAME_PACKAGE_ID}.png)
