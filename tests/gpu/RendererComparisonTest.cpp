@@ -88,6 +88,8 @@ std::unique_ptr<rt::Engine> OpenScene(const std::string& scene, const testing_su
 class RendererComparison : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Mesa's llvmpipe, GPU or not, so the pixels are the same on every machine.
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         gpu_ = new app::HeadlessGpu;
         if (!gpu_->Open(error_)) {
             delete gpu_;
@@ -182,6 +184,7 @@ int RunGame(const std::string& arguments) {
 // The command line: `--renderer gl` draws headless captures on the GPU and says so in the log;
 // an unknown renderer is refused.
 TEST(RendererOption, HeadlessGlCaptureAndBadName) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     testing_support::TempDir dir;
     std::string common = "--headless --data-dir " + dir.path() + " --frames 3 --width 320 --height 180";
     ASSERT_EQ(RunGame(common + " --renderer gl --capture 2:gl.png --log " + dir.File("log.txt")), 0);
