@@ -114,9 +114,7 @@ void GameplayScript::PointFollowCamera() {
 }
 
 void GameplayScript::ApplySettings() {
-    int32_t music = store().GetInt(keys::kMusicControl, keys::kDefaultMusic);
-    if (audio && music == keys::kMusicOff) audio->volume = 0;
-    if (audio && music == keys::kMusicOn) audio->volume = 1;
+    level::ApplyMusicSetting(store(), audio);
 
     auto* quality = engine().Get<rt::Quality>();
     if (!quality) return;

@@ -39,6 +39,15 @@ inline void SetLabel(rt::Text* label, std::string text) {
     if (label) label->text = std::move(text);
 }
 
+// The music setting on a scene's music: "MusicControl" on (1) plays it at full volume, off (2)
+// silences it; other values leave the volume alone.
+inline void ApplyMusicSetting(const rt::Store& store, rt::AudioSource* music) {
+    if (!music) return;
+    int32_t setting = store.GetInt(keys::kMusicControl, keys::kDefaultMusic);
+    if (setting == keys::kMusicOff) music->volume = 0;
+    if (setting == keys::kMusicOn) music->volume = 1;
+}
+
 // The click sound of the buttons: the audio source of the scene object "buttonclick".
 inline constexpr const char* kClickSoundObject = "buttonclick";
 inline rt::AudioSource* FindClickSound(rt::Engine& engine) {

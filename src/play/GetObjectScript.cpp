@@ -70,7 +70,8 @@ void GetObjectScript::ResetLevel() {
 void GetObjectScript::OnTap() {
     const std::string& tag = object()->tag();
     if (tag != Target1) {
-        WrongTap();
+        // With only the last target left (the final find armed) a wrong tap does nothing.
+        if (!isGameComp) WrongTap();
         return;
     }
     int entry = TargetIndex(tag);

@@ -38,6 +38,10 @@ void CamSmoothFollow::Start() {
 void CamSmoothFollow::LateUpdate() {
     if (!target) return;
     const float dt = time().deltaTime;
+    // A frozen game (time scale 0) holds the camera where it stands. Its heading is read back
+    // from its own rotation, which the aim above the centre of mass tilts off the heading it was
+    // placed at: run at a frame time of 0 the step would still walk the camera round.
+    if (dt <= 0) return;
     const rt::Vec3 pos = target->position();
     if (reset) {
         lastPos = pos;
@@ -45,14 +49,11 @@ void CamSmoothFollow::LateUpdate() {
         currentVelocity = target->forward() * 2.0f;
         reset = false;
     }
-    // A frozen frame measures nothing (and must not divide by a zero frame time).
-    if (dt > 0) {
-        rt::Vec3 measured = (pos - lastPos) / dt;
-        measured.y = 0;
-        if (measured.Length() > kMinTrackedSpeed) {
-            currentVelocity = rt::Lerp(currentVelocity, measured, rt::Clamp01(velocityDamping * dt));
-            wantedRotationAngle = std::atan2(currentVelocity.x, currentVelocity.z) * rt::kRadToDeg;
-        }
+    rt::Vec3 measured = (pos - lastPos) / dt;
+    measured.y = 0;
+    if (measured.Length() > kMinTrackedSpeed) {
+        currentVelocity = rt::Lerp(currentVelocity, measured, rt::Clamp01(velocityDamping * dt));
+        wantedRotationAngle = std::atan2(currentVelocity.x, currentVelocity.z) * rt::kRadToDeg;
     }
     lastPos = pos;
     if (!followVelocity) wantedRotationAngle = target->eulerAngles().y;

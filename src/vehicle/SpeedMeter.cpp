@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/store/Store.h"
+#include "vehicle/SpeedPublisher.h"
 
 RT_REGISTER(SpeedMeter) {
     c.Field("minSpeed", &SpeedMeter::minSpeed);
@@ -12,12 +13,19 @@ RT_REGISTER(SpeedMeter) {
     c.Field("minangle", &SpeedMeter::minangle);
     c.Field("maxAngle", &SpeedMeter::maxAngle);
     c.Field("busSpeedText", &SpeedMeter::busSpeedText);
+    c.Field("unitText", &SpeedMeter::unitText);
     c.Field("needle", &SpeedMeter::needle);
 }
 
 void SpeedMeter::Start() {
     isKmh = false;
     isMph = false;
+    if (!unitText) return;
+    switch (SpeedPublisher::UnitOf(store().GetInt(keys::kMatricsControl, 0))) {
+        case SpeedPublisher::kUnitKmh: unitText->text = "km/h"; break;
+        case SpeedPublisher::kUnitMph: unitText->text = "mph"; break;
+        default: break;  // an unknown unit publishes nothing: the scene's caption stays
+    }
 }
 
 void SpeedMeter::Update() {

@@ -1,6 +1,7 @@
 #pragma once
 // The speed readout: shows the stored "BusSpeed" (pre-scaled for the chosen unit) times three,
-// as a whole number, every frame, and works out where a needle gauge would point.
+// as a whole number, every frame, and works out where a needle gauge would point. Its unit
+// label names the unit the publisher stores in ("km/h" or "mph").
 #include <string>
 
 #include "level/Keys.h"
@@ -19,6 +20,7 @@ public:
     float maxAngle = -160;      // needle angle at the upper bound, degrees
     float finalAngle = 0;       // the needle angle for the speed shown
     rt::Text* busSpeedText = nullptr;
+    rt::Text* unitText = nullptr;       // the unit's name, set when the scene starts
     rt::SceneObject* needle = nullptr;  // the readout works the angle out but turns no needle
     bool isKmh = false;
     bool isMph = false;

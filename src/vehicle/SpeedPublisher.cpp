@@ -12,9 +12,9 @@ void SpeedPublisher::Update() {
 }
 
 void SpeedPublisher::Publish(float speed) {
-    switch (store().GetInt(unitKey_, 0)) {
+    switch (UnitOf(store().GetInt(unitKey_, 0))) {
         case kUnitMph: store().SetFloat(speedKey_, speed * kMphScale); break;
         case kUnitKmh: store().SetFloat(speedKey_, speed); break;
-        default: break;  // no unit chosen: the readout keeps the last stored speed
+        default: break;  // an unknown unit: the readout keeps the last stored speed
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The speed publisher: stores the driven vehicle's signed forward speed under "BusSpeed",
 // scaled for the unit chosen in the settings ("MatricsControl" 1 miles per hour: times 0.6;
-// 2 kilometres per hour: as it is). With no unit chosen nothing is stored. It reads the speed
-// the vehicle refreshed after its last physics step, once per frame before the readouts look.
+// 2 kilometres per hour: as it is). A profile that never chose a unit (0) drives in kilometres
+// per hour; any other stored value stores nothing. It reads the speed the vehicle refreshed
+// after its last physics step, once per frame before the readouts look.
 #include <string>
 
 #include "level/Keys.h"
@@ -15,6 +16,8 @@ public:
     static constexpr int kUnitMph = 1;
     static constexpr int kUnitKmh = 2;
     static constexpr float kMphScale = 0.6f;
+    // The unit a stored "MatricsControl" stands for: kUnitMph, kUnitKmh, or 0 for none.
+    static constexpr int UnitOf(int stored) { return stored == 0 ? kUnitKmh : stored == kUnitMph || stored == kUnitKmh ? stored : 0; }
 
     // The vehicle whose speed is published; unset: the vehicle the level selected.
     rt::VehiclePhysics* vehicle = nullptr;

@@ -18,7 +18,9 @@
 #include "engine/core/Component.h"
 #include "engine/base/Log.h"
 #include "engine/core/Registry.h"
+#include "engine/audio/Audio.h"
 #include "engine/ui/Ui.h"
+#include "level/Keys.h"
 
 namespace {
 
@@ -84,6 +86,24 @@ TEST_P(SceneWiringTest, LoadsCleanlyAndEveryBindingReachesAnOperation) {
         ExpectWired(where + " onDown", trigger->onDown);
         ExpectWired(where + " onDrag", trigger->onDrag);
         ExpectWired(where + " onUp", trigger->onUp);
+    }
+}
+
+// The music setting reaches every scene's music (looping sounds that play by themselves). The
+// picture game is left out: its music follows the game's own sound toggle ("MusicVolume").
+TEST_P(SceneWiringTest, MusicFollowsTheMusicSetting) {
+    const std::string& name = GetParam();
+    if (name == "PictureGame") GTEST_SKIP() << "the picture game's music follows its own toggle";
+    for (int setting : {keys::kMusicOff, keys::kMusicOn}) {
+        SCOPED_TRACE("MusicControl " + std::to_string(setting));
+        MakeEngine();
+        store().SetInt(keys::kMusicControl, setting);
+        LoadScene(name);
+        Frame();
+        for (rt::AudioSource* source : engine().FindObjectsOfType<rt::AudioSource>(true)) {
+            if (!source->loop || !source->playOnAwake || !source->isActiveAndEnabled()) continue;
+            EXPECT_EQ(source->volume, setting == keys::kMusicOff ? 0.0f : 1.0f) << source->object()->Path();
+        }
     }
 }
 

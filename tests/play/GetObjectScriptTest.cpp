@@ -183,14 +183,17 @@ TEST_F(HiddenObjectTest, TheLastFindCompletesALevelWithoutAFinishAndASingleTarge
     }
 }
 
-TEST_F(HiddenObjectTest, WrongTapsStillCountWhileTheLastTargetIsLeft) {
+TEST_F(HiddenObjectTest, WrongTapsDoNothingWhileOnlyTheLastTargetIsLeft) {
     StartLevel(300, 0, 1);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         Tap("Decoy");
+        EXPECT_FALSE(Shown("Canvas/Warning"));
         Frame(kFrame);
     }
     RunFor(4.0f, kFrame);
-    EXPECT_EQ(Plays("LevelFailsound"), 1);
+    EXPECT_EQ(ads().interstitialsShown(), 0);
+    EXPECT_FALSE(GameplayScript::isGameComplete);
+    EXPECT_EQ(Plays("LevelFailsound"), 0);
 }
 
 TEST_F(HiddenObjectTest, AnObjectShownLaterDoesNotUndoTheFinds) {

@@ -99,13 +99,21 @@ TEST_F(CamSmoothFollowTest, AimsAboveTheCentreOfMass) {
     EXPECT_NEAR(f.z, toAim.z, 1e-4f);
 }
 
-TEST_F(CamSmoothFollowTest, FrozenFrameKeepsTheCameraFinite) {
-    Load();
-    Frame(kDt);
+TEST_F(CamSmoothFollowTest, FrozenGameHoldsTheCameraStill) {
+    // A bus whose centre of mass sits off its middle, as after the fail dialog froze the game:
+    // the camera's own heading is tilted by that aim, and must not walk it round while frozen.
+    LoadJson(R"({"version":1,"objects":[
+        {"name":"Bus","components":[{"type":"Rigidbody","useGravity":false,"centerOfMass":[1.5,0.5,2]}]},
+        {"name":"Camera","components":[{"type":"CamSmoothFollow","target":"Bus"}]}]})");
+    rt::SceneObject* camera = Obj("Camera");
+    Frames(20, kDt);
     engine().SetTimeScale(0);
-    Obj("Bus1")->SetPosition({3, 0, 0});
-    Frame(kDt);
-    rt::Vec3 p = camera->position();
+    Obj("Bus")->SetPosition({3, 0, 0});  // even a target moved while frozen
+    const rt::Vec3 p = camera->position();
+    const rt::Quat r = camera->rotation();
+    Frames(100, kDt);
+    EXPECT_EQ(camera->position(), p);
+    EXPECT_EQ(camera->rotation(), r);
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
 

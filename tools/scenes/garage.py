@@ -35,7 +35,7 @@ def scene(name):
     return [
         camera(background=(0.12, 0.14, 0.22, 1)),
         sound("buttonclick", "click"),
-        sound("MenuMusic", "menu_music", loop=True, play=True, volume=0.8),
+        music_setting(sound("MenuMusic", "menu_music", loop=True, play=True, volume=0.8)),
         obj(G, [comp("BusSelectionScriptNew", cashText="Canvas/CashBar/Cash", BuyButton="Canvas/BuyButton",
                      Locked="Canvas/Lock", busPrices=PRICES, BusPriceText="Canvas/Price",
                      BuyDialog="Canvas/BuyDialog", NotEnoughCashDialog="Canvas/NotEnoughCashDialog",
@@ -58,8 +58,6 @@ def scene(name):
                    text_color=(1, 1, 1, 1), active=False),
             button("SelectButton", "Select", G, "SelectButtonClicked", x=330, y=-215, w=200, sprite="button_green"),
             button("BackButton", "Back", G, "BackButtonClicked", x=-330, y=-215, w=200),
-            button("VideoButton", "Watch video +500", G, "VideoButtonClicked", x=-330, y=-145, w=240, h=52, size=20,
-                   sprite="button_red", text_color=(1, 1, 1, 1), active=False),
             with_components(label("VideoNote", "", -330, -95, 290, 36, size=22, color=(1, 0.85, 0.3, 1), active=False),
                             comp("NoteLabel")),
             dialog("BuyDialog", "Buy this runner?", [
@@ -69,5 +67,9 @@ def scene(name):
             dialog("NotEnoughCashDialog", "Not enough cash.\nPlay levels or watch a video to earn more.", [
                 button("OkButton", "OK", G, "OkButtonNotEnoughCash", x=0, y=-60, w=200),
             ]),
+            # Over the dialogs: a video can be watched in any state, and the not-enough-cash dialog
+            # tells the player to watch one.
+            button("VideoButton", "Watch video +500", G, "VideoButtonClicked", x=-330, y=-145, w=240, h=52, size=20,
+                   sprite="button_red", text_color=(1, 1, 1, 1), active=False),
         ]),
     ]

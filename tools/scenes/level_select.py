@@ -34,7 +34,7 @@ def scene(name):
         camera(background=(0.12, 0.14, 0.22, 1)),
         sound("buttonclick", "click"),
         sound("Locked", "wrong"),
-        sound("MenuMusic", "menu_music", loop=True, play=True, volume=0.8),
+        music_setting(sound("MenuMusic", "menu_music", loop=True, play=True, volume=0.8)),
         obj(CONTROLLER, [comp("LevelSelectionScript")]),
         canvas(children=[
             panel("Background", sprite="menu_background", color=(0.55, 0.55, 0.7, 1), stretch=True),

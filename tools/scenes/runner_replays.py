@@ -125,7 +125,7 @@ def finish_frames(L, start):
 # these exact inputs), and what else the run must show.
 SCORES = {"Level1_Finish": 1122, "Level2_Finish": 1818, "Level3_Finish": 2718, "Level5_Finish": 3240,
           "Level6_Finish": 4224, "Level8_Finish": 5030, "Level9_Finish": 6530, "Level1_LastFind": 604,
-          "Level1_WrongTaps": 0, "Level2_PitFall": 107}
+          "Level1_WrongTapsLastTarget": 604, "Level1_WrongTaps": 0, "Level2_PitFall": 107}
 PENALTY = {"Level2_Finish": 100}  # one cone knocked over on purpose
 LOGS = {"Level1_Finish": ["Swipe UP", "jumping false"], "Level2_Finish": ["cash deducted", "400"],
         "Level5_Finish": ["Found a swipe!  Direction: Down", "Swipe Left"], "Level6_Finish": ["santa", "jumping false"],
@@ -136,7 +136,7 @@ def expect_outcome(name, replay, won):
     """The stored score and cash, and the dialog's reward label, as the run must leave them."""
     score = SCORES[name]
     cash = START_CASH - PENALTY.get(name, 0) + score
-    if name == "Level1_LastFind":
+    if name in ("Level1_LastFind", "Level1_WrongTapsLastTarget"):
         cash += 100 * len(LAYOUTS[1]["targets"])
     e = replay["expect"]
     e["store"].update({"CurrentScore": score, "UserCash": cash})
@@ -187,6 +187,21 @@ def main():
                    "text": {"Canvas/HUD/Found": "4/4"},
                    "store": {"totalLevels": 2, "TotalScore": START_CASH + 100 * len(L["targets"])}}})
     names.append("Level1_LastFind")
+    # Level 1 with only the last target left: three wrong taps on a decoy do nothing, and the last
+    # find still completes the level.
+    ev, start = opening(1, tutorial=True)
+    ev += route(L, start) + taps(L, start, range(len(L["targets"])))
+    z, _ = L["decoys"][-1]
+    first = frame_at(z - 14.0, start)
+    ev += [{"frame": first + 10 * i, "type": "tap", "path": "Decoy%d" % len(L["decoys"])} for i in range(3)]
+    write("Level1_WrongTapsLastTarget", {
+        "scene": "Level1", "set": {"CurrentLevel": 1, "totalLevels": 1, "UserCash": START_CASH},
+        "version": 1, "dt": DT, "frames": last + int(8.2 / DT), "events": sorted(ev, key=lambda e: e["frame"]),
+        "expect": {"scene": "Level1", "active": {"Canvas/GameCompleteDialog": True, "Canvas/GameFailDialog": False,
+                                                  "HiddenFour": False, "Canvas/HUD/Four/Tick": True},
+                   "text": {"Canvas/HUD/Found": "4/4"},
+                   "store": {"totalLevels": 2, "TotalScore": START_CASH + 100 * len(L["targets"])}}})
+    names.append("Level1_WrongTapsLastTarget")
     # Level 1 lost by three wrong taps on the same decoy.
     ev, start = opening(1, tutorial=True)
     ev += route(L, start)

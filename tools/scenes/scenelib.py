@@ -80,6 +80,12 @@ def sound(name, clip, loop=False, play=False, volume=1.0):
     return obj(name, [comp("AudioSource", clip=clip, loop=loop, playOnAwake=play, volume=volume)])
 
 
+def music_setting(music):
+    """A screen's music that follows the music setting."""
+    music["components"].append(comp("MusicSetting"))
+    return music
+
+
 def camera(name="Main Camera", position=(0, 3, -8), rotation=(15, 0, 0), ortho=False, size=5, background=(0.45, 0.62, 0.85, 1),
            extra=()):
     c = comp("Camera", orthographic=ortho, orthographicSize=size, background=list(background))
