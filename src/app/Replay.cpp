@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/services/Adverts.h"
+#include "engine/store/Store.h"
 #include "engine/core/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
@@ -42,6 +43,15 @@ bool Number(const rt::Json& j, const char* key, float& out) {
 }
 
 }  // namespace
+
+rt::Json StoredValues(const rt::Store& store) {
+    rt::Json j = rt::Json::object();
+    for (auto& [key, value] : store.All()) {
+        if (auto* i = std::get_if<int32_t>(&value)) j[key] = *i;
+        else j[key] = std::get<float>(value);
+    }
+    return j;
+}
 
 rt::Json EventToJson(const ReplayEvent& e) {
     rt::Json j = {{"frame", e.frame}};
@@ -120,6 +130,30 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
             return false;
         }
         frames_ = j["frames"].get<long>();
+    }
+    scene_.clear();
+    sets_.clear();
+    if (j.contains("scene")) {
+        if (!j["scene"].is_string() || j["scene"].get<std::string>().empty()) {
+            error = name + ": /scene: expected a scene name";
+            return false;
+        }
+        scene_ = j["scene"].get<std::string>();
+    }
+    if (j.contains("set")) {
+        if (!j["set"].is_object()) {
+            error = name + ": /set: expected an object of stored values";
+            return false;
+        }
+        for (auto& [key, value] : j["set"].items()) {
+            bool whole = value.is_number_integer() && value.get<long long>() >= INT32_MIN && value.get<long long>() <= INT32_MAX;
+            bool real = value.is_number_float() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) <= 3.4e38;
+            if (key.empty() || !(whole || real)) {
+                error = name + ": /set/" + key + ": expected a 32-bit integer or a finite number";
+                return false;
+            }
+            sets_.emplace_back(key, value);
+        }
     }
     if (!j.contains("events") || !j["events"].is_array()) {
         error = name + ": /events: expected a list of events";

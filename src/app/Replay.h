@@ -24,6 +24,10 @@ struct ReplayEvent {
     size_t index = 0;          // position in the file, for messages
 };
 
+// Every stored value as one JSON object ({"UserCash": 500, "MusicVolume": 1.0}): the store dump
+// and a replay's "set".
+rt::Json StoredValues(const rt::Store& store);
+
 // The event as a replay file writes it (the form Replay::Parse reads).
 rt::Json EventToJson(const ReplayEvent& e);
 
@@ -38,6 +42,10 @@ public:
     float frameTime() const { return frameTime_; }
     long frames() const { return frames_; }
     const std::vector<ReplayEvent>& events() const { return events_; }
+    // The scene the replay starts in ("" when it names none) and the stored values it starts
+    // from, written before its first frame.
+    const std::string& scene() const { return scene_; }
+    const std::vector<std::pair<std::string, rt::Json>>& sets() const { return sets_; }
 
 private:
     bool Tap(rt::Engine& engine, const ReplayEvent& e, std::string& error);
@@ -46,6 +54,8 @@ private:
     long lastFrame_ = -1;
     long frames_ = -1;
     std::vector<ReplayEvent> events_;  // in frame order
+    std::string scene_;
+    std::vector<std::pair<std::string, rt::Json>> sets_;  // key, integer or float
     size_t next_ = 0;
 };
 

@@ -64,6 +64,7 @@ bool Session::Open(std::string& error) {
     }
     if (!ApplySets(error)) return false;
     std::string scene = options_.scene;
+    if (scene.empty() && replay_) scene = replay_->scene();
     if (scene.empty()) {
         if (engine_->sceneList().empty()) {
             error = "the scene list is empty";
@@ -74,7 +75,13 @@ bool Session::Open(std::string& error) {
     return engine_->LoadSceneNow(scene, error);
 }
 
+// The replay's stored values first, then the command line's (which win where both give a key).
 bool Session::ApplySets(std::string& error) {
+    if (replay_)
+        for (auto& [key, value] : replay_->sets()) {
+            if (value.is_number_integer()) engine_->store().SetInt(key, int32_t(value.get<long long>()));
+            else engine_->store().SetFloat(key, value.get<float>());
+        }
     for (auto& s : options_.sets) {
         size_t eq = s.find('=');
         if (eq == std::string::npos || eq == 0) {
@@ -111,11 +118,15 @@ int Session::Play(std::string& error) {
     return WriteDumps(error) ? 0 : 1;
 }
 
+// A replay runs a second past its last event unless it gives its length.
+long Session::ReplayFrames() const {
+    if (!replay_) return 0;
+    return replay_->frames() >= 0 ? replay_->frames() : replay_->lastFrame() + 1 + long(1.0f / replay_->frameTime());
+}
+
 int Session::PlayHeadless(std::string& error) {
     long frames = options_.frames >= 0 ? options_.frames : 600;
-    // A replay runs a second past its last event unless it gives its length.
-    if (replay_ && options_.frames < 0)
-        frames = replay_->frames() >= 0 ? replay_->frames() : replay_->lastFrame() + 1 + long(1.0f / replay_->frameTime());
+    if (replay_ && options_.frames < 0) frames = ReplayFrames();
     float dt = replay_ && replay_->frameTime() > 0 ? replay_->frameTime() : options_.dt;
     if (options_.renderer == "gl") {
         gpu_ = std::make_unique<HeadlessGpu>();
@@ -145,12 +156,16 @@ int Session::PlayHeadless(std::string& error) {
 int Session::PlayWindow(std::string& error) {
     Window window(*engine_, dataDir_);
     if (!window.Open(options_, error)) return 1;
-    // A replay in the window runs at its own frame time; otherwise frames take real time.
+    // A replay in the window runs at its own frame time, fed by nothing but its events, as
+    // headless; once it is over the player takes over and frames take real time.
     float replayDt = replay_ && replay_->frameTime() > 0 ? replay_->frameTime() : 0;
+    const long replayFrames = ReplayFrames();
     for (long f = 0; options_.frames < 0 || f < options_.frames; ++f) {
         float seconds = 0;
+        const bool replaying = f < replayFrames;
+        window.SetPlayerInput(!replaying);
         if (!window.BeginFrame(seconds)) break;
-        if (replay_) {
+        if (replaying) {
             if (!replay_->ApplyFrame(*engine_, f, error)) return 1;
             seconds = replayDt;
         }
@@ -177,13 +192,8 @@ bool Session::TakeCaptures(long frame, std::string& error) {
 
 bool Session::WriteDumps(std::string& error) {
     if (!options_.dumpStore.empty()) {
-        rt::Json j = rt::Json::object();
-        for (auto& [k, v] : engine_->store().All()) {
-            if (auto* i = std::get_if<int32_t>(&v)) j[k] = *i;
-            else j[k] = std::get<float>(v);
-        }
         std::ofstream out(options_.dumpStore);
-        out << j.dump(2) << "\n";
+        out << StoredValues(engine_->store()).dump(2) << "\n";
         if (!out) {
             error = "cannot write " + options_.dumpStore;
             return false;

@@ -25,6 +25,7 @@ public:
 private:
     bool ApplySets(std::string& error);
     bool WriteDumps(std::string& error);
+    long ReplayFrames() const;
     int PlayHeadless(std::string& error);
     int PlayWindow(std::string& error);
     bool TakeCaptures(long frame, std::string& error);

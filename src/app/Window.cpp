@@ -68,7 +68,6 @@ bool Window::Open(const Options& options, std::string& error) {
     if (!gpu_ && !OpenSoftware(options, flags, error)) return false;
     UpdateScreenSize();
     input_ = engine_.Get<rt::Input>();
-    if (input_) input_->SetPointerIsFinger(true);
     if (auto* r = engine_.Get<rt::Renderer>()) {
         r->SetDrawEveryFrame(true);
         r->SetDevice(gpu_.get());
@@ -210,6 +209,10 @@ void Window::Present() {
 // ---------------------------------------------------------------- events
 
 void Window::Handle(const SDL_Event& e) {
+    bool input = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONUP ||
+                 e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP ||
+                 e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;
+    if (input && !playerInput_) return;
     switch (e.type) {
         case SDL_QUIT:
             // Closing the window quits the game as its own quit would.
@@ -255,12 +258,8 @@ void Window::Pointer(int action, float windowX, float windowY) {
     rt::Vec2 p = ToScreen(windowX, windowY);
     if (action == kDown) {
         pointerHeld_ = true;
-        // The advert panel's close button takes its press and skips the advert.
-        auto* ads = engine_.Get<rt::Adverts>();
-        rt::Rect close = rt::Renderer::AdvertCloseButton(engine_.screenWidth(), engine_.screenHeight());
-        if (ads && ads->showing() && close.Contains({p.x, float(engine_.screenHeight()) - p.y})) {
+        if (PressClosesAdvert(p)) {
             swallowPointer_ = true;
-            SkipAdvert();
             return;
         }
     }
@@ -279,6 +278,16 @@ void Window::Pointer(int action, float windowX, float windowY) {
     Record(e);
 }
 
+// The advert panel's close button takes its press and skips the advert (the rest of a showing
+// advert takes every press too: the game gets no input while it is covered).
+bool Window::PressClosesAdvert(rt::Vec2 p) {
+    auto* ads = engine_.Get<rt::Adverts>();
+    rt::Rect close = rt::Renderer::AdvertCloseButton(engine_.screenWidth(), engine_.screenHeight());
+    if (!ads || !ads->showing() || !close.Contains({p.x, float(engine_.screenHeight()) - p.y})) return false;
+    SkipAdvert();
+    return true;
+}
+
 void Window::SkipAdvert() {
     engine_.Get<rt::Adverts>()->Finish(rt::ShowResult::Skipped);
     ReplayEvent e;
@@ -293,6 +302,9 @@ void Window::HandleTouch(const SDL_TouchFingerEvent& t) {
     int slot = -1;
     for (int i = 1; i < kFingers; ++i)
         if (fingerUsed_[i] && fingers_[i] == t.fingerId) slot = i;
+    rt::Vec2 p{t.x * float(engine_.screenWidth()), (1.0f - t.y) * float(engine_.screenHeight())};
+    // A finger that closes the advert gets no slot: the rest of its touch goes nowhere.
+    if (slot < 0 && t.type == SDL_FINGERDOWN && PressClosesAdvert(p)) return;
     if (slot < 0 && t.type == SDL_FINGERDOWN)
         for (int i = 1; i < kFingers && slot < 0; ++i)
             if (!fingerUsed_[i]) {
@@ -301,7 +313,6 @@ void Window::HandleTouch(const SDL_TouchFingerEvent& t) {
                 fingers_[i] = t.fingerId;
             }
     if (slot < 0) return;
-    rt::Vec2 p{t.x * float(engine_.screenWidth()), (1.0f - t.y) * float(engine_.screenHeight())};
     rt::TouchPhase phase = t.type == SDL_FINGERDOWN ? rt::TouchPhase::Began
                            : t.type == SDL_FINGERUP ? rt::TouchPhase::Ended
                                                     : rt::TouchPhase::Moved;
@@ -326,6 +337,12 @@ void Window::HandleKey(const SDL_KeyboardEvent& k, bool down) {
     }
     rt::Key key;
     if (!input_ || k.repeat || !KeyOf(k.keysym.sym, key)) return;
+    // The back key closes a showing advert, as on a phone.
+    auto* ads = engine_.Get<rt::Adverts>();
+    if (down && key == rt::Key::Escape && ads && ads->showing()) {
+        SkipAdvert();
+        return;
+    }
     held_[size_t(key)] = down;
     if (down) {
         input_->QueueKeyDown(key);
@@ -366,6 +383,8 @@ void Window::ToggleRecording() {
     recordSeconds_ = 0;
     recorded_.clear();
     recordScene_ = engine_.sceneName();
+    // The stored values the recording starts from, so that the file plays by itself.
+    recordSet_ = StoredValues(engine_.store());
     // The state a replay starts from that is not in the input: the tilt and the adverts.
     ReplayEvent tilt;
     tilt.type = ReplayEvent::Type::Tilt;
@@ -398,11 +417,11 @@ void Window::WriteRecording() {
     // Played back at a fixed frame time: the mean of the recorded frames.
     double dt = recordFrame_ > 0 ? recordSeconds_ / double(recordFrame_) : 1.0 / 60.0;
     dt = std::clamp(dt, 1e-4, 1.0);
-    rt::Json j = {{"version", 1}, {"dt", dt}, {"frames", recordFrame_}, {"events", events}};
+    rt::Json j = {{"version", 1}, {"scene", recordScene_}, {"set", recordSet_}, {"dt", dt}, {"frames", recordFrame_},
+                  {"events", events}};
     std::ofstream out(path);
     out << j.dump(2) << "\n";
-    if (out) engine_.log().Info("replay written to " + path.string() + " (play it with --scene " + recordScene_ +
-                                " --replay " + path.string() + ")");
+    if (out) engine_.log().Info("replay written to " + path.string() + " (play it with --replay " + path.string() + ")");
     else engine_.log().Warning("cannot write the replay " + path.string());
 }
 

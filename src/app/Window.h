@@ -33,6 +33,8 @@ public:
     bool BeginFrame(float& seconds);
     // Shows the frame just drawn and moves the recorder on.
     void EndFrame(float seconds);
+    // Off while a replay plays: the mouse, fingers and keys of the player are not fed in.
+    void SetPlayerInput(bool on) { playerInput_ = on; }
 
 private:
     void Handle(const SDL_Event& e);
@@ -40,6 +42,7 @@ private:
     void HandleTouch(const SDL_TouchFingerEvent& t);
     void Pointer(int action, float windowX, float windowY);
     void UpdateTilt();
+    bool PressClosesAdvert(rt::Vec2 screenPoint);
     void SkipAdvert();
     rt::Vec2 ToScreen(float windowX, float windowY) const;  // origin bottom left
     void Present();
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<SdlAudio> audio_;
 
     bool focused_ = true, shown_ = true, closed_ = false;
+    bool playerInput_ = true;
     bool resumed_ = true;  // the next frame takes no time
     Uint64 lastCounter_ = 0;
     bool pointerHeld_ = false;
@@ -80,6 +84,7 @@ private:
 
     bool recording_ = false;
     std::string recordScene_;
+    rt::Json recordSet_;
     long recordFrame_ = 0;
     double recordSeconds_ = 0;
     std::vector<ReplayEvent> recorded_;

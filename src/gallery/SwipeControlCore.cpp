@@ -39,6 +39,8 @@ void SwipeControlCore::Update() {
 
 void SwipeControlCore::PointerPath(const rt::Input& input) {
     if (!input.pointerHeld() && !input.pointerUp()) return;
+    // A finger that drives the pointer is followed by the finger path, where there is one.
+    if (options_.fingerPath && !input.pointerFromMouse() && input.pointerFinger() >= 0) return;
     rt::Vec2 screen = input.pointerPosition();
     ToPlane(screen);
     if (input.pointerDown() && PressStartsDrag(screen)) mouseStartArea = 1;
@@ -59,6 +61,8 @@ void SwipeControlCore::PointerPath(const rt::Input& input) {
 
 void SwipeControlCore::FingerPath(const rt::Input& input) {
     for (const rt::Touch& t : input.touches()) {
+        // The mouse's finger is the pointer path's.
+        if (input.pointerFromMouse() && t.fingerId == input.pointerFinger()) continue;
         ToPlane(t.position);
         FormatVec2(tPos, line_);
         FormatRect(mouseRect, part_);

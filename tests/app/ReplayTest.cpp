@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "Fixture.h"
+#include <fstream>
+
 #include "app/Replay.h"
+#include "app/Session.h"
+#include "engine/store/Store.h"
 #include "engine/services/Adverts.h"
 #include "engine/input/Input.h"
 
@@ -46,7 +50,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "ad_result", "result": "Maybe"}]})",
                   "r.json: event 0 (ad_result at frame 1): expected \"result\": Finished, Skipped or Failed"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "ads", "video": 1}]})",
-                  "r.json: event 0 (ads at frame 1): \"video\", \"interstitial\" and \"auto\" must be true or false"}));
+                  "r.json: event 0 (ads at frame 1): \"video\", \"interstitial\" and \"auto\" must be true or false"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "scene": 3, "events": []})", "r.json: /scene: expected a scene name"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "set": [1], "events": []})", "r.json: /set: expected an object of stored values"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "set": {"UserCash": "lots"}, "events": []})",
+                  "r.json: /set/UserCash: expected a 32-bit integer or a finite number"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "set": {"UserCash": 3000000000}, "events": []})",
+                  "r.json: /set/UserCash: expected a 32-bit integer or a finite number"}));
+
+// A replay file plays by itself: it opens its own scene with its own stored values, written
+// before the first frame; the command line still wins where it says otherwise.
+TEST(ReplaySession, OpensItsSceneWithItsStoredValues) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.File("r.json")) << R"({"version": 1, "dt": 0.02, "frames": 3, "scene": "BusSelection",
+        "set": {"UserCash": 1200, "Bus2Status": 1, "MusicVolume": 0.5}, "events": []})";
+    app::Options o;
+    o.headless = true;
+    o.dataDir = dir.path();
+    o.replay = dir.File("r.json");
+    o.sets = {"UserCash=7"};
+    app::Session session(o);
+    std::string err;
+    ASSERT_TRUE(session.Open(err)) << err;
+    EXPECT_EQ(session.engine().sceneName(), "BusSelection");
+    ASSERT_EQ(session.Play(err), 0) << err;
+    rt::Store& store = session.engine().store();
+    EXPECT_EQ(store.GetInt("UserCash"), 7);
+    EXPECT_EQ(store.GetInt("Bus2Status"), 1);
+    EXPECT_FLOAT_EQ(store.GetFloat("MusicVolume"), 0.5f);
+}
 
 class ReplayDriveTest : public testing_support::EngineFixture {};
 

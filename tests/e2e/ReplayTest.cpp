@@ -3,8 +3,8 @@
 //
 //   "expect": {"scene": "Level2", "store": {"UserCash": 600}, "log": ["here i am"],
 //              "active": {"Canvas/GameComplete": true}, "text": {"Canvas/Cash": "600"}}
-// A replay may also give "scene" (the scene to open), "set" (stored values before the first
-// frame) and "seed".
+// A replay plays by itself: its own "scene" (the scene to open) and "set" (stored values before
+// the first frame) are the program's to apply. It may also give "seed".
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,10 +81,7 @@ TEST_P(ReplayTest, PlaysToTheStatedOutcome) {
     std::vector<std::string> args = {GAME_BINARY, "--headless", "--data-dir", dir.string(), "--replay", file.string(),
                                      "--dump-store", (dir / "store.json").string(), "--dump-scene",
                                      (dir / "scene.json").string(), "--log", (dir / "log.txt").string()};
-    if (replay.contains("scene")) args.insert(args.end(), {"--scene", replay["scene"].get<std::string>()});
     if (replay.contains("seed")) args.insert(args.end(), {"--seed", std::to_string(replay["seed"].get<long>())});
-    if (replay.contains("set"))
-        for (auto& [k, v] : replay["set"].items()) args.insert(args.end(), {"--set", k + "=" + v.dump()});
     ASSERT_EQ(RunGame(args), 0) << Slurp(dir / "log.txt");
     const Json& expect = replay["expect"];
     Json store = Json::parse(Slurp(dir / "store.json"));

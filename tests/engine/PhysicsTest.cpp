@@ -548,7 +548,7 @@ TEST_F(PhysicsTest, TapReachesA3DColliderAnd2DColliderAndMissesBetween) {
     EXPECT_EQ(Probe("Crate").Count("Tap"), 1);
     EXPECT_EQ(Probe("Coin").Count("Tap"), 1);
     EXPECT_TRUE(Probe("Nothing").events.empty());
-    // A touch that begins is a press too; the pointer playing finger 0 counts once.
+    // A touch that begins is a press too; the pointer and the finger it mirrors count once.
     auto* in = engine().Get<rt::Input>();
     rt::Vec3 s = rt::Camera::main(engine())->WorldToScreenPoint({3, 0, 0});
     in->QueueTouch(1, rt::TouchPhase::Began, {s.x, s.y});
@@ -556,7 +556,6 @@ TEST_F(PhysicsTest, TapReachesA3DColliderAnd2DColliderAndMissesBetween) {
     in->QueueTouch(1, rt::TouchPhase::Ended, {s.x, s.y});
     Step();
     EXPECT_EQ(Probe("Coin").Count("Tap"), 2);
-    in->SetPointerIsFinger(true);
     TapWorld({3, 0, 0});
     EXPECT_EQ(Probe("Coin").Count("Tap"), 3);
 }

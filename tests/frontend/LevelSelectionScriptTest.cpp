@@ -69,6 +69,7 @@ TEST_F(LevelSelectionTest, LevelButtonShowsLoadingThenTheAdvertThenLoadsTheLevel
     EXPECT_EQ(ads().interstitialsShown(), 0);
     Frame(kFrame);  // 0.5 s
     EXPECT_EQ(ads().interstitialsShown(), 1);
+    ads().Finish(rt::ShowResult::Finished);  // closed at once: the game stood still under it
 
     Frames(23, kFrame);  // 1.9375 s
     EXPECT_EQ(engine().sceneName(), "LevelSelection");
@@ -86,15 +87,19 @@ TEST_F(LevelSelectionTest, TheLevelLoadsWithoutAnAdvertToShow) {
 
 TEST_F(LevelSelectionTest, ASecondPressBeforeTheLoadChangesTheLevelAndShowsItsOwnAdvert) {
     Open();
-    ads().showSeconds = 0;  // each advert closes at the next frame
     ads().SetInterstitialLoaded(true);
     screen().LevelButtonClicked(2);
-    RunFor(1.0f, kFrame);
+    RunFor(0.5f, kFrame);
     EXPECT_EQ(ads().interstitialsShown(), 1);
+    ads().Finish(rt::ShowResult::Finished);  // each advert is closed at once
+    RunFor(0.5f, kFrame);
     ads().SetInterstitialLoaded(true);
     screen().LevelButtonClicked(6);
     EXPECT_TRUE(log().Contains("Currentr Level is 7"));
-    RunFor(0.9375f, kFrame);  // the first load is due at 2.0 s after the first press
+    RunFor(0.5f, kFrame);
+    EXPECT_EQ(ads().interstitialsShown(), 2);
+    ads().Finish(rt::ShowResult::Finished);
+    RunFor(0.4375f, kFrame);  // the first load is due at 2.0 s after the first press
     EXPECT_EQ(engine().sceneName(), "LevelSelection");
     Frame(kFrame);
     EXPECT_EQ(engine().sceneName(), "Level7");

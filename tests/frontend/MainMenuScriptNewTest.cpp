@@ -114,6 +114,7 @@ TEST_F(MainMenuTest, BackKeyOpensTheExitDialogWithAnAdvertEveryTime) {
     EXPECT_EQ(Clicks(), 2);
 
     // Let go, then held down over several frames: one more press only.
+    ads().Finish(rt::ShowResult::Skipped);
     Frame(kFrame);
     EXPECT_EQ(Clicks(), 2);
     input().QueueKeyDown(rt::Key::Escape);

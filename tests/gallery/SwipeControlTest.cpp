@@ -242,13 +242,23 @@ TEST_F(FingerPathTest, FingersBeyondTheTableAreNotFollowed) {
     EXPECT_FALSE(log().Contains("hit!"));
 }
 
-TEST_F(FingerPathTest, SecondSetReadsNoFingers) {
+// The second set reads the pointer only; a real finger (a touch slot from 1, as the window
+// gives them) drives the pointer, so it still swipes, once.
+TEST_F(FingerPathTest, SecondSetFollowsTheFirstFingerThroughThePointer) {
     SwipeControlCore& c = Load("gallery2.SwipeControl");
-    Touch(0, TouchPhase::Began, 500, 500);
-    Touch(0, TouchPhase::Moved, 200, 500);
-    EXPECT_FALSE(c.touched);
-    EXPECT_TRUE(log().Lines().empty());
-    EXPECT_EQ(c.prevSmoothValue.size(), 20u);
+    Touch(1, TouchPhase::Began, 500, 500);
+    Touch(1, TouchPhase::Moved, 300, 500);
+    EXPECT_TRUE(c.touched);
+    EXPECT_FLOAT_EQ(c.smoothValue, 4.0f);
+    EXPECT_TRUE(log().Lines().empty());  // no finger path, no per-touch log
+    Touch(1, TouchPhase::Ended, 300, 500);
+    EXPECT_EQ(c.currentValue, 6);  // let go while moving: it glides on
+    // A second finger does not take the pointer from the first.
+    Touch(1, TouchPhase::Began, 500, 500);
+    const float held = c.smoothValue;
+    Touch(2, TouchPhase::Began, 900, 500);
+    Touch(2, TouchPhase::Moved, 100, 500);
+    EXPECT_FLOAT_EQ(c.smoothValue, held);
 }
 
 }  // namespace

@@ -171,7 +171,8 @@ TEST_F(HiddenObjectTest, TheLastFindCompletesALevelWithoutAFinishAndASingleTarge
     for (bool withFinish : {false, true}) {
         SCOPED_TRACE(withFinish ? "with a finish" : "without a finish");
         MakeEngine();
-        ads().showSeconds = ads().loadSeconds = 0.01f;
+        ads().showSeconds = 0;
+        ads().loadSeconds = 0.01f;
         ads().SetInterstitialLoaded(true);
         StartLevel(0, 0, 1, withFinish);
         EXPECT_TRUE(GetObjectScript::isGameComp);

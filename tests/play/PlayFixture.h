@@ -20,7 +20,7 @@ protected:
         Runner_Player::ClearRequests();
         Runner_Player::SwipeControl = true;
         // Every interstitial asked for shows, one frame after the last one.
-        ads().showSeconds = 0.01f;
+        ads().showSeconds = 0;  // adverts end as they show: the level goes on at once
         ads().loadSeconds = 0.01f;
         ads().SetInterstitialLoaded(true);
     }

@@ -65,6 +65,12 @@ def tap(frame, path):
     return {"frame": frame, "type": "tap", "path": path}
 
 
+def no_adverts(frame):
+    """No advert ready from this frame: a showing advert would stop the game under it and take
+    the career's next presses."""
+    return {"frame": frame, "type": "ads", "video": False, "interstitial": False}
+
+
 class Career:
     def __init__(self):
         self.events = [{"frame": 0, "type": "ads", "video": False, "interstitial": True, "auto": True}]
@@ -105,6 +111,7 @@ class Career:
     def press_level(self, selection_opens, n):
         """The level selection opens on that frame; press level n. Returns its first frame."""
         f = selection_opens + 5
+        self.events.append(no_adverts(f))
         self.events.append(tap(f, "Canvas/Levels/Level%d" % n))
         self.pressed.append(n)
         return f + LEVEL_LOAD_FRAMES
@@ -120,6 +127,7 @@ class Career:
     def by_the_garage(self, done, runner, n):
         """Home from the complete dialog on frame `done`, pick `runner` in the garage and start
         level n. Returns its first frame."""
+        self.events.append(no_adverts(done))
         self.events.append(tap(done, COMPLETE + "HomeButton"))
         f = self.main_menu(done + 1)
         return self.press_level(self.garage(f, runner), n)

@@ -18,6 +18,9 @@ STEP = RUN_SPEED * DT  # course units per frame
 OK_FRAME = 5
 SKIP_FRAME = 10
 START_CASH = 500
+# The interstitial before each outcome dialog shows for this long (real time, the adverts' own
+# countdown) and the game stands still under it.
+AD = 5.0  # (the hidden-object outcomes show one more, 2 s before the controller takes over)
 SLIDE_GAIN = 3.2  # course units a slide adds (3 units per second for its 1 s, and its push)
 
 # The runner's z (from the start line) on frame f of a run started on frame s.
@@ -100,8 +103,8 @@ def taps(L, start, which, lead=12.0):
     return out
 
 
-def opening(level, tutorial):
-    ev = [{"frame": 0, "type": "ads", "video": False, "interstitial": True, "auto": True},
+def opening(level, tutorial, interstitial=True):
+    ev = [{"frame": 0, "type": "ads", "video": False, "interstitial": interstitial, "auto": True},
           {"frame": OK_FRAME, "type": "tap", "path": "Canvas/Objective/Box/OkButton"}]
     if tutorial:
         ev.append({"frame": SKIP_FRAME, "type": "tap", "path": "Canvas/Skip"})
@@ -118,7 +121,7 @@ def write(name, replay):
 
 
 def finish_frames(L, start):
-    return frame_at(L["length"], start) + int(4.2 / DT)
+    return frame_at(L["length"], start) + int((4.2 + AD) / DT)
 
 
 # The level's score each run ends with (the score grows with the game clock, so it is fixed by
@@ -174,14 +177,16 @@ def main():
             replay["expect"]["active"]["Canvas/PickUp"] = True  # the pointer's ray found no collider
         write("Level%d_Finish" % n, replay)
         names.append("Level%d_Finish" % n)
-    # Level 1 won by the last find: the four targets tapped as they come into view.
+    # Level 1 won by the last find: the four targets tapped as they come into view. No
+    # interstitial is loaded at the start, so the one the last find asks for is still loading and
+    # the run goes on along its route (an advert would stop the game under it).
     L = LAYOUTS[1]
-    ev, start = opening(1, tutorial=True)
+    ev, start = opening(1, tutorial=True, interstitial=False)
     ev += route(L, start) + taps(L, start, range(len(L["targets"])))
     last = frame_at(L["targets"][-1][0] - 12.0, start)
     write("Level1_LastFind", {
         "scene": "Level1", "set": {"CurrentLevel": 1, "totalLevels": 1, "UserCash": START_CASH},
-        "version": 1, "dt": DT, "frames": last + int(8.2 / DT), "events": sorted(ev, key=lambda e: e["frame"]),
+        "version": 1, "dt": DT, "frames": last + int((8.2 + 2 * AD) / DT), "events": sorted(ev, key=lambda e: e["frame"]),
         "expect": {"scene": "Level1", "active": {"Canvas/GameCompleteDialog": True, "HiddenOne": False,
                                                   "HiddenFour": False, "Canvas/HUD/Four/Tick": True},
                    "text": {"Canvas/HUD/Found": "4/4"},
@@ -189,14 +194,14 @@ def main():
     names.append("Level1_LastFind")
     # Level 1 with only the last target left: three wrong taps on a decoy do nothing, and the last
     # find still completes the level.
-    ev, start = opening(1, tutorial=True)
+    ev, start = opening(1, tutorial=True, interstitial=False)
     ev += route(L, start) + taps(L, start, range(len(L["targets"])))
     z, _ = L["decoys"][-1]
     first = frame_at(z - 14.0, start)
     ev += [{"frame": first + 10 * i, "type": "tap", "path": "Decoy%d" % len(L["decoys"])} for i in range(3)]
     write("Level1_WrongTapsLastTarget", {
         "scene": "Level1", "set": {"CurrentLevel": 1, "totalLevels": 1, "UserCash": START_CASH},
-        "version": 1, "dt": DT, "frames": last + int(8.2 / DT), "events": sorted(ev, key=lambda e: e["frame"]),
+        "version": 1, "dt": DT, "frames": last + int((8.2 + 2 * AD) / DT), "events": sorted(ev, key=lambda e: e["frame"]),
         "expect": {"scene": "Level1", "active": {"Canvas/GameCompleteDialog": True, "Canvas/GameFailDialog": False,
                                                   "HiddenFour": False, "Canvas/HUD/Four/Tick": True},
                    "text": {"Canvas/HUD/Found": "4/4"},
@@ -210,7 +215,7 @@ def main():
     ev += [{"frame": first + 10 * i, "type": "tap", "path": "Decoy1"} for i in range(3)]
     write("Level1_WrongTaps", {
         "scene": "Level1", "set": {"CurrentLevel": 1, "totalLevels": 1, "UserCash": START_CASH},
-        "version": 1, "dt": DT, "frames": first + 20 + int(8.2 / DT), "events": sorted(ev, key=lambda e: e["frame"]),
+        "version": 1, "dt": DT, "frames": first + 20 + int((8.2 + 2 * AD) / DT), "events": sorted(ev, key=lambda e: e["frame"]),
         "expect": {"scene": "Level1", "active": {"Canvas/GameFailDialog": True, "Canvas/GameCompleteDialog": False,
                                                   "Decoy1": True, "Canvas/HUD/One/Tick": False},
                    "text": {"Canvas/HUD/Found": "0/4"}, "store": {"totalLevels": 1, "TotalScore": START_CASH}}})
@@ -221,7 +226,7 @@ def main():
     ev += [e for e in route(L, start, skip_pits=(0,)) if e["frame"] < frame_at(L["pits"][0][0], start)]
     write("Level2_PitFall", {
         "scene": "Level2", "set": {"CurrentLevel": 2, "totalLevels": 2, "UserCash": START_CASH, "SelectedBus": 2},
-        "version": 1, "dt": DT, "frames": frame_at(L["pits"][0][0], start) + int(4.5 / DT), "events": ev,
+        "version": 1, "dt": DT, "frames": frame_at(L["pits"][0][0], start) + int((4.5 + AD) / DT), "events": ev,
         "expect": {"scene": "Level2", "log": ["here i am"],
                    "active": {"Canvas/GameFailDialog": True, "Canvas/GameCompleteDialog": False},
                    "store": {"totalLevels": 2}}})

@@ -78,7 +78,7 @@ void Engine::AdvanceClocks(float realSeconds) {
     ++time_.frameCount;
     time_.unscaledDeltaTime = realSeconds;
     time_.realtime += realSeconds;
-    time_.deltaTime = realSeconds * time_.timeScale;
+    time_.deltaTime = covered_ ? 0.0f : realSeconds * time_.timeScale;
     time_.time += time_.deltaTime;
 }
 
@@ -87,7 +87,7 @@ void Engine::ReadInput() {
 }
 
 void Engine::StepPhysics() {
-    if (time_.timeScale <= 0) return;
+    if (time_.timeScale <= 0 || covered_) return;
     physicsAccumulator_ += time_.deltaTime;
     // A small tolerance so that 0.02 s frames give exactly one step each.
     constexpr double kEpsilon = 1e-7;

@@ -100,6 +100,11 @@ public:
     void RunFrames(int count, float realSeconds) { for (int i = 0; i < count; ++i) RunFrame(realSeconds); }
     void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
     float timeScale() const { return time_.timeScale; }
+    // A full-screen overlay of the phone (an advert) covers the game: while it does, no game
+    // time passes and no input reaches the game, as when a phone's game loses the focus. Real
+    // time goes on. The time scale is left as the game set it.
+    void SetCovered(bool covered) { covered_ = covered; }
+    bool covered() const { return covered_; }
 
     // --- scenes ---
     // The build's scene list (content/scenes.json), in order.
@@ -270,6 +275,7 @@ private:
     std::string sceneName_;
     std::string pendingScene_;
     bool quitRequested_ = false;
+    bool covered_ = false;
     std::vector<std::string> openedLinks_;
     std::function<bool(const std::string&, int)> capture_;
     std::function<bool(const std::string&)> link_;

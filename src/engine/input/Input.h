@@ -2,6 +2,14 @@
 // Input of one frame: touches, the primary pointer, keys, axes and the device acceleration.
 // The window front end and replays queue raw events; step 1 of each frame turns the queue into
 // this frame's state. Screen positions are pixels with the origin at the bottom left.
+//
+// The pointer and the fingers are one picture, the same in the window and headless: the
+// pointer (a mouse, or a replay's pointer events) is also finger 0 when no touch of finger 0
+// is down, and the first other finger down while the pointer is free drives the pointer, as
+// on a phone. The touch that mirrors the
+// pointer is `pointerFinger()`; the UI and the taps on colliders take the pointer's press and
+// skip that touch. A touch that begins and ends in one frame shows Began in that frame and
+// Ended in the next, so every reader of touches sees it start.
 #include <string_view>
 #include <vector>
 
@@ -36,9 +44,10 @@ public:
     void QueueKeyDown(Key k);
     void QueueKeyUp(Key k);
     void SetAcceleration(Vec3 a) { acceleration_ = a; }
-    // The mouse of the window build is also finger 0.
-    void SetPointerIsFinger(bool on) { pointerIsFinger_ = on; }
-    bool pointerIsFinger() const { return pointerIsFinger_; }
+    // The finger whose touch the pointer mirrors (0 for the pointer's own), or -1.
+    int pointerFinger() const { return pointerFinger_; }
+    // The pointer's last press came from its own events (a mouse), not from a finger.
+    bool pointerFromMouse() const { return pointerFromMouse_; }
 
     // --- this frame ---
     const std::vector<Touch>& touches() const { return touches_; }
@@ -54,6 +63,9 @@ public:
     // "Horizontal", "Vertical" (arrows and W A S D, -1..1) and "Jump" (space, 0 or 1).
     float GetAxis(std::string_view name) const;
     Vec3 acceleration() const { return acceleration_; }
+    // Presses under way were canceled this frame (an overlay took the screen): nothing that
+    // was held is released onto what lies under it.
+    bool canceled() const { return canceled_; }
 
     void ReadInput() override;
     void SceneLoaded() override;
@@ -66,6 +78,9 @@ private:
         Vec2 pos;
         Key key = Key::Escape;
     };
+    void ApplyTouch(int finger, TouchPhase phase, Vec2 pos);
+    void PointerPress(Vec2 pos);
+    void PointerRelease(Vec2 pos);
     std::vector<Event> queue_;
     std::vector<Event> working_;
     std::vector<Touch> touches_;
@@ -74,7 +89,11 @@ private:
     bool keysDown_[size_t(Key::Count)] = {};
     bool keysHeld_[size_t(Key::Count)] = {};
     Vec3 acceleration_{0, 0, -1};
-    bool pointerIsFinger_ = false;
+    int pointerFinger_ = -1;
+    bool mouseHolds_ = false;
+    bool canceled_ = false;
+    bool pointerFromMouse_ = false;  // the pointer is held by its own events, not by a finger
+    static constexpr int kDeferSlots = 64;  // fingers 0..31 and a little room for wider ids
 };
 
 }  // namespace rt

@@ -207,15 +207,15 @@ void Physics::SceneUnloading() {
 void Physics::DispatchTaps() {
     Input* in = engine().Get<Input>();
     if (!in) return;
-    // The presses of this frame: the primary pointer's, and every touch that began (finger 0
-    // is the pointer itself when the pointer plays a finger).
+    // The presses of this frame: the primary pointer's, and every touch that began but the one
+    // the pointer mirrors.
     Vec2 presses[16];
     int count = 0;
     bool pointerPressed = in->pointerDown();
     if (pointerPressed) presses[count++] = in->pointerDownPosition();
     for (const Touch& t : in->touches()) {
         if (t.phase != TouchPhase::Began || count >= 16) continue;
-        if (in->pointerIsFinger() && pointerPressed && t.fingerId == 0) continue;
+        if (t.fingerId == in->pointerFinger()) continue;
         presses[count++] = t.position;
     }
     if (count == 0) return;

@@ -23,9 +23,21 @@ void Adverts::ShowInterstitial() {
     interstitialLoaded_ = false;
     ++interstitialsShown_;
     engine().log().Info("advert: interstitial shown");
-    showing_ = Showing::Interstitial;
-    secondsLeft_ = showSeconds;
+    Cover(Showing::Interstitial);
     StartLoading(false);
+}
+
+// A showing advert fills the screen and takes the focus: the game under it stands still and
+// gets no input until it ends.
+void Adverts::Cover(Showing what) {
+    showing_ = what;
+    secondsLeft_ = showSeconds;
+    // A provider whose adverts take no time (tests) ends them at once: they never cover.
+    if (showSeconds <= 0 && autoFinish_) {
+        Finish(ShowResult::Finished);
+        return;
+    }
+    engine().SetCovered(true);
 }
 
 void Adverts::SetInterstitialLoaded(bool loaded) {
@@ -51,8 +63,7 @@ void Adverts::ShowVideo() {
     videoReady_ = false;
     ++videosShown_;
     engine().log().Info("advert: video shown");
-    showing_ = Showing::Video;
-    secondsLeft_ = showSeconds;
+    Cover(Showing::Video);
     StartLoading(true);
 }
 
@@ -64,9 +75,8 @@ void Adverts::ShowRewarded(std::function<void(ShowResult)> onResult) {
     videoReady_ = false;
     ++videosShown_;
     engine().log().Info("advert: rewarded video shown");
-    showing_ = Showing::Rewarded;
-    secondsLeft_ = showSeconds;
     onResult_ = std::move(onResult);
+    Cover(Showing::Rewarded);
     StartLoading(true);
 }
 
@@ -75,6 +85,7 @@ void Adverts::Finish(ShowResult r) {
     Showing was = showing_;
     showing_ = Showing::None;
     secondsLeft_ = 0;
+    engine().SetCovered(false);
     // The result is reported once, even if the provider reports again.
     auto cb = std::exchange(onResult_, {});
     if (was == Showing::Rewarded && cb) cb(r);

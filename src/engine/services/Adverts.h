@@ -47,7 +47,8 @@ public:
     // When on, showing adverts end by themselves after their countdown (a rewarded video is
     // then Finished); replays turn it off to give results themselves.
     void SetAutoFinish(bool on) { autoFinish_ = on; }
-    // Seconds of real time a panel shows and a new advert takes to load (< 0: never by itself).
+    // Seconds of real time a panel shows (0: it ends at once when adverts end by themselves) and
+    // a new advert takes to load (< 0: never by itself).
     float showSeconds = 5.0f;
     float loadSeconds = 3.0f;
 
@@ -57,6 +58,7 @@ public:
 private:
     enum class Showing { None, Interstitial, Video, Rewarded };
     void StartLoading(bool video);
+    void Cover(Showing what);
     bool interstitialLoaded_ = false;
     bool videoReady_ = false;
     float interstitialLoadLeft_ = -1;

@@ -294,7 +294,10 @@ void UiSystem::DispatchTaps() {
     pressTaken_ = false;
     Input* in = engine().Get<Input>();
     if (!in) return;
+    if (in->canceled()) pressed_.clear();
+    // The pointer's press, and every finger but the one the pointer mirrors.
     for (const Touch& t : in->touches()) {
+        if (t.fingerId == in->pointerFinger()) continue;
         if (t.phase == TouchPhase::Began) {
             Press(t.fingerId + 1, t.position);
         } else if (t.phase == TouchPhase::Moved) {
@@ -303,7 +306,6 @@ void UiSystem::DispatchTaps() {
             Release(t.fingerId + 1, t.position);
         }
     }
-    if (in->pointerIsFinger()) return;  // the pointer already came as finger 0
     // The primary pointer is finger "0" of the UI (touch fingers are shifted by one).
     if (in->pointerDown()) Press(0, in->pointerDownPosition());
     if (in->pointerHeld() && !in->pointerDown()) Move(0, in->pointerPosition());
