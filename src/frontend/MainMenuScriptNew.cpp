@@ -1,5 +1,7 @@
 #include "frontend/MainMenuScriptNew.h"
 
+#include "frontend/ScreenHelpers.h"
+#include "frontend/SettingButtonHandler.h"
 #include "level/Cash.h"
 #include "level/Keys.h"
 
@@ -55,6 +57,7 @@ std::string MainMenuScriptNew::MoreGamesLink() { return "market://search?q=pub:"
 void MainMenuScriptNew::Start() {
     adverts_ = engine().Get<rt::Adverts>();
     input_ = engine().Get<rt::Input>();
+    settings_ = engine().FindObjectOfType<SettingButtonHandler>();
     click_ = level::FindClickSound(engine());
     if (adverts_) adverts_->Initialize(GAME_VIDEO_AD_ID, false);
     level::Show(RateUsDialog, false);
@@ -65,8 +68,12 @@ void MainMenuScriptNew::Start() {
 }
 
 void MainMenuScriptNew::Update() {
-    // The device's back key.
-    if (input_ && input_->GetKeyDown(rt::Key::Escape)) ShowExitDialog();
+    // The device's back key: it closes an open prompt or panel first (dialogs never stack),
+    // and otherwise asks whether to quit.
+    if (!input_ || !input_->GetKeyDown(rt::Key::Escape)) return;
+    if (frontend::IsShown(RateUsDialog)) LaterButtonClicked();
+    else if (settings_ && frontend::IsShown(settings_->SettingMenu)) settings_->BackButton();
+    else ShowExitDialog();
 }
 
 void MainMenuScriptNew::ShowRateDialog() {

@@ -39,6 +39,10 @@ inline void SetLabel(rt::Text* label, std::string text) {
     if (label) label->text = std::move(text);
 }
 
+// The game is frozen (a pause or outcome dialog set the time scale to 0): no gameplay input
+// acts then, swipes, keys, lane buttons and taps on the level's objects alike.
+inline bool GameFrozen(const rt::Engine& engine) { return engine.timeScale() <= 0; }
+
 // The music setting on a scene's music: "MusicControl" on (1) plays it at full volume, off (2)
 // silences it; other values leave the volume alone.
 inline void ApplyMusicSetting(const rt::Store& store, rt::AudioSource* music) {

@@ -403,6 +403,10 @@ rt::Routine HOGGameController::GameOver(float delay) {
 }
 
 rt::Routine HOGGameController::ToggleOptions() {
+    // Once time is up the final screens own the screen: the options stay closed (one panel at
+    // a time).
+    if (!optionsOpen_ && ((timeUpScreen && timeUpScreen->activeSelf()) || (gameOverScreen && gameOverScreen->activeSelf())))
+        co_return;
     // Opening pauses the clock; closing gives it back the state it had, so the options never
     // start a clock that was paused for another reason (before the start, between rounds).
     optionsOpen_ = !optionsOpen_;

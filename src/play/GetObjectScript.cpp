@@ -68,6 +68,7 @@ void GetObjectScript::ResetLevel() {
 }
 
 void GetObjectScript::OnTap() {
+    if (level::GameFrozen(engine())) return;  // a tap on the paused level finds nothing
     const std::string& tag = object()->tag();
     if (tag != Target1) {
         // With only the last target left (the final find armed) a wrong tap does nothing.

@@ -1,6 +1,10 @@
 #include "play/Runner_Player.h"
 
+#include <utility>
+
 #include "level/GameplayScript.h"
+#include "level/LevelHelpers.h"
+#include "play/SwipePlayerScript.h"
 
 RT_REGISTER(Runner_Player) {
     c.Op("JumpEnd", &Runner_Player::JumpEnd);
@@ -22,6 +26,7 @@ void Runner_Player::Start() {
     input_ = engine().Get<rt::Input>();
     animator_ = object()->GetComponentInChildren<rt::Animator>();
     m_Rigidbody = object()->GetComponent<rt::Rigidbody>();
+    glider_ = object()->GetComponent<SwipePlayerScript>();
     isjump = false;
     side = SIDE::Left;
     rightval = 0;
@@ -29,6 +34,12 @@ void Runner_Player::Start() {
 }
 
 void Runner_Player::Update() {
+    // Frozen: every request made meanwhile is dropped, so nothing acts after the resume.
+    if (level::GameFrozen(engine())) {
+        ClearRequests();
+        isleftBtn = isRightBtn = false;
+        return;
+    }
     float dt = time().deltaTime;
     if (GameplayScript::isGameStarted) {
         object()->Translate(rt::Vec3::Forward() * (kRunSpeed * dt));
@@ -42,25 +53,36 @@ void Runner_Player::Update() {
         SwipeLeft = false;
         isleftBtn = false;
     }
-    if (key(rt::Key::Up) || key(rt::Key::W) || SwipeUp) StartJump();
-    // The down keys and down swipes have no move of their own.
+    if (key(rt::Key::Up) || key(rt::Key::W) || SwipeUp) {
+        if (glider_) {
+            SwipeUp = false;
+            glider_->Jump();
+        } else {
+            StartJump();
+        }
+    }
+    // The down keys and down swipes slide the gliding runner; the others have no such move.
+    if (glider_ && (key(rt::Key::Down) || key(rt::Key::S) || std::exchange(SwipeDown, false))) glider_->Slide();
     if (key(rt::Key::Right) || key(rt::Key::D) || SwipeRight || isRightBtn) {
         StepLane(kLaneWidth, SIDE::Right, kRightLaneX);
         SwipeRight = false;
         isRightBtn = false;
     }
-    if (!isjump) object()->SetPosition(newPos);
+    // A glide moves the runner itself; it ends on the lane `newPos` holds.
+    if (!isjump && !(glider_ && glider_->gliding())) object()->SetPosition(newPos);
 }
 
 // The lane rule: a step of 3 towards `farSide` is refused when the last step went that way
 // and reached that side's lane. From the centre lane with (Left, 0) this keeps the runner on
 // the three lanes; a refused request is consumed all the same.
 void Runner_Player::StepLane(float step, SIDE farSide, float farLaneX) {
+    if (glider_ && glider_->gliding()) return;  // one lane at a time: the glide ends on its lane first
     if (side == farSide && rightval == step) return;
     rt::Vec3 p = object()->position();
     rightval = step;
     newPos = {p.x + step, p.y, p.z};
     if (SamePosition(newPos, {farLaneX, p.y, p.z})) side = farSide;
+    if (glider_) glider_->GlideTo(newPos.x);
 }
 
 void Runner_Player::StartJump() {

@@ -3,11 +3,18 @@
 // a course of three lanes 3 units apart, shifts a lane on a left or right request and jumps on
 // an up request. Requests come from the keyboard, from the swipe detector (process-wide flags)
 // and from the on-screen lane buttons; during the 1 s jump phase none is taken, and requests
-// raised meanwhile wait for the jump to end.
+// raised meanwhile wait for the jump to end. While the game is frozen none is taken at all.
+//
+// The runner keeps the one record of its lane. A runner that also carries a SwipePlayerScript
+// (the gliding runner) takes every request here too and hands the moves to it: a lane change
+// the lane rule allows becomes a glide that ends on the lane, a jump or a slide its own; one
+// glide at a time.
 #include "engine/anim/Animation.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/core/Registry.h"
+
+class SwipePlayerScript;
 
 class Runner_Player : public rt::Script {
     RT_COMPONENT(Runner_Player)
@@ -65,4 +72,5 @@ private:
 
     rt::Input* input_ = nullptr;
     rt::Animator* animator_ = nullptr;
+    SwipePlayerScript* glider_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "play/SwipeDetector.h"
 
+#include "level/LevelHelpers.h"
 #include "play/Runner_Player.h"
 #include "play/SwipeStroke.h"
 
@@ -12,16 +13,23 @@ void SwipeDetector::Start() { input_ = engine().Get<rt::Input>(); }
 
 void SwipeDetector::Update() {
     if (!input_) return;
+    // A frozen game takes no swipe, and a stroke under way when it froze is dropped.
+    if (level::GameFrozen(engine())) {
+        strokeOpen_ = false;
+        return;
+    }
     for (const rt::Touch& t : input_->touches()) {
         switch (t.phase) {
             case rt::TouchPhase::Began:
                 fingerUp = t.position;
                 fingerDown = t.position;
+                strokeOpen_ = true;
                 break;
             case rt::TouchPhase::Moved:
                 if (!detectSwipeOnlyAfterRelease) fingerDown = t.position;
                 break;
             case rt::TouchPhase::Ended:
+                if (!strokeOpen_) break;
                 fingerDown = t.position;
                 JudgeStroke();
                 break;

@@ -18,6 +18,7 @@ public:
 
 private:
     void JudgeStroke();
+    bool strokeOpen_ = false;  // a stroke began while the game ran
 
     rt::Input* input_ = nullptr;
 };

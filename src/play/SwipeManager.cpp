@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "level/LevelHelpers.h"
 #include "play/SwipeStroke.h"
 
 RT_REGISTER(SwipeManager) {
@@ -22,7 +23,13 @@ const char* SwipeManager::DirectionName(SwipeDirection d) {
 void SwipeManager::Start() { input_ = engine().Get<rt::Input>(); }
 
 void SwipeManager::Update() {
-    if (!input_ || input_->touchCount() == 0) return;
+    if (!input_) return;
+    // A frozen game takes no swipe, and a touch under way when it froze is no candidate.
+    if (level::GameFrozen(engine())) {
+        couldBeSwipe = false;
+        return;
+    }
+    if (input_->touchCount() == 0) return;
     const rt::Touch& t = input_->GetTouch(0);
     switch (t.phase) {
         case rt::TouchPhase::Began: Began(t); break;

@@ -1,5 +1,6 @@
 #include "play/SwipePlayerScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <utility>
@@ -37,6 +38,7 @@ void SwipePlayerScript::Start() {
     animator_ = object()->GetComponentInChildren<rt::Animator>();
     capsule_ = object()->GetComponent<rt::CapsuleCollider>();
     body_ = object()->GetComponent<rt::Rigidbody>();
+    lanes_ = object()->GetComponent<Runner_Player>();
     Runner_Player::ClearRequests();
     if (capsule_) {
         m_CapsuleHeight = capsule_->height;
@@ -49,7 +51,8 @@ void SwipePlayerScript::Start() {
 }
 
 void SwipePlayerScript::Update() {
-    TakeRequests();
+    // With a lane keeper on the runner, the requests are its to take.
+    if (!lanes_ && !level::GameFrozen(engine())) TakeRequests();
     MotionStep(time().deltaTime);
 }
 
@@ -73,11 +76,11 @@ void SwipePlayerScript::MotionStep(float dt) {
     // Sideways moves come first: in a frame that moves sideways neither jump nor slide acts.
     // The limit is tested before the move, so a move overshoots by at most one step.
     if (isleft && x > ExtremLeftPos) {
-        me.Translate({-kSideSpeed * dt, 0, 0}, rt::Space::World);
+        me.Translate({-SideStep(x, dt, true), 0, 0}, rt::Space::World);
         return;
     }
     if (isright && x < ExtremeRightPos) {
-        me.Translate({kSideSpeed * dt, 0, 0}, rt::Space::World);
+        me.Translate({SideStep(x, dt, false), 0, 0}, rt::Space::World);
         return;
     }
     if (isjump) {
@@ -92,14 +95,46 @@ void SwipePlayerScript::MotionStep(float dt) {
     }
 }
 
+// This frame's sideways step; a glide to a lane stops on it (and ends there).
+float SwipePlayerScript::SideStep(float x, float dt, bool left) {
+    float step = kSideSpeed * dt;
+    if (!glideToLane_) return step;
+    float rest = left ? x - glideX_ : glideX_ - x;
+    if (rest > step) return step;
+    EndGlide();
+    return std::max(rest, 0.0f);
+}
+
+void SwipePlayerScript::GlideTo(float x) {
+    float from = object()->position().x;
+    if (gliding() || x == from) return;
+    glideToLane_ = true;
+    glideX_ = std::clamp(x, ExtremLeftPos, ExtremeRightPos);
+    if (x < from) StartTurn(isleft, "LeftTurn");
+    else StartTurn(isright, "RightTurn");
+}
+
+// The glide is on its lane: the sideways move is over (the turn clip may still be playing).
+void SwipePlayerScript::EndGlide() {
+    glideToLane_ = false;
+    isleft = isright = false;
+}
+
 void SwipePlayerScript::OnTriggerEnter(rt::Collider& other) {
     if (!other.object()->CompareTag("LongHurdle")) return;
     islongjump = true;
     log().Info("in Trigger");
 }
 
-void SwipePlayerScript::MoveLeft() { StartTurn(isleft, "LeftTurn"); }
-void SwipePlayerScript::MoveRight() { StartTurn(isright, "RightTurn"); }
+void SwipePlayerScript::MoveLeft() {
+    if (lanes_) lanes_->LeftButton();
+    else StartTurn(isleft, "LeftTurn");
+}
+
+void SwipePlayerScript::MoveRight() {
+    if (lanes_) lanes_->RightButton();
+    else StartTurn(isright, "RightTurn");
+}
 
 void SwipePlayerScript::StartTurn(bool& turning, const char* parameter) {
     if (isleft || isright) return;
@@ -133,13 +168,23 @@ void SwipePlayerScript::Slide() {
 }
 
 void SwipePlayerScript::ChangeLeftAnimToRun() {
+    FinishGlideOnItsLane();
     isleft = false;
     SetParameter("LeftTurn", false);
 }
 
 void SwipePlayerScript::ChangeRightAnimToRun() {
+    FinishGlideOnItsLane();
     isright = false;
     SetParameter("RightTurn", false);
+}
+
+// A turn clip that ends before its glide reached the lane puts the runner on it.
+void SwipePlayerScript::FinishGlideOnItsLane() {
+    if (!glideToLane_) return;
+    rt::Vec3 p = object()->position();
+    object()->SetPosition({glideX_, p.y, p.z});
+    EndGlide();
 }
 
 void SwipePlayerScript::ChangeSlideAnimToRun() {

@@ -5,11 +5,17 @@
 // events call the Change...AnimToRun operations). Moves start on swipes (the lane runner's
 // request flags, raised by the swipe detector), on the arrow and W A S D keys, or on the
 // on-screen controls bound to MoveLeft, MoveRight, Jump and Slide.
+//
+// On a runner that also carries Runner_Player, that script keeps the lane and takes every
+// request (the on-screen left and right buttons go to it too): a lane change it allows comes
+// here as a glide to the lane's x (GlideTo), which stops on the lane.
 #include "engine/anim/Animation.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/core/Registry.h"
+
+class Runner_Player;
 
 class SwipePlayerScript : public rt::Script {
     RT_COMPONENT(SwipePlayerScript)
@@ -51,6 +57,9 @@ public:
     void MoveRight();
     void Jump();
     void Slide();
+    // A sideways glide that stops at `x` (within the extremes).
+    void GlideTo(float x);
+    bool gliding() const { return isleft || isright; }
 
     // Clip end events.
     void ChangeLeftAnimToRun();
@@ -64,9 +73,15 @@ private:
     void MotionStep(float dt);
     void SetParameter(const char* name, bool on);
     void BackToRunningHeight();
+    float SideStep(float x, float dt, bool left);
+    void EndGlide();
+    void FinishGlideOnItsLane();
 
     rt::Input* input_ = nullptr;
     rt::Animator* animator_ = nullptr;
     rt::CapsuleCollider* capsule_ = nullptr;
     rt::Rigidbody* body_ = nullptr;
+    Runner_Player* lanes_ = nullptr;  // the runner's lane keeper, when it carries one
+    bool glideToLane_ = false;        // the sideways move stops at glideX_
+    float glideX_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "play/camrot.h"
 
+#include "level/LevelHelpers.h"
+
 RT_REGISTER(camrot) {}
 
 void camrot::Start() {
@@ -10,7 +12,7 @@ void camrot::Start() {
 }
 
 void camrot::Update() {
-    if (!input_ || input_->touchCount() == 0) return;
+    if (!input_ || input_->touchCount() == 0 || level::GameFrozen(engine())) return;
     const rt::Touch& t = input_->GetTouch(0);
     if (t.phase == rt::TouchPhase::Began) {
         firstpoint = {t.position.x, t.position.y, 0};

@@ -6,11 +6,16 @@
 
 RT_REGISTER(VehicleChoice) {}
 
-void VehicleChoice::Start() {
+void VehicleChoice::Awake() {
     auto* manager = engine().Get<rt::VehicleManager>();
     if (!manager) return;
     CollectVehicles(*manager);
-    ChooseVehicle(*manager);
+    ShowChosen(*manager);
+}
+
+void VehicleChoice::Start() {
+    auto* manager = engine().Get<rt::VehicleManager>();
+    if (manager) ChooseVehicle(*manager);
 }
 
 void VehicleChoice::CollectVehicles(rt::VehicleManager& manager) {
@@ -23,14 +28,19 @@ void VehicleChoice::CollectVehicles(rt::VehicleManager& manager) {
     for (int i = 0; i < cars->childCount(); ++i) cars->GetChild(i)->SetActive(false);
 }
 
-void VehicleChoice::ChooseVehicle(rt::VehicleManager& manager) {
+void VehicleChoice::ShowChosen(rt::VehicleManager& manager) {
     const int selected = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
     defaultVehicle = selected > 0 ? selected - 1 : -1;
     const int count = int(manager.vehicles.size());
-    for (int i = 0; i < count; ++i) manager.DisableVehicle(i);
     // A stored choice the level has no vehicle for drives the first one.
     if (defaultVehicle < 0 || defaultVehicle >= count || !manager.vehicles[size_t(defaultVehicle)]) defaultVehicle = 0;
     if (count == 0 || !manager.vehicles[size_t(defaultVehicle)]) return;
     manager.vehicles[size_t(defaultVehicle)]->object()->SetActive(true);
+}
+
+void VehicleChoice::ChooseVehicle(rt::VehicleManager& manager) {
+    const int count = int(manager.vehicles.size());
+    for (int i = 0; i < count; ++i) manager.DisableVehicle(i);
+    if (count == 0 || defaultVehicle >= count || !manager.vehicles[size_t(defaultVehicle)]) return;
     manager.SelectVehicle(defaultVehicle);
 }

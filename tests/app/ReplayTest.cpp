@@ -69,6 +69,7 @@ TEST(ReplaySession, OpensItsSceneWithItsStoredValues) {
     o.dataDir = dir.path();
     o.replay = dir.File("r.json");
     o.sets = {"UserCash=7"};
+    o.contentDir = TEST_CONTENT_DIR;
     app::Session session(o);
     std::string err;
     ASSERT_TRUE(session.Open(err)) << err;

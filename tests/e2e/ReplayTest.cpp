@@ -2,7 +2,9 @@
 // file states under "expect": stored keys, the open scene, log lines, objects' state.
 //
 //   "expect": {"scene": "Level2", "store": {"UserCash": 600}, "log": ["here i am"],
-//              "active": {"Canvas/GameComplete": true}, "text": {"Canvas/Cash": "600"}}
+//              "active": {"Canvas/GameComplete": true}, "text": {"Canvas/Cash": "600"},
+//              "x": {"Characters/Runner1": -37.167}}
+// ("x": an object's world x, within a thousandth).
 // A replay plays by itself: its own "scene" (the scene to open) and "set" (stored values before
 // the first frame) are the program's to apply. It may also give "seed".
 #include <gtest/gtest.h>
@@ -108,6 +110,12 @@ TEST_P(ReplayTest, PlaysToTheStatedOutcome) {
             const Json* o = FindObject(scene["objects"], path);
             ASSERT_NE(o, nullptr) << path;
             EXPECT_EQ((*o)["active"], v) << path;
+        }
+    if (expect.contains("x"))
+        for (auto& [path, v] : expect["x"].items()) {
+            const Json* o = FindObject(scene["objects"], path);
+            ASSERT_NE(o, nullptr) << path;
+            EXPECT_NEAR((*o)["position"][0].get<double>(), v.get<double>(), 1e-3) << path;
         }
     if (expect.contains("text"))
         for (auto& [path, v] : expect["text"].items()) {

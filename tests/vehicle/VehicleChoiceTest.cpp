@@ -1,5 +1,8 @@
 // The vehicle choice: the "Cars" group's vehicles are collected in scene order, all hidden and
 // disabled, and the one stored as "SelectedBus" is shown, selected and followed.
+#include <algorithm>
+#include <cmath>
+
 #include "Fixture.h"
 #include "level/Keys.h"
 #include "engine/anim/FollowCamera.h"
@@ -65,5 +68,41 @@ TEST_F(VehicleChoiceTest, VehiclesNotChosenAreBrakedWithTheirControlsOff) {
     EXPECT_FLOAT_EQ(parked->throttleInput(), 0.0f);
     EXPECT_FLOAT_EQ(parked->brakeInput(), 1.0f);
 }
+
+}  // namespace
+
+namespace {
+
+// The driving levels as the game ships them: every bus stands on the one start spot, and the
+// chosen one settles there without a jolt, however the others were placed.
+class VehicleStartTest : public testing_support::EngineFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VehicleStartTest, TheChosenBusSettlesSmoothlyAtItsStart) {
+    for (int bus = 1; bus <= 4; ++bus) {
+        SCOPED_TRACE("bus " + std::to_string(bus));
+        MakeEngine();
+        store().SetInt(keys::kSelectedBus, bus);
+        LoadScene(GetParam());
+        rt::SceneObject* chosen = Obj("Cars/Bus" + std::to_string(bus));
+        ASSERT_NE(chosen, nullptr);
+        const rt::Vec3 start = chosen->position();
+        float low = start.y, high = start.y, drift = 0;
+        for (int i = 0; i < 100; ++i) {  // two seconds
+            Frame(0.02f);
+            rt::Vec3 p = chosen->position();
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+            drift = std::max(drift, std::hypot(p.x - start.x, p.z - start.z));
+        }
+        // It rises smoothly onto its springs and stays there: no sinking, no bounce above its
+        // rest height, no push along the road.
+        const float rest = chosen->position().y;
+        EXPECT_GT(low, start.y - 0.05f) << "sank";
+        EXPECT_LT(high - rest, 0.05f) << "thrown up";
+        EXPECT_LT(drift, 0.1f) << "pushed along the road";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DrivingLevels, VehicleStartTest, ::testing::Values("Level4", "Level7", "Level10"));
 
 }  // namespace

@@ -42,6 +42,7 @@ def common(title, buttons, extra_ui=(), title_y=240, backdrop=True):
     return [
         camera(background=BACKGROUND),
         sound(CLICK, "click"),
+        obj("BackKey", [comp("BackKey", scene="MainMenu")]),  # back: the main menu
     ], canvas(children=back + [
         label("Title", title, 0, title_y, 380, 50, size=32, color=GOLD),
     ] + list(extra_ui) + [obj("Nav", [rect(stretch=True)], buttons)])

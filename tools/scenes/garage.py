@@ -36,6 +36,9 @@ def scene(name):
         camera(background=(0.12, 0.14, 0.22, 1)),
         sound("buttonclick", "click"),
         music_setting(sound("MenuMusic", "menu_music", loop=True, play=True, volume=0.8)),
+        # Back: closes a dialog, else goes back to the main menu as the back button does.
+        obj("BackKey", [comp("BackKey", buttons=["Canvas/BuyDialog/Box/NoButton", "Canvas/NotEnoughCashDialog/Box/OkButton",
+                                                  "Canvas/BackButton"])]),
         obj(G, [comp("BusSelectionScriptNew", cashText="Canvas/CashBar/Cash", BuyButton="Canvas/BuyButton",
                      Locked="Canvas/Lock", busPrices=PRICES, BusPriceText="Canvas/Price",
                      BuyDialog="Canvas/BuyDialog", NotEnoughCashDialog="Canvas/NotEnoughCashDialog",

@@ -263,6 +263,8 @@ def level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
     ] + list(before_controller) + [
         controller,
         obj(PAUSE, [comp("PauseMenuScript", PauseDialog=CANVAS + "PauseDialog")]),
+        # Back: resumes from the pause dialog, and pauses a running level as the pause button does.
+        obj("BackKey", [comp("BackKey", buttons=[CANVAS + "PauseDialog/Box/ResumeButton", CANVAS + "PauseBtn"])]),
         # Shows the loading screen; only ever asked to by the buttons that leave the level.
         obj(LOADING, [comp("PauseMenuScript", PauseDialog=CANVAS + "Loading")]),
         obj(character_root, [comp("MyVehicleMenager", characters=roster)], list(characters), tag=character_tag),

@@ -36,6 +36,7 @@ def scene(name):
         sound("Locked", "wrong"),
         music_setting(sound("MenuMusic", "menu_music", loop=True, play=True, volume=0.8)),
         obj(CONTROLLER, [comp("LevelSelectionScript")]),
+        obj("BackKey", [comp("BackKey", buttons=["Canvas/BackButton"])]),  # back: the garage
         canvas(children=[
             panel("Background", sprite="menu_background", color=(0.55, 0.55, 0.7, 1), stretch=True),
             label("Title", "SELECT LEVEL", 0, 215, 600, 60, size=44, color=(1, 0.85, 0.2, 1)),

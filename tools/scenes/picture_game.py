@@ -216,6 +216,7 @@ def scene(name):
         camera(position=(0, 0, -10), rotation=(0, 0, 0), ortho=True, size=5, background=(0.08, 0.1, 0.18, 1),
                extra=[fitting]),
         sound("Music", "picture_music", loop=True, play=True, volume=1.0),
+        obj("BackKey", [comp("BackKey", scene="MainMenu")]),  # back: the main menu
         controller(),
         obj("Background", [comp("SpriteRenderer", sprite="hog_background1", size=[1, 1], sortingOrder=-10)],
             position=(0, 0, 5), scale=(17.8, 10, 1)),

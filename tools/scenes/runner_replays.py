@@ -126,7 +126,7 @@ def finish_frames(L, start):
 
 # The level's score each run ends with (the score grows with the game clock, so it is fixed by
 # these exact inputs), and what else the run must show.
-SCORES = {"Level1_Finish": 1122, "Level2_Finish": 1818, "Level3_Finish": 2718, "Level5_Finish": 3240,
+SCORES = {"Level1_Finish": 1122, "Level2_Finish": 1818, "Level3_Finish": 2718, "Level5_Finish": 3244,
           "Level6_Finish": 4224, "Level8_Finish": 5030, "Level9_Finish": 6530, "Level1_LastFind": 604,
           "Level1_WrongTapsLastTarget": 604, "Level1_WrongTaps": 0, "Level2_PitFall": 107}
 PENALTY = {"Level2_Finish": 100}  # one cone knocked over on purpose
@@ -181,32 +181,11 @@ def main():
     # interstitial is loaded at the start, so the one the last find asks for is still loading and
     # the run goes on along its route (an advert would stop the game under it).
     L = LAYOUTS[1]
-    ev, start = opening(1, tutorial=True, interstitial=False)
-    ev += route(L, start) + taps(L, start, range(len(L["targets"])))
-    last = frame_at(L["targets"][-1][0] - 12.0, start)
-    write("Level1_LastFind", {
-        "scene": "Level1", "set": {"CurrentLevel": 1, "totalLevels": 1, "UserCash": START_CASH},
-        "version": 1, "dt": DT, "frames": last + int((8.2 + 2 * AD) / DT), "events": sorted(ev, key=lambda e: e["frame"]),
-        "expect": {"scene": "Level1", "active": {"Canvas/GameCompleteDialog": True, "HiddenOne": False,
-                                                  "HiddenFour": False, "Canvas/HUD/Four/Tick": True},
-                   "text": {"Canvas/HUD/Found": "4/4"},
-                   "store": {"totalLevels": 2, "TotalScore": START_CASH + 100 * len(L["targets"])}}})
-    names.append("Level1_LastFind")
+    names.append(last_find("Level1_LastFind", L))
     # Level 1 with only the last target left: three wrong taps on a decoy do nothing, and the last
     # find still completes the level.
-    ev, start = opening(1, tutorial=True, interstitial=False)
-    ev += route(L, start) + taps(L, start, range(len(L["targets"])))
     z, _ = L["decoys"][-1]
-    first = frame_at(z - 14.0, start)
-    ev += [{"frame": first + 10 * i, "type": "tap", "path": "Decoy%d" % len(L["decoys"])} for i in range(3)]
-    write("Level1_WrongTapsLastTarget", {
-        "scene": "Level1", "set": {"CurrentLevel": 1, "totalLevels": 1, "UserCash": START_CASH},
-        "version": 1, "dt": DT, "frames": last + int((8.2 + 2 * AD) / DT), "events": sorted(ev, key=lambda e: e["frame"]),
-        "expect": {"scene": "Level1", "active": {"Canvas/GameCompleteDialog": True, "Canvas/GameFailDialog": False,
-                                                  "HiddenFour": False, "Canvas/HUD/Four/Tick": True},
-                   "text": {"Canvas/HUD/Found": "4/4"},
-                   "store": {"totalLevels": 2, "TotalScore": START_CASH + 100 * len(L["targets"])}}})
-    names.append("Level1_WrongTapsLastTarget")
+    names.append(last_find("Level1_WrongTapsLastTarget", L, wrong_taps=("Decoy%d" % len(L["decoys"]), z)))
     # Level 1 lost by three wrong taps on the same decoy.
     ev, start = opening(1, tutorial=True)
     ev += route(L, start)
@@ -232,6 +211,26 @@ def main():
                    "store": {"totalLevels": 2}}})
     names.append("Level2_PitFall")
     print("wrote", names)
+
+
+def last_find(name, L, wrong_taps=None):
+    """Level 1 won by tapping its four targets; `wrong_taps` (decoy, z): three taps on that decoy
+    as it comes into view, after the third target."""
+    ev, start = opening(1, tutorial=True, interstitial=False)
+    ev += route(L, start) + taps(L, start, range(len(L["targets"])))
+    active = {"Canvas/GameCompleteDialog": True, "HiddenOne": False, "HiddenFour": False, "Canvas/HUD/Four/Tick": True}
+    if wrong_taps:
+        decoy, z = wrong_taps
+        first = frame_at(z - 14.0, start)
+        ev += [{"frame": first + 10 * i, "type": "tap", "path": decoy} for i in range(3)]
+        active["Canvas/GameFailDialog"] = False
+    last = frame_at(L["targets"][-1][0] - 12.0, start)
+    write(name, {
+        "scene": "Level1", "set": {"CurrentLevel": 1, "totalLevels": 1, "UserCash": START_CASH},
+        "version": 1, "dt": DT, "frames": last + int((8.2 + 2 * AD) / DT), "events": sorted(ev, key=lambda e: e["frame"]),
+        "expect": {"scene": "Level1", "active": active, "text": {"Canvas/HUD/Found": "4/4"},
+                   "store": {"totalLevels": 2, "TotalScore": START_CASH + 100 * len(L["targets"])}}})
+    return name
 
 
 def lane_buttons(frame, direction):
