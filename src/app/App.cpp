@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 
 #include "app/Session.h"
 
@@ -13,21 +14,28 @@ namespace app {
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr float kMinDt = 0.0001f;  // seconds of a headless frame
+constexpr float kMaxDt = 1.0f;
+}  // namespace
+
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& helpShown) {
     helpShown = false;
     CLI::App cli{"The game. Without --headless it opens in a window."};
     cli.add_flag("--headless", o.headless, "run without a window");
     cli.add_flag("--list-scenes", o.listScenes, "print the build's scene list and exit");
-    cli.add_option("--scene", o.scene, "scene to open first");
-    cli.add_option("--data-dir", o.dataDir, "directory of the progress store and captures");
-    cli.add_option("--content-dir", o.contentDir, "directory of the game's content (default: found beside the program)");
+    // Options naming something: given, they must name it (an empty text is no name).
+    std::vector<CLI::Option*> named;
+    named.push_back(cli.add_option("--scene", o.scene, "scene to open first"));
+    named.push_back(cli.add_option("--data-dir", o.dataDir, "directory of the progress store and captures"));
+    named.push_back(cli.add_option("--content-dir", o.contentDir, "directory of the game's content (default: found beside the program)"));
     cli.add_option("--frames", o.frames, "number of frames to run")->check(CLI::NonNegativeNumber);
-    cli.add_option("--dt", o.dt, "seconds of real time per frame (headless)")->check(CLI::Range(0.0001, 1.0));
+    cli.add_option("--dt", o.dt, "seconds of real time per frame (headless)")->check(CLI::Range(double(kMinDt), double(kMaxDt)));
     cli.add_option("--set", o.sets, "store KEY=VALUE before the first frame")->take_all();
-    cli.add_option("--replay", o.replay, "replay file to play back");
-    cli.add_option("--dump-store", o.dumpStore, "write every stored key as JSON at the end");
-    cli.add_option("--dump-scene", o.dumpScene, "write the open scene's tree as JSON at the end");
-    cli.add_option("--log", o.logFile, "write the debug log to this file");
+    named.push_back(cli.add_option("--replay", o.replay, "replay file to play back"));
+    named.push_back(cli.add_option("--dump-store", o.dumpStore, "write every stored key as JSON at the end"));
+    named.push_back(cli.add_option("--dump-scene", o.dumpScene, "write the open scene's tree as JSON at the end"));
+    named.push_back(cli.add_option("--log", o.logFile, "write the debug log to this file"));
     cli.add_option("--capture", o.captures, "FRAME:FILE.png screen capture")->take_all();
     cli.add_option("--width", o.width, "screen width in pixels")->check(CLI::Range(16, 8192));
     cli.add_option("--height", o.height, "screen height in pixels")->check(CLI::Range(16, 8192));
@@ -49,6 +57,18 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
         return true;
     } catch (const CLI::ParseError& e) {
         error = e.what();
+        return false;
+    }
+    for (const CLI::Option* opt : named)
+        for (const std::string& given : opt->results())
+            if (given.empty()) {
+                error = opt->get_name() + ": expected a name, got an empty text";
+                return false;
+            }
+    // NaN passes any range check, as every comparison with it is false.
+    if (!(o.dt >= kMinDt && o.dt <= kMaxDt)) {
+        error = "--dt: " + cli.get_option("--dt")->as<std::string>() + " is not a number of seconds from " +
+                std::to_string(kMinDt) + " to " + std::to_string(kMaxDt);
         return false;
     }
     if (o.fullscreen && o.windowed) {
@@ -74,6 +94,12 @@ int Run(const Options& options) {
     std::string error;
     if (!session.Open(error)) {
         std::cerr << "game: " << error << "\n";
+        // A player who started the game twice sees why the second one does not open.
+        if (session.dataDirBusy() && !options.headless) {
+            const std::string text = "The game is already running (its data directory is " +
+                                     (options.dataDir.empty() ? DefaultDataDir() : options.dataDir) + ").";
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kGameTitle, text.c_str(), nullptr);
+        }
         return 2;
     }
     if (options.listScenes) {

@@ -6,6 +6,9 @@
 
 namespace app {
 
+// The window's title, and the title of the program's message boxes.
+inline constexpr const char* kGameTitle = "Lane Runner";
+
 struct Options {
     bool headless = false;
     bool listScenes = false;

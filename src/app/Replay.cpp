@@ -129,6 +129,10 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
             error = name + ": /frames: expected a whole number of frames";
             return false;
         }
+        if (j["frames"].get<long>() > kMaxFrame) {
+            error = name + ": /frames: more than " + std::to_string(kMaxFrame) + " frames";
+            return false;
+        }
         frames_ = j["frames"].get<long>();
     }
     scene_.clear();
@@ -170,6 +174,8 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
         if (!ev.is_object()) return fail("expected an object");
         if (!ev.contains("frame") || !ev["frame"].is_number_integer() || ev["frame"].get<long>() < 0)
             return fail("expected \"frame\": a frame number");
+        if (ev["frame"].get<long>() > kMaxFrame)
+            return fail("\"frame\" is beyond the last frame a replay may have, " + std::to_string(kMaxFrame));
         if (!ev.contains("type") || !ev["type"].is_string()) return fail("expected \"type\"");
         ReplayEvent e;
         e.index = i;

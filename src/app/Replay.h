@@ -33,6 +33,10 @@ rt::Json EventToJson(const ReplayEvent& e);
 
 class Replay {
 public:
+    // The last frame number a replay may name (over half a year of play at 60 frames a second),
+    // so that every count of frames made from a replay fits with room to spare.
+    static constexpr long kMaxFrame = 1000000000;
+
     bool Load(const std::string& path, std::string& error);
     bool Parse(const std::string& text, const std::string& name, std::string& error);
     // Feeds the events of this frame to the engine's input and advert services. A tap on an

@@ -21,6 +21,13 @@ namespace app {
 
 namespace fs = std::filesystem;
 
+namespace {
+// The window build's debug log in the data directory, with the logs of a few runs before.
+constexpr const char* kRunLogName = "log.txt";
+constexpr int kRunLogsKept = 4;
+constexpr size_t kRunLogMaxBytes = 1 << 20;
+}  // namespace
+
 Session::Session(Options options) : options_(std::move(options)) {}
 Session::~Session() {
     // The renderer lets go of the GPU before its context goes.
@@ -32,20 +39,44 @@ bool Session::Open(std::string& error) {
     rt::EngineConfig config;
     if (!FindContentDir(options_.contentDir, config.contentDir, error)) return false;
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
-    std::error_code ec;
-    fs::create_directories(dataDir_, ec);
     config.headless = options_.headless;
     config.width = options_.width;
     config.height = options_.height;
     config.seed = options_.seed;
     config.echoLog = true;
-    config.storePath = (fs::path(dataDir_) / "progress.db").string();
     config.dataDir = dataDir_;
-    engine_ = std::make_unique<rt::Engine>(config);
-    if (!options_.logFile.empty() && !engine_->log().OpenFile(options_.logFile)) {
-        error = "cannot write the log file " + options_.logFile;
-        return false;
+    std::string lockTrouble;
+    if (!options_.listScenes) {
+        std::error_code ec;
+        fs::create_directories(dataDir_, ec);
+        // One game per data directory, before anything in it is opened: a second copy would
+        // write over the first one's progress with what it loaded at its start.
+        if (lock_.Take(dataDir_, lockTrouble) == DataDirLock::Result::Busy) {
+            dataDirBusy_ = true;
+            error = "another copy of the game is running on the data directory " + dataDir_;
+            return false;
+        }
+        config.storePath = (fs::path(dataDir_) / "progress.db").string();
     }
+    // The log opens before the store, so what the store finds reaches it. In the window the
+    // debug log goes to the data directory and the terminal shows warnings and errors only.
+    if (!options_.logFile.empty()) {
+        config.logFile = options_.logFile;
+    } else if (!options_.headless && !options_.listScenes) {
+        config.logFile = (fs::path(dataDir_) / kRunLogName).string();
+        config.logKeep = kRunLogsKept;
+        config.logMaxBytes = kRunLogMaxBytes;
+    }
+    if (!options_.headless) config.echoFrom = rt::LogLevel::Warning;
+    engine_ = std::make_unique<rt::Engine>(config);
+    if (!engine_->logFileOpen()) {
+        if (!options_.logFile.empty()) {
+            error = "cannot write the log file " + options_.logFile;
+            return false;
+        }
+        engine_->log().Warning("cannot write the log file " + config.logFile);
+    }
+    if (!lockTrouble.empty()) engine_->log().Warning(lockTrouble + "; nothing keeps a second copy of the game off it");
     if (!engine_->LoadSceneList(error)) return false;
     if (options_.listScenes) return true;
     for (auto& c : options_.captures) {
@@ -113,8 +144,8 @@ bool Session::ApplySets(std::string& error) {
 
 int Session::Play(std::string& error) {
     int status = options_.headless ? PlayHeadless(error) : PlayWindow(error);
-    if (status != 0) return status;
     engine_->CommitStore();
+    if (status != 0) return status;
     return WriteDumps(error) ? 0 : 1;
 }
 
@@ -144,13 +175,14 @@ int Session::PlayHeadless(std::string& error) {
     // kills all along a run rather than after it.
     long paceMs = 0;
     if (const char* pace = std::getenv("GAME_PACE_MS"); pace && *pace) paceMs = std::clamp(std::atol(pace), 0L, 1000L);
-    for (long f = 0; f < frames && !engine_->quitRequested(); ++f) {
+    long f = 0;
+    for (; f < frames && !engine_->quitRequested(); ++f) {
         if (replay_ && !replay_->ApplyFrame(*engine_, f, error)) return 1;
         engine_->RunFrame(dt);
         if (paceMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
         if (!TakeCaptures(f, error)) return 1;
     }
-    return 0;
+    return CapturesTaken(f, error) ? 0 : 1;
 }
 
 int Session::PlayWindow(std::string& error) {
@@ -160,7 +192,8 @@ int Session::PlayWindow(std::string& error) {
     // headless; once it is over the player takes over and frames take real time.
     float replayDt = replay_ && replay_->frameTime() > 0 ? replay_->frameTime() : 0;
     const long replayFrames = ReplayFrames();
-    for (long f = 0; options_.frames < 0 || f < options_.frames; ++f) {
+    long f = 0;
+    while (options_.frames < 0 || f < options_.frames) {
         float seconds = 0;
         const bool replaying = f < replayFrames;
         window.SetPlayerInput(!replaying);
@@ -171,10 +204,10 @@ int Session::PlayWindow(std::string& error) {
         }
         engine_->RunFrame(seconds);
         window.EndFrame(seconds);
-        if (!TakeCaptures(f, error)) return 1;
+        if (!TakeCaptures(f++, error)) return 1;
         if (engine_->quitRequested()) break;
     }
-    return 0;
+    return CapturesTaken(f, error) ? 0 : 1;
 }
 
 bool Session::TakeCaptures(long frame, std::string& error) {
@@ -186,6 +219,18 @@ bool Session::TakeCaptures(long frame, std::string& error) {
             error = "cannot write the capture " + p.string();
             return false;
         }
+        c.taken = true;
+    }
+    return true;
+}
+
+bool Session::CapturesTaken(long framesRun, std::string& error) const {
+    for (auto& c : captures_) {
+        if (c.taken) continue;
+        error = "--capture " + std::to_string(c.frame) + ":" + c.file + ": the run ended after " +
+                std::to_string(framesRun) + (framesRun == 1 ? " frame" : " frames") + ", before frame " +
+                std::to_string(c.frame);
+        return false;
     }
     return true;
 }
@@ -193,7 +238,7 @@ bool Session::TakeCaptures(long frame, std::string& error) {
 bool Session::WriteDumps(std::string& error) {
     if (!options_.dumpStore.empty()) {
         std::ofstream out(options_.dumpStore);
-        out << StoredValues(engine_->store()).dump(2) << "\n";
+        out << rt::DumpStore(engine_->store(), 2) << "\n";
         if (!out) {
             error = "cannot write " + options_.dumpStore;
             return false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/DataDirLock.h"
 #include "engine/core/Engine.h"
 
 namespace app {
@@ -18,6 +19,8 @@ public:
     ~Session();
     // Prepares everything before the first frame; a fault gives a one-line error.
     bool Open(std::string& error);
+    // After a failed Open: another copy of the game has the data directory.
+    bool dataDirBusy() const { return dataDirBusy_; }
     // Runs the frames; returns the exit status.
     int Play(std::string& error);
     rt::Engine& engine() { return *engine_; }
@@ -29,15 +32,19 @@ private:
     int PlayHeadless(std::string& error);
     int PlayWindow(std::string& error);
     bool TakeCaptures(long frame, std::string& error);
+    bool CapturesTaken(long framesRun, std::string& error) const;
 
     Options options_;
     std::string dataDir_;
+    DataDirLock lock_;
+    bool dataDirBusy_ = false;
     std::unique_ptr<rt::Engine> engine_;
     std::unique_ptr<Replay> replay_;
     std::unique_ptr<HeadlessGpu> gpu_;
     struct Capture {
         long frame;
         std::string file;
+        bool taken = false;
     };
     std::vector<Capture> captures_;
 };

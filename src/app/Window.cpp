@@ -1,9 +1,11 @@
 #include "app/Window.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
+#include "engine/base/Files.h"
 #include "engine/services/Adverts.h"
 #include "engine/draw/Renderer.h"
 
@@ -13,9 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Recordings are numbered replay-1.json up to this.
+constexpr int kMaxReplayFiles = 10000;
 // How far a held arrow (or W A S D) tilts the device, in g.
 constexpr float kKeyTiltG = 0.5f;
-constexpr const char* kTitle = "Lane Runner";
 
 enum PointerAction { kDown = 0, kMove = 1, kUp = 2 };
 
@@ -94,7 +97,7 @@ bool Window::OpenGl(const Options& options, Uint32 flags, std::string& why) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into a framebuffer of its own
-        window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+        window_ = SDL_CreateWindow(kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
                                    flags | SDL_WINDOW_OPENGL);
         if (!window_) {
             why = std::string("no GL window: ") + SDL_GetError();
@@ -129,7 +132,7 @@ void Window::CloseGl() {
 }
 
 bool Window::OpenSoftware(const Options& options, Uint32 flags, std::string& error) {
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    window_ = SDL_CreateWindow(kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -407,11 +410,6 @@ void Window::Record(ReplayEvent e) {
 }
 
 void Window::WriteRecording() {
-    int n = 1;
-    fs::path path;
-    std::error_code ec;
-    do path = fs::path(dataDir_) / ("replay-" + std::to_string(n++) + ".json");
-    while (fs::exists(path, ec));
     rt::Json events = rt::Json::array();
     for (auto& e : recorded_) events.push_back(EventToJson(e));
     // Played back at a fixed frame time: the mean of the recorded frames.
@@ -419,9 +417,19 @@ void Window::WriteRecording() {
     dt = std::clamp(dt, 1e-4, 1.0);
     rt::Json j = {{"version", 1}, {"scene", recordScene_}, {"set", recordSet_}, {"dt", dt}, {"frames", recordFrame_},
                   {"events", events}};
-    std::ofstream out(path);
-    out << j.dump(2) << "\n";
-    if (out) engine_.log().Info("replay written to " + path.string() + " (play it with --replay " + path.string() + ")");
+    const std::string text = j.dump(2) + "\n";
+    // The first free name, made new: nothing already there, a planted link included, is
+    // written through.
+    fs::path path;
+    FILE* out = nullptr;
+    for (int n = 1; !out && n <= kMaxReplayFiles; ++n) {
+        path = fs::path(dataDir_) / ("replay-" + std::to_string(n) + ".json");
+        out = rt::OpenNewFile(path.string());
+        if (!out && errno != EEXIST) break;
+    }
+    bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (ok) engine_.log().Info("replay written to " + path.string() + " (play it with --replay " + path.string() + ")");
     else engine_.log().Warning("cannot write the replay " + path.string());
 }
 

@@ -3,6 +3,8 @@
 // Every script that reads or writes a stored value names it from here.
 #include <string>
 
+#include "engine/store/Store.h"
+
 namespace keys {
 
 // Progress and economy.
@@ -34,6 +36,13 @@ inline constexpr const char* kMusicVolume = "MusicVolume";            // float, 
 inline constexpr const char* kBusSpeed = "BusSpeed";  // float
 inline constexpr const char* kSterrr = "Sterrr";      // float, joystick horizontal
 inline constexpr const char* kVeri = "VERI";          // float, joystick vertical
+
+// Which keys are which, for the store: these are values of the run, written on every step and
+// read only within the run, so they make no commit of their own more often than about once a
+// second and otherwise ride with the next commit. Every other key is progress (cash, levels,
+// ownership, settings, counters) and is committed at the end of the frame that wrote it.
+inline constexpr const char* kRunValues[] = {kBusSpeed, kSterrr, kVeri};
+inline const bool kRunValuesDeclared = rt::Store::DeclareRunValues(kRunValues);
 
 // Counters.
 inline constexpr const char* kShowRateDialog = "ShowRateDialog";  // int, default 1

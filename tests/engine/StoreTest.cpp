@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/store/FullDiskVfs.h"
 
 namespace rt {
 namespace {
@@ -481,24 +482,6 @@ std::vector<DamageCase> DamageCases() {
              RawDb raw(p);
              raw.Exec("PRAGMA user_version=2");
          }},
-        {"a text value",
-         [](const std::string& p) {
-             MakeValidStore(p, 3);
-             RawDb raw(p);
-             raw.Exec("INSERT INTO progress VALUES('name', 'ann')");
-         }},
-        {"an integer beyond 32 bits",
-         [](const std::string& p) {
-             MakeValidStore(p, 3);
-             RawDb raw(p);
-             raw.Exec("INSERT INTO progress VALUES('big', 4294967296)");
-         }},
-        {"a real beyond float range",
-         [](const std::string& p) {
-             MakeValidStore(p, 3);
-             RawDb raw(p);
-             raw.Exec("INSERT INTO progress VALUES('huge', 1e300)");
-         }},
     };
 }
 
@@ -729,31 +712,37 @@ TEST_F(StoreTest, ReadOnlyDirectoryWithDamagedFileRunsFromMemoryAndKeepsIt) {
     EXPECT_EQ(ReadBytes(path_), "not a database at all, but it cannot be moved");
 }
 
-TEST_F(StoreTest, WriteLockHeldByAnotherConnectionRunsFromMemory) {
+TEST_F(StoreTest, WriteLockHeldByAnotherConnectionKeepsTheWritesUntilItIsFreed) {
     MakeValidStore(path_, 3);
     RawDb other(path_);
     ASSERT_TRUE(other.ok());
     ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE; INSERT INTO progress VALUES('other', 1)"), SQLITE_OK) << other.Error();
 
+    double clock = 0;
     Log log;
     Store s(path_, &log);  // WAL: reading goes on beside the writer
+    s.SetClock([&] { return clock; });
     EXPECT_EQ(s.GetFloat("float"), 1.5f);
     s.SetInt("mine", 7);
     EXPECT_FALSE(s.Commit());
     EXPECT_TRUE(s.MemoryOnly());
     EXPECT_EQ(s.GetInt("mine"), 7);
-    EXPECT_EQ(s.GetFloat("float"), 1.5f);
     s.SetInt("mine", 8);
-    EXPECT_FALSE(s.Commit());
-    EXPECT_EQ(s.GetInt("mine"), 8);
-    EXPECT_FALSE(s.Dirty());
+    EXPECT_FALSE(s.CommitDue());
+    EXPECT_TRUE(s.Dirty());
     ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
     EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
     EXPECT_TRUE(s.SetAsidePath().empty());
 
     ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK) << other.Error();
     EXPECT_EQ(other.Int("SELECT count(*) FROM progress WHERE key = 'mine'"), 0);
+    clock += Store::kFirstRetrySeconds;
+    ASSERT_TRUE(s.CommitDue());
+    EXPECT_TRUE(s.Commit());
+    EXPECT_FALSE(s.MemoryOnly());
+    EXPECT_EQ(other.Int("SELECT value FROM progress WHERE key = 'mine'"), 8);
     EXPECT_EQ(other.Int("SELECT value FROM progress WHERE key = 'other'"), 1);
+    EXPECT_EQ(s.GetInt("other"), 1);  // what the other program wrote is read in, not overwritten
 }
 
 TEST_F(StoreTest, ExclusiveLockOnARollbackJournalStoreRunsFromMemory) {
@@ -779,159 +768,165 @@ TEST_F(StoreTest, ExclusiveLockOnARollbackJournalStoreRunsFromMemory) {
     EXPECT_EQ(ReadBytes(path_), before);
     EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
     EXPECT_EQ(other.Exec("COMMIT"), SQLITE_OK) << other.Error();
+    // What the file holds was never known: nothing is written over it, even once it is free.
+    EXPECT_FALSE(s.Commit());
+    EXPECT_EQ(other.Int("SELECT count(*) FROM progress WHERE key = 'mine'"), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Full disk, through a VFS shim around the default VFS whose writes fail on demand
+// Full disk, through the store's seam (a VFS around the default one whose writes fail on demand)
 
-namespace fullfs {
-
-std::atomic<bool> failWrites{false};
-sqlite3_vfs* base = nullptr;
-sqlite3_vfs vfs;
-
-struct File {
-    sqlite3_file file;  // first: SQLite sees this
-    sqlite3_file* real;
-};
-constexpr int kRealOffset = int((sizeof(File) + 7) & ~size_t(7));
-
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
-int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
-int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); }
-int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-    if (failWrites) return SQLITE_FULL;
-    return Real(f)->pMethods->xWrite(Real(f), b, n, o);
-}
-int Truncate(sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTruncate(Real(f), s); }
-int Sync(sqlite3_file* f, int fl) { return Real(f)->pMethods->xSync(Real(f), fl); }
-int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }
-int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
-int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
-int CheckReservedLock(sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); }
-int FileControl(sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-int ShmMap(sqlite3_file* f, int i, int sz, int ext, void volatile** p) {
-    return Real(f)->pMethods->xShmMap(Real(f), i, sz, ext, p);
-}
-int ShmLock(sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); }
-void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int ShmUnmap(sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); }
-int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); }
-int Unfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); }
-
-const sqlite3_io_methods kMethods1 = {1, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock,
-                                      CheckReservedLock, FileControl, SectorSize, DeviceCharacteristics,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-const sqlite3_io_methods kMethods2 = {2, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock,
-                                      CheckReservedLock, FileControl, SectorSize, DeviceCharacteristics,
-                                      ShmMap, ShmLock, ShmBarrier, ShmUnmap, nullptr, nullptr};
-const sqlite3_io_methods kMethods3 = {3, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock,
-                                      CheckReservedLock, FileControl, SectorSize, DeviceCharacteristics,
-                                      ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch};
-
-int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
-    File* file = reinterpret_cast<File*>(f);
-    file->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kRealOffset);
-    file->real->pMethods = nullptr;
-    const int rc = base->xOpen(base, name, file->real, flags, outFlags);
-    const sqlite3_io_methods* m = file->real->pMethods;
-    f->pMethods = !m ? nullptr : m->iVersion >= 3 ? &kMethods3 : m->iVersion == 2 ? &kMethods2 : &kMethods1;
-    return rc;
-}
-int Delete(sqlite3_vfs*, const char* n, int s) { return base->xDelete(base, n, s); }
-int Access(sqlite3_vfs*, const char* n, int fl, int* r) { return base->xAccess(base, n, fl, r); }
-int FullPathname(sqlite3_vfs*, const char* n, int sz, char* out) { return base->xFullPathname(base, n, sz, out); }
-void* DlOpen(sqlite3_vfs*, const char* n) { return base->xDlOpen(base, n); }
-void DlError(sqlite3_vfs*, int n, char* m) { base->xDlError(base, n, m); }
-void (*DlSym(sqlite3_vfs*, void* h, const char* s))(void) { return base->xDlSym(base, h, s); }
-void DlClose(sqlite3_vfs*, void* h) { base->xDlClose(base, h); }
-int Randomness(sqlite3_vfs*, int n, char* out) { return base->xRandomness(base, n, out); }
-int Sleep(sqlite3_vfs*, int us) { return base->xSleep(base, us); }
-int CurrentTime(sqlite3_vfs*, double* t) { return base->xCurrentTime(base, t); }
-int GetLastError(sqlite3_vfs*, int n, char* m) { return base->xGetLastError(base, n, m); }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) { return base->xCurrentTimeInt64(base, t); }
-
-// Makes the shim the default VFS while it lives.
-class Installed {
-public:
-    Installed() {
-        failWrites = false;
-        base = sqlite3_vfs_find(nullptr);
-        vfs = sqlite3_vfs{};
-        vfs.iVersion = 2;
-        vfs.szOsFile = kRealOffset + base->szOsFile;
-        vfs.mxPathname = base->mxPathname;
-        vfs.zName = "store-test-fullfs";
-        vfs.xOpen = Open;
-        vfs.xDelete = Delete;
-        vfs.xAccess = Access;
-        vfs.xFullPathname = FullPathname;
-        vfs.xDlOpen = DlOpen;
-        vfs.xDlError = DlError;
-        vfs.xDlSym = DlSym;
-        vfs.xDlClose = DlClose;
-        vfs.xRandomness = Randomness;
-        vfs.xSleep = Sleep;
-        vfs.xCurrentTime = CurrentTime;
-        vfs.xGetLastError = GetLastError;
-        vfs.xCurrentTimeInt64 = CurrentTimeInt64;
-        ok = sqlite3_vfs_register(&vfs, 1) == SQLITE_OK;
-    }
-    ~Installed() {
-        failWrites = false;
-        sqlite3_vfs_unregister(&vfs);
-    }
-    bool ok = false;
-};
-
-}  // namespace fullfs
-
-TEST_F(StoreTest, FullDiskAtCommitRunsFromMemory) {
-    fullfs::Installed shim;
-    ASSERT_TRUE(shim.ok);
+TEST_F(StoreTest, DiskFillingDuringPlayKeepsEverythingAndSavesWhenSpaceReturns) {
+    FullDiskVfs shim;
+    ASSERT_TRUE(shim.ok());
+    double clock = 100;
     Log log;
     {
         Store s(path_, &log);
+        s.SetClock([&] { return clock; });
         ASSERT_FALSE(s.MemoryOnly());
         s.SetInt("saved", 1);
         ASSERT_TRUE(s.Commit());
 
-        fullfs::failWrites = true;
-        for (int i = 0; i < 50; ++i) s.SetInt("lost" + std::to_string(i), i);
-        s.SetFloat("saved-float", 0.5f);
+        FullDiskVfs::SetFull(true);
+        for (int i = 0; i < 50; ++i) s.SetInt("kept" + std::to_string(i), i);
+        s.SetFloat("kept-float", 0.5f);
+        EXPECT_TRUE(s.CommitDue());
         EXPECT_FALSE(s.Commit());
         EXPECT_TRUE(s.MemoryOnly());
-        EXPECT_FALSE(s.Dirty());
+        EXPECT_TRUE(s.Dirty());
+        EXPECT_TRUE(s.TakeNotice());
+        EXPECT_FALSE(s.TakeNotice());  // told once
         EXPECT_EQ(s.GetInt("saved"), 1);
-        EXPECT_EQ(s.GetInt("lost49"), 49);
-        EXPECT_EQ(s.GetFloat("saved-float"), 0.5f);
-        s.SetInt("later", 2);
-        EXPECT_FALSE(s.Commit());
-        EXPECT_EQ(s.GetInt("later"), 2);
+        EXPECT_EQ(s.GetInt("kept49"), 49);
+        EXPECT_EQ(s.GetFloat("kept-float"), 0.5f);
         ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
         EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
-        EXPECT_NE(log.Lines()[0].text.find("full"), std::string::npos) << log.Lines()[0].text;
-    }  // closing with the disk still full must not crash either
-    EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
-    fullfs::failWrites = false;
+        EXPECT_EQ(log.Lines()[0].text, "store: cannot write '" + path_ +
+                                           "': database or disk is full; progress is kept in memory and saving is "
+                                           "tried again");
 
-    // The failed transaction left nothing behind and did not damage the file.
+        // Not every frame: the next try waits out a back-off that doubles up to its cap.
+        s.SetInt("later", 2);
+        double wait = Store::kFirstRetrySeconds;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            SCOPED_TRACE(attempt);
+            clock += wait - 0.01;
+            EXPECT_FALSE(s.CommitDue());
+            clock += 0.01;
+            EXPECT_TRUE(s.CommitDue());
+            EXPECT_FALSE(s.Commit());
+            wait = std::min(wait * 2, Store::kLastRetrySeconds);
+        }
+        EXPECT_EQ(wait, Store::kLastRetrySeconds);
+        EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);
+        EXPECT_FALSE(s.TakeNotice());
+
+        // Space comes back: the next try writes everything, and saving goes on as before.
+        FullDiskVfs::SetFull(false);
+        clock += wait;
+        EXPECT_TRUE(s.CommitDue());
+        EXPECT_TRUE(s.Commit());
+        EXPECT_FALSE(s.MemoryOnly());
+        EXPECT_FALSE(s.Dirty());
+        ASSERT_EQ(log.Lines().size(), 2u) << Dump(log);
+        EXPECT_EQ(log.Lines()[1].text, "store: saving to '" + path_ + "' again");
+        s.SetInt("after", 3);
+        EXPECT_TRUE(s.CommitDue());  // progress commits at once again
+        EXPECT_TRUE(s.Commit());
+    }
     Log again;
     Store s(path_, &again);
     EXPECT_TRUE(again.Lines().empty()) << Dump(again);
     EXPECT_EQ(s.GetInt("saved"), 1);
-    EXPECT_FALSE(s.HasKey("lost0"));
-    EXPECT_FALSE(s.HasKey("saved-float"));
-    EXPECT_FALSE(s.HasKey("later"));
+    EXPECT_EQ(s.GetInt("kept0"), 0);
+    EXPECT_EQ(s.GetInt("kept49"), 49);
+    EXPECT_EQ(s.GetFloat("kept-float"), 0.5f);
+    EXPECT_EQ(s.GetInt("later"), 2);
+    EXPECT_EQ(s.GetInt("after"), 3);
 }
 
+TEST_F(StoreTest, FullDiskAtCloseLeavesTheLastCommitIntact) {
+    FullDiskVfs shim;
+    ASSERT_TRUE(shim.ok());
+    {
+        Store s(path_);
+        s.SetInt("saved", 1);
+        ASSERT_TRUE(s.Commit());
+        FullDiskVfs::SetFull(true);
+        s.SetInt("saved", 2);
+        s.SetInt("unsaved", 3);
+    }  // the destructor's commit fails: no crash, no half-written file
+    FullDiskVfs::SetFull(false);
+    Log log;
+    Store s(path_, &log);
+    EXPECT_TRUE(log.Lines().empty()) << Dump(log);
+    EXPECT_EQ(s.GetInt("saved"), 1);
+    EXPECT_FALSE(s.HasKey("unsaved"));
+}
+
+struct FullAtStartCase {
+    const char* name;
+    bool crashed;  // the last run ended without closing: its last commits are still in the WAL
+};
+
+class FullDiskAtStartTest : public StoreTest, public ::testing::WithParamInterface<FullAtStartCase> {};
+
+TEST_P(FullDiskAtStartTest, LoadsTheProgressAndSavesItWhenSpaceReturns) {
+    {
+        Store s(path_);
+        s.SetInt("UserCash", 700);
+        s.SetInt("totalLevels", 4);
+        ASSERT_TRUE(s.Commit());
+    }
+    if (GetParam().crashed) {
+        RawDb raw(path_);
+        sqlite3_db_config(raw.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(raw.Exec("UPDATE progress SET value = 900 WHERE key = 'UserCash'"), SQLITE_OK);
+        ASSERT_GT(fs::file_size(path_ + "-wal"), 0u);
+        fs::remove(path_ + "-shm");  // an index that is not there must grow: the full disk stops that
+    } else {
+        ASSERT_FALSE(fs::exists(path_ + "-wal"));
+    }
+    const int32_t cash = GetParam().crashed ? 900 : 700;
+    FullDiskVfs shim;
+    ASSERT_TRUE(shim.ok());
+    FullDiskVfs::SetFull(true);
+    double clock = 0;
+    Log log;
+    {
+        Store s(path_, &log);
+        s.SetClock([&] { return clock; });
+        EXPECT_TRUE(s.MemoryOnly());
+        EXPECT_TRUE(s.TakeNotice());
+        EXPECT_EQ(s.GetInt("UserCash"), cash);
+        EXPECT_EQ(s.GetInt("totalLevels"), 4);
+        ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
+        EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+        EXPECT_TRUE(s.SetAsidePath().empty());
+        s.SetInt("UserCash", cash + 50);
+        EXPECT_FALSE(s.CommitDue());  // the back-off of the failed open runs
+        clock += Store::kFirstRetrySeconds;
+        EXPECT_TRUE(s.CommitDue());
+        EXPECT_FALSE(s.Commit());
+        FullDiskVfs::SetFull(false);
+        EXPECT_TRUE(s.Commit());
+        EXPECT_FALSE(s.MemoryOnly());
+    }
+    EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+    Store s(path_);
+    EXPECT_EQ(s.GetInt("UserCash"), cash + 50);
+    EXPECT_EQ(s.GetInt("totalLevels"), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullDiskAtStartTest,
+                         ::testing::Values(FullAtStartCase{"AfterAClose", false}, FullAtStartCase{"AfterACrash", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StoreTest, FullDiskWhenCreatingTheStoreRunsFromMemory) {
-    fullfs::Installed shim;
-    ASSERT_TRUE(shim.ok);
-    fullfs::failWrites = true;
+    FullDiskVfs shim;
+    ASSERT_TRUE(shim.ok());
+    FullDiskVfs::SetFull(true);
     Log log;
     {
         Store s(path_, &log);
@@ -942,7 +937,7 @@ TEST_F(StoreTest, FullDiskWhenCreatingTheStoreRunsFromMemory) {
         ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
         EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
     }
-    fullfs::failWrites = false;
+    FullDiskVfs::SetFull(false);
     Log again;
     Store s(path_, &again);  // what the failed attempt left is a new store, not damage
     EXPECT_TRUE(again.Lines().empty()) << Dump(again);
@@ -953,9 +948,9 @@ TEST_F(StoreTest, FullDiskWhenCreatingTheStoreRunsFromMemory) {
 TEST_F(StoreTest, DamagedFileOnAFullDiskIsMovedAsideAndPlayRunsFromMemory) {
     WriteBytes(path_, RandomBytes(4096, 9));
     const std::string original = ReadBytes(path_);
-    fullfs::Installed shim;
-    ASSERT_TRUE(shim.ok);
-    fullfs::failWrites = true;  // renaming still works, a new store cannot be written
+    FullDiskVfs shim;
+    ASSERT_TRUE(shim.ok());
+    FullDiskVfs::SetFull(true);  // renaming still works, a new store cannot be written
     Log log;
     Store s(path_, &log);
     EXPECT_TRUE(s.MemoryOnly());
@@ -967,6 +962,190 @@ TEST_F(StoreTest, DamagedFileOnAFullDiskIsMovedAsideAndPlayRunsFromMemory) {
     ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);  // one line tells both
     EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
     EXPECT_NE(log.Lines()[0].text.find(".damaged-1"), std::string::npos) << log.Lines()[0].text;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Bad rows: skipped and said, the good rows load, the file stays
+
+struct BadRowCase {
+    const char* name;
+    const char* insert;  // SQL adding the bad row
+    const char* line;    // what the log says of it
+};
+
+TEST_F(StoreTest, BadRowsAreSkippedAndTheOthersLoad) {
+    const BadRowCase cases[] = {
+        {"a text value", "INSERT INTO progress VALUES('name', 'ann')", "the value of 'name' is not a number"},
+        {"an integer beyond 32 bits", "INSERT INTO progress VALUES('big', 4294967296)",
+         "the value of 'big' is not a 32-bit integer"},
+        {"a real beyond float range", "INSERT INTO progress VALUES('huge', 1e300)",
+         "the value of 'huge' is not a finite 32-bit float"},
+        {"a blob value", "INSERT INTO progress VALUES('blob', x'0102')", "the value of 'blob' is not a number"},
+        {"a blob key", "INSERT INTO progress VALUES(x'6b6579', 5)", "a key that is not text ('key')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path_);
+        MakeValidStore(path_, 3);
+        {
+            RawDb raw(path_);
+            ASSERT_EQ(raw.Exec(c.insert), SQLITE_OK) << raw.Error();
+        }
+        Log log;
+        {
+            Store s(path_, &log);
+            EXPECT_FALSE(s.MemoryOnly());
+            EXPECT_TRUE(s.SetAsidePath().empty());
+            EXPECT_EQ(s.All().size(), 4u);
+            EXPECT_EQ(s.GetFloat("float"), 1.5f);
+            EXPECT_EQ(s.GetInt("key-" + std::string(40, 'x') + "2"), 2);
+            ASSERT_EQ(log.Lines().size(), 1u) << Dump(log);
+            EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+            EXPECT_EQ(log.Lines()[0].text,
+                      "store: skipped a row of '" + path_ + "': " + c.line + "; the other rows are loaded");
+            s.SetInt("after", 1);
+            EXPECT_TRUE(s.Commit());
+        }
+        EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
+        Store s(path_);
+        EXPECT_EQ(s.GetInt("after"), 1);
+    }
+}
+
+TEST_F(StoreTest, ManyBadRowsAreSaidAsACountAfterTheFirstFew) {
+    MakeValidStore(path_, 1);
+    {
+        RawDb raw(path_);
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(raw.Exec("INSERT INTO progress VALUES('bad" + std::to_string(i) + "', 'x')"), SQLITE_OK);
+    }
+    Log log;
+    Store s(path_, &log);
+    EXPECT_EQ(s.All().size(), 2u);
+    ASSERT_EQ(log.Lines().size(), 6u) << Dump(log);
+    EXPECT_EQ(log.Lines()[5].text, "store: skipped 3 more bad rows of '" + path_ + "'");
+}
+
+TEST_F(StoreTest, WritingABadRowsKeyReplacesIt) {
+    MakeValidStore(path_, 1);
+    {
+        RawDb raw(path_);
+        ASSERT_EQ(raw.Exec("INSERT INTO progress VALUES('UserCash', 'lots')"), SQLITE_OK);
+    }
+    {
+        Store s(path_);
+        EXPECT_EQ(s.GetInt("UserCash", -1), -1);
+        s.SetInt("UserCash", 40);
+        ASSERT_TRUE(s.Commit());
+    }
+    Log log;
+    Store s(path_, &log);
+    EXPECT_TRUE(log.Lines().empty()) << Dump(log);
+    EXPECT_EQ(s.GetInt("UserCash"), 40);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two programs making the same new store at once
+
+TEST_F(StoreTest, TwoProcessesOpeningANewStoreAtOnceBothGetIt) {
+    constexpr int kRounds = 20;
+    constexpr int kProcesses = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const std::string path = dir_ + "/new-" + std::to_string(round) + ".db";
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                char c;
+                (void)!read(go[0], &c, 1);  // all start together, when the pipe closes
+                Log log;
+                Store s(path, &log);
+                s.SetInt("process" + std::to_string(p), p);
+                const bool ok = !s.MemoryOnly() && s.Commit() && log.Lines().empty();
+                if (!ok)
+                    for (const auto& l : log.Lines()) std::fprintf(stderr, "process %d: %s\n", p, l.text.c_str());
+                _exit(ok ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a process could not use the new store";
+        }
+        Log log;
+        Store s(path, &log);
+        EXPECT_TRUE(log.Lines().empty()) << Dump(log);
+        EXPECT_EQ(s.All().size(), size_t(kProcesses));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What is written, and when
+
+TEST_F(StoreTest, OnlyValuesThatDifferFromTheFileAreWritten) {
+    Store s(path_);
+    s.SetInt("cash", 10);
+    s.SetFloat("speed", 1.0f);
+    ASSERT_TRUE(s.Commit());
+    RawDb raw(path_);
+    ASSERT_EQ(raw.Exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
+    // Changed and changed back before a commit: nothing to write.
+    s.SetInt("cash", 11);
+    s.SetFloat("speed", 2.0f);
+    EXPECT_TRUE(s.Dirty());
+    s.SetInt("cash", 10);
+    s.SetFloat("speed", 1.0f);
+    EXPECT_FALSE(s.Dirty());
+    EXPECT_FALSE(s.CommitDue());
+    EXPECT_TRUE(s.Commit());
+    EXPECT_EQ(fs::file_size(path_ + "-wal"), 0u);
+    // The same bits only: 1 as an int is not 1.0f.
+    s.SetInt("speed", 1);
+    EXPECT_TRUE(s.Dirty());
+    EXPECT_TRUE(s.Commit());
+    EXPECT_EQ(raw.Text("SELECT typeof(value) FROM progress WHERE key = 'speed'"), "integer");
+}
+
+TEST_F(StoreTest, ValuesOfTheRunCommitAtMostOnceASecondOrWithProgress) {
+    const char* const runValues[] = {"test-speed", "test-axis"};
+    Store::DeclareRunValues(runValues);
+    double clock = 10;
+    Store s(path_);
+    s.SetClock([&] { return clock; });
+    RawDb raw(path_);
+    auto onDisk = [&](const char* key) { return raw.Text(std::string("SELECT value FROM progress WHERE key = '") + key + "'"); };
+
+    // A value of the run written every frame makes no commit of its own until a second passed.
+    const double frame = 1.0 / 60.0;
+    int frames = 0;
+    for (; !s.CommitDue() && frames < 200; ++frames) {
+        s.SetFloat("test-speed", float(frames + 1));
+        s.SetFloat("test-axis", 0.5f);
+        clock += frame;
+    }
+    EXPECT_EQ(frames, 60);
+    EXPECT_TRUE(s.Commit());
+    EXPECT_EQ(onDisk("test-speed"), "60.0");
+    EXPECT_FALSE(s.Dirty());
+
+    // Progress commits in the frame that wrote it, and the values of the run ride along.
+    s.SetFloat("test-speed", 3.5f);
+    EXPECT_TRUE(s.Dirty());
+    EXPECT_FALSE(s.CommitDue());
+    s.SetInt("UserCash", 25);
+    EXPECT_TRUE(s.CommitDue());
+    EXPECT_TRUE(s.Commit());
+    EXPECT_EQ(onDisk("test-speed"), "3.5");
+    EXPECT_EQ(onDisk("UserCash"), "25");
 }
 
 }  // namespace

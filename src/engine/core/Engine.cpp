@@ -34,10 +34,15 @@ void RegisterSubsystem(std::type_index type, int order, SubsystemFactory make) {
 }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
-    log_.SetEcho(config_.echoLog);
+    log_.SetEcho(config_.echoLog, config_.echoFrom);
+    if (!config_.logFile.empty())
+        logFileOpen_ = config_.logKeep > 0 ? log_.OpenRunFile(config_.logFile, config_.logKeep, config_.logMaxBytes)
+                                           : log_.OpenFile(config_.logFile);
     width_ = config_.width;
     height_ = config_.height;
     store_ = std::make_unique<Store>(config_.storePath, &log_);
+    store_->SetClock([this] { return time_.realtime; });
+    TellStoreTrouble();
     if (const char* trace = std::getenv("GAME_TRACE_COMMITS"); trace && *trace) commitTrace_ = std::fopen(trace, "w");
     auto table = SubsystemTable();
     std::stable_sort(table.begin(), table.end(), [](auto& a, auto& b) { return a.order < b.order; });
@@ -50,7 +55,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 
 Engine::~Engine() {
     UnloadScene();
-    if (store_->Dirty() && store_->Commit()) TraceCommit();
+    CommitStore();
     if (commitTrace_) std::fclose(commitTrace_);
     subsystems_.clear();
 }
@@ -199,22 +204,33 @@ void Engine::EndFrame() {
         std::string err;
         if (!LoadSceneNow(name, err)) log_.Error(err);
     }
-    CommitStore();
+    if (store_->CommitDue()) CommitStore();
 }
 
 void Engine::CommitStore() {
     if (store_->Dirty() && store_->Commit()) TraceCommit();
+    TellStoreTrouble();
+}
+
+void Engine::TellStoreTrouble() {
+    if (store_->TakeNotice())
+        ShowNotice(store_->SetAsidePath().empty() ? kStoreTroubleNotice : kStoreSetAsideNotice, kNoticeSeconds);
+}
+
+void Engine::ShowNotice(std::string text, float seconds) {
+    notice_ = std::move(text);
+    noticeUntil_ = time_.realtime + double(seconds);
+}
+
+const std::string& Engine::notice() const {
+    static const std::string kNone;
+    return time_.realtime < noticeUntil_ ? notice_ : kNone;
 }
 
 void Engine::TraceCommit() {
     // For the kill test: every committed state of the store, one JSON line each.
     if (!commitTrace_) return;
-    Json j = Json::object();
-    for (auto& [k, v] : store_->All()) {
-        if (auto* i = std::get_if<int32_t>(&v)) j[k] = *i;
-        else j[k] = std::get<float>(v);
-    }
-    std::string line = j.dump() + "\n";
+    std::string line = DumpStore(*store_, -1) + "\n";
     std::fwrite(line.data(), 1, line.size(), commitTrace_);
     std::fflush(commitTrace_);
 }

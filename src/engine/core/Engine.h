@@ -69,7 +69,14 @@ struct EngineConfig {
     int width = 960;
     int height = 540;
     uint64_t seed = 12345;
-    bool echoLog = false;
+    bool echoLog = false;                     // the log on stderr too...
+    LogLevel echoFrom = LogLevel::Info;       // ...from this level up
+    // The debug log's file, opened before the store so that what the store says reaches it.
+    // logKeep > 0: a run's log with the logs of that many earlier runs beside it, each at most
+    // logMaxBytes (see Log::OpenRunFile); 0: the file as named, from its start.
+    std::string logFile;
+    int logKeep = 0;
+    size_t logMaxBytes = 0;
 };
 
 class Engine {
@@ -82,6 +89,8 @@ public:
     const EngineConfig& config() const { return config_; }
     Store& store() { return *store_; }
     Log& log() { return log_; }
+    // False when config().logFile was given and could not be opened.
+    bool logFileOpen() const { return logFileOpen_; }
     const Time& time() const { return time_; }
     Random& random() { return random_; }
     int screenWidth() const { return width_; }
@@ -170,8 +179,17 @@ public:
     size_t runningRoutines() const;
 
     // --- program ---
-    // Commits pending store writes now (the frame's end, scene loads and quit do it anyway).
+    // Commits pending store writes now (scene loads and quit do it anyway; the frame's end
+    // does it when the store says a commit is due).
     void CommitStore();
+    // A line for the player over everything on the screen, for `seconds` of real time (the GUI
+    // draws it); a new one replaces the last.
+    void ShowNotice(std::string text, float seconds);
+    // The notice showing now, or an empty text.
+    const std::string& notice() const;
+    static constexpr const char* kStoreTroubleNotice = "Progress can't be saved right now";
+    static constexpr const char* kStoreSetAsideNotice = "Saved progress was damaged: it is kept aside and play starts afresh";
+    static constexpr float kNoticeSeconds = 6.0f;
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Opens an external link: with a window, through xdg-open (no shell); always logged.
@@ -238,6 +256,7 @@ private:
     void AddScript(Script* s);
     void Drive(Task& t);
     void TraceCommit();
+    void TellStoreTrouble();
     void DestroyNow(SceneObject* o);
     void PurgeDestroyed();
     SceneObject* CloneTree(const SceneObject* src, SceneObject* parent, std::unordered_map<const void*, void*>& map);
@@ -247,7 +266,10 @@ private:
 
     EngineConfig config_;
     Log log_;
+    bool logFileOpen_ = true;
     std::unique_ptr<Store> store_;
+    std::string notice_;
+    double noticeUntil_ = 0;  // real time
     Time time_;
     Random random_;
     int width_ = 960, height_ = 540;

@@ -8,7 +8,9 @@
 #include <map>
 #include <sstream>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -308,7 +310,7 @@ bool Engine::LoadSceneNow(std::string_view name, std::string& error) {
 bool Engine::LoadSceneFromJson(const std::string& text, const std::string& fileName, std::string& error) {
     SceneBuild build;
     if (!BuildScene(*this, text, fileName, build, error)) return false;
-    if (store_->Dirty() && store_->Commit()) TraceCommit();
+    CommitStore();
     UnloadScene();
     sceneName_ = build.name;
     for (auto& t : build.templates) templates_.push_back(std::move(t));
@@ -380,8 +382,16 @@ bool Engine::OpenURL(const std::string& url) {
         log_.Warning("cannot start xdg-open for " + url);
         return false;
     }
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // xdg-open hands the link on and ends soon; reap it then, so no finished child stays.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (...) {
+        log_.Warning("cannot wait for xdg-open; it stays as a finished process");
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
+#include "engine/store/Store.h"
 
 namespace rt {
 
@@ -231,6 +232,15 @@ Json DumpScene(const Engine& engine) {
     for (auto* r : engine.roots()) objs.push_back(DumpObject(*r));
     j["objects"] = objs;
     return j;
+}
+
+std::string DumpStore(const Store& store, int indent) {
+    Json j = Json::object();
+    for (auto& [k, v] : store.All()) {
+        if (auto* i = std::get_if<int32_t>(&v)) j[k] = *i;
+        else j[k] = std::get<float>(v);
+    }
+    return j.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace rt

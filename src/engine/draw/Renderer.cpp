@@ -1,12 +1,12 @@
 #include "engine/draw/Renderer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/base/Files.h"
 #include "engine/services/Adverts.h"
 #include "engine/core/Camera.h"
 #include "engine/ui/Gui.h"
@@ -411,7 +411,7 @@ bool Renderer::Capture(const std::string& path, int factor) {
         engine().log().Warning("cannot read the frame back for the capture " + path);
         return false;
     }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = CreateNewFile(path);
     if (fd < 0) {
         engine().log().Warning("cannot create the capture " + path + " (it may exist already)");
         return false;

@@ -1,6 +1,7 @@
 #include "engine/ui/Gui.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/input/Input.h"
 
@@ -15,6 +16,21 @@ void Gui::BeginGui() {
     color = Color::White();
     enabled = true;
     depth = 0;
+}
+
+void Gui::Draw() {
+    const std::string& notice = engine().notice();
+    if (notice.empty()) return;
+    // The engine's notice: a band near the bottom of the screen, over all the scripts drew.
+    const float w = float(engine().screenWidth()), h = float(engine().screenHeight());
+    GuiStyle style;
+    style.fontSize = std::max(kNoticeMinFontPx, int(h * kNoticeFontOfHeight));
+    const float bandHeight = float(style.fontSize) * 1.5f + 8.0f;
+    matrix = Mat4::Identity();
+    color = Color::White();
+    enabled = true;
+    depth = std::numeric_limits<int>::min();
+    Box({w * 0.05f, h - bandHeight - h * 0.04f, w * 0.9f, bandHeight}, notice, style);
 }
 
 GuiCommand& Gui::Push(GuiCommandKind k, Rect r) {

@@ -53,6 +53,10 @@ public:
     void Sorted(std::vector<const GuiCommand*>& out) const;
 
     void BeginGui() override;
+    // After the scripts' passes: the engine's notice (Engine::ShowNotice), on top of the rest.
+    void Draw() override;
+    static constexpr int kNoticeMinFontPx = 12;
+    static constexpr float kNoticeFontOfHeight = 1.0f / 27.0f;
 
 private:
     GuiCommand& Push(GuiCommandKind k, Rect r);
