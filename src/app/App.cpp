@@ -67,8 +67,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
             }
     // NaN passes any range check, as every comparison with it is false.
     if (!(o.dt >= kMinDt && o.dt <= kMaxDt)) {
-        error = "--dt: " + cli.get_option("--dt")->as<std::string>() + " is not a number of seconds from " +
-                std::to_string(kMinDt) + " to " + std::to_string(kMaxDt);
+        error = "--dt: expected seconds from 0.0001 to 1, got " + cli.get_option("--dt")->as<std::string>();
         return false;
     }
     if (o.fullscreen && o.windowed) {

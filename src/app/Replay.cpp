@@ -1,10 +1,14 @@
 #include "app/Replay.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/base/Files.h"
 #include "engine/services/Adverts.h"
 #include "engine/store/Store.h"
 #include "engine/core/Camera.h"
@@ -26,6 +30,8 @@ constexpr KeyName kKeys[] = {
     {"D", rt::Key::D},           {"Return", rt::Key::Return}, {"Space", rt::Key::Space},
     {"R", rt::Key::R},
 };
+// Recordings are numbered replay-1.json up to this.
+constexpr int kMaxReplayFiles = 10000;
 constexpr const char* kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
 constexpr const char* kPointer[] = {"down", "move", "up"};
 constexpr const char* kResults[] = {"Finished", "Skipped", "Failed"};
@@ -93,6 +99,18 @@ rt::Json EventToJson(const ReplayEvent& e) {
             break;
     }
     return j;
+}
+
+bool WriteNewReplay(const std::string& dir, const std::string& text, std::string& path) {
+    FILE* out = nullptr;
+    for (int n = 1; !out && n <= kMaxReplayFiles; ++n) {
+        path = (std::filesystem::path(dir) / ("replay-" + std::to_string(n) + ".json")).string();
+        out = rt::OpenNewFile(path);
+        if (!out && errno != EEXIST) break;
+    }
+    if (!out) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && ok;
 }
 
 bool Replay::Load(const std::string& path, std::string& error) {

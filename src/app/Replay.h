@@ -31,6 +31,10 @@ rt::Json StoredValues(const rt::Store& store);
 // The event as a replay file writes it (the form Replay::Parse reads).
 rt::Json EventToJson(const ReplayEvent& e);
 
+// Writes `text` into `dir` as the first free "replay-N.json", made new: nothing already there,
+// a planted link included, is written through. Gives the path; false when none could be made.
+bool WriteNewReplay(const std::string& dir, const std::string& text, std::string& path);
+
 class Replay {
 public:
     // The last frame number a replay may name (over half a year of play at 60 frames a second),

@@ -1,22 +1,14 @@
 #include "app/Window.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
 
-#include "engine/base/Files.h"
 #include "engine/services/Adverts.h"
 #include "engine/draw/Renderer.h"
 
 namespace app {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// Recordings are numbered replay-1.json up to this.
-constexpr int kMaxReplayFiles = 10000;
 // How far a held arrow (or W A S D) tilts the device, in g.
 constexpr float kKeyTiltG = 0.5f;
 
@@ -417,20 +409,10 @@ void Window::WriteRecording() {
     dt = std::clamp(dt, 1e-4, 1.0);
     rt::Json j = {{"version", 1}, {"scene", recordScene_}, {"set", recordSet_}, {"dt", dt}, {"frames", recordFrame_},
                   {"events", events}};
-    const std::string text = j.dump(2) + "\n";
-    // The first free name, made new: nothing already there, a planted link included, is
-    // written through.
-    fs::path path;
-    FILE* out = nullptr;
-    for (int n = 1; !out && n <= kMaxReplayFiles; ++n) {
-        path = fs::path(dataDir_) / ("replay-" + std::to_string(n) + ".json");
-        out = rt::OpenNewFile(path.string());
-        if (!out && errno != EEXIST) break;
-    }
-    bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (out && std::fclose(out) != 0) ok = false;
-    if (ok) engine_.log().Info("replay written to " + path.string() + " (play it with --replay " + path.string() + ")");
-    else engine_.log().Warning("cannot write the replay " + path.string());
+    std::string path;
+    const bool ok = WriteNewReplay(dataDir_, j.dump(2, ' ', false, rt::Json::error_handler_t::replace) + "\n", path);
+    if (ok) engine_.log().Info("replay written to " + path + " (play it with --replay " + path + ")");
+    else engine_.log().Warning("cannot write the replay " + path);
 }
 
 }  // namespace app

@@ -1,6 +1,10 @@
 // Replay files: malformed ones are refused with a line naming the event; good ones drive input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "Fixture.h"
 #include <fstream>
 
@@ -35,6 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadReplay{R"({"version": 1, "dt": 0.02})", "r.json: /events: expected a list of events"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"type": "tap", "path": "A"}]})",
                   "r.json: event 0: expected \"frame\": a frame number"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 9223372036854775807, "type": "tap", "path": "A"}]})",
+                  "r.json: event 0: \"frame\" is beyond the last frame a replay may have, 1000000000"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "frames": 1000000001, "events": []})",
+                  "r.json: /frames: more than 1000000000 frames"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 3, "type": "jump"}]})",
                   "r.json: event 0 (jump at frame 3): unknown event type"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 3, "type": "tap"}]})",
@@ -105,6 +113,24 @@ TEST_F(ReplayDriveTest, EventsReachInputAndAdvertsAtTheirFrame) {
     EXPECT_TRUE(engine().Get<rt::Adverts>()->IsReady());
     EXPECT_FALSE(r.ApplyFrame(engine(), 2, err));
     EXPECT_EQ(err, "r.json: event 3 (tap at frame 2): no active object at \"Nowhere\" in scene \"Test\"");
+}
+
+TEST(WriteNewReplayTest, TakesTheFirstFreeNameAndFollowsNoLink) {
+    testing_support::TempDir dir;
+    namespace fs = std::filesystem;
+    std::ofstream(dir.File("replay-1.json")) << "an earlier recording";
+    // A link planted where the next recording goes, pointing at a file that is not there yet.
+    fs::create_symlink(dir.File("victim.txt"), dir.File("replay-2.json"));
+    std::string path;
+    ASSERT_TRUE(app::WriteNewReplay(dir.path(), "{}\n", path));
+    EXPECT_EQ(path, dir.File("replay-3.json"));
+    EXPECT_FALSE(fs::exists(dir.File("victim.txt")));
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "{}\n");
+    std::ifstream first(dir.File("replay-1.json"));
+    std::string kept((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "an earlier recording");
 }
 
 }  // namespace

@@ -16,12 +16,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+#include "GameProcess.h"
 
 // Built for this set of replays: E2E_SET.
 [[maybe_unused]] static const char* const kReplaySet = E2E_SET;
@@ -46,21 +42,6 @@ std::string Slurp(const fs::path& p) {
     return ss.str();
 }
 
-int RunGame(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) return -1;
-    posix_spawn_file_actions_destroy(&fa);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 const Json* FindObject(const Json& list, const std::string& path) {
     size_t slash = path.find('/');
     std::string first = path.substr(0, slash);
@@ -80,11 +61,11 @@ TEST_P(ReplayTest, PlaysToTheStatedOutcome) {
     fs::path dir = fs::temp_directory_path() / ("game-e2e-" + GetParam() + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::vector<std::string> args = {GAME_BINARY, "--headless", "--data-dir", dir.string(), "--replay", file.string(),
+    std::vector<std::string> args = {"--headless", "--data-dir", dir.string(), "--replay", file.string(),
                                      "--dump-store", (dir / "store.json").string(), "--dump-scene",
                                      (dir / "scene.json").string(), "--log", (dir / "log.txt").string()};
     if (replay.contains("seed")) args.insert(args.end(), {"--seed", std::to_string(replay["seed"].get<long>())});
-    ASSERT_EQ(RunGame(args), 0) << Slurp(dir / "log.txt");
+    ASSERT_EQ(testing_support::RunGame(args), 0) << Slurp(dir / "log.txt");
     const Json& expect = replay["expect"];
     Json store = Json::parse(Slurp(dir / "store.json"));
     Json scene = Json::parse(Slurp(dir / "scene.json"));

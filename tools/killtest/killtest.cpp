@@ -1,6 +1,8 @@
 // Kill test of the progress store: runs the headless game on a replay, kills it with SIGKILL at
-// a random moment, and checks that the store opens, passes SQLite's integrity check and holds
-// exactly one of the states the game committed, no older than the last one it reported.
+// a random moment, and checks that the game itself opens the store cleanly afterwards (no store
+// line on its log, its dump one of the committed states), and that the store passes SQLite's
+// integrity check and holds exactly one of the states the game committed, no older than the
+// last one it reported.
 //
 //   killtest GAME REPLAY [--runs N] [--seed S] [--scene NAME] [--set KEY=VALUE]...
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -36,10 +39,7 @@ struct Options {
     unsigned seed = 1;
 };
 
-pid_t Spawn(const Options& o, const fs::path& dir, const fs::path& trace) {
-    std::vector<std::string> args = {o.game, "--headless", "--data-dir", dir.string(), "--replay", o.replay};
-    if (!o.scene.empty()) args.insert(args.end(), {"--scene", o.scene});
-    for (auto& s : o.sets) args.insert(args.end(), {"--set", s});
+pid_t Spawn(const Options& o, std::vector<std::string> args, const fs::path& trace) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -47,8 +47,10 @@ pid_t Spawn(const Options& o, const fs::path& dir, const fs::path& trace) {
     std::string pace = "GAME_PACE_MS=1";  // spreads the run's commits over a quarter of a second
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e) envp.push_back(*e);
-    envp.push_back(env.data());
-    envp.push_back(pace.data());
+    if (!trace.empty()) {
+        envp.push_back(env.data());
+        envp.push_back(pace.data());
+    }
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -58,6 +60,46 @@ pid_t Spawn(const Options& o, const fs::path& dir, const fs::path& trace) {
     if (posix_spawn(&pid, o.game.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
     return pid;
+}
+
+// The replay's run on `dir`, traced and paced.
+pid_t SpawnRun(const Options& o, const fs::path& dir, const fs::path& trace) {
+    std::vector<std::string> args = {o.game, "--headless", "--data-dir", dir.string(), "--replay", o.replay};
+    if (!o.scene.empty()) args.insert(args.end(), {"--scene", o.scene});
+    for (auto& s : o.sets) args.insert(args.end(), {"--set", s});
+    return Spawn(o, args, trace);
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Opens the store of `dir` with the game itself, as the player's next start would, and gives
+// what it loaded; an error text when the game could not start or said anything of its store.
+bool GameOpens(const Options& o, const fs::path& dir, Json& loaded, std::string& error) {
+    const fs::path dump = dir / "after-kill.json", log = dir / "after-kill.log";
+    pid_t pid = Spawn(o, {o.game, "--headless", "--data-dir", dir.string(), "--frames", "0", "--dump-store",
+                          dump.string(), "--log", log.string()},
+                      {});
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "the game did not start on the store: " + Slurp(log);
+        return false;
+    }
+    const std::string said = Slurp(log);
+    if (said.find("store:") != std::string::npos) {
+        error = "the game's log says of its store: " + said;
+        return false;
+    }
+    loaded = Json::parse(Slurp(dump), nullptr, false);
+    if (loaded.is_discarded()) {
+        error = "the game's dump is not JSON";
+        return false;
+    }
+    fs::remove(dump);
+    fs::remove(log);
+    return true;
 }
 
 std::vector<Json> ReadTrace(const fs::path& p) {
@@ -130,7 +172,7 @@ int main(int argc, char** argv) {
     // The reference run: every state the game commits, in order.
     fs::create_directories(base / "reference");
     auto t0 = std::chrono::steady_clock::now();
-    pid_t ref = Spawn(o, base / "reference", base / "reference.trace");
+    pid_t ref = SpawnRun(o, base / "reference", base / "reference.trace");
     int status = 0;
     // Watch the trace grow, to aim the kills at the span in which the game commits.
     double firstCommit = -1, lastCommit = 0;
@@ -157,26 +199,36 @@ int main(int argc, char** argv) {
     std::mt19937 rng(o.seed);
     // Most kills land between the first and the last commit; some before and after.
     std::uniform_real_distribution<double> when(firstCommit * 0.7, std::min(total, lastCommit * 1.2 + 0.001));
-    int failures = 0, killed = 0, midway = 0;
+    int failures = 0, killed = 0, midway = 0, openedByGame = 0;
     size_t checkedValues = 0;
     for (int run = 0; run < o.runs; ++run) {
         fs::path dir = base / ("run" + std::to_string(run));
         fs::create_directories(dir);
         fs::path trace = base / ("run" + std::to_string(run) + ".trace");
-        pid_t pid = Spawn(o, dir, trace);
+        pid_t pid = SpawnRun(o, dir, trace);
         std::this_thread::sleep_for(std::chrono::duration<double>(when(rng)));
         if (kill(pid, SIGKILL) == 0) ++killed;
         waitpid(pid, &status, 0);
         std::vector<Json> seen = ReadTrace(trace);
-        Json stored;
+        const size_t from = seen.size();  // index in `states` of the last reported state
+        // The store must hold one committed state, at least the last one reported.
+        auto committedAt = [&](const Json& state) {
+            for (size_t i = from; i < states.size(); ++i)
+                if (states[i] == state) return i;
+            return std::string::npos;
+        };
+        Json stored, loaded;
         std::string error;
-        bool ok = ReadStore(dir / "progress.db", stored, error);
+        bool ok = fs::exists(dir / "progress.db") ? GameOpens(o, dir, loaded, error) : true;
+        if (ok && fs::exists(dir / "progress.db")) ++openedByGame;
+        if (ok && fs::exists(dir / "progress.db") && committedAt(loaded) == std::string::npos) {
+            error = "the game loaded no committed state at or after commit " + std::to_string(from) + ": " + loaded.dump();
+            ok = false;
+        }
+        if (ok) ok = ReadStore(dir / "progress.db", stored, error);
         size_t at = std::string::npos;
         if (ok) {
-            // The store must hold one committed state, at least the last one reported.
-            size_t from = seen.size();  // index in `states` of the last reported state
-            for (size_t i = from; i < states.size(); ++i)
-                if (states[i] == stored) { at = i; break; }
+            at = committedAt(stored);
             if (at == std::string::npos) error = "the store holds no committed state at or after commit " + std::to_string(from);
             checkedValues += stored.size();
             if (at != std::string::npos && at > 0 && at + 1 < states.size()) ++midway;
@@ -190,7 +242,7 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(base);
     std::printf("killtest: %d runs, %d killed, %d of them between the first and the last commit, %zu committed states "
-                "in the reference, %zu stored values checked, %d failures\n",
-                o.runs, killed, midway, states.size() - 1, checkedValues, failures);
+                "in the reference, %d stores opened cleanly by the game, %zu stored values checked, %d failures\n",
+                o.runs, killed, midway, states.size() - 1, openedByGame, checkedValues, failures);
     return failures == 0 ? 0 : 1;
 }

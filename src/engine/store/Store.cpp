@@ -20,6 +20,8 @@ namespace {
 
 // Bad rows said one by one on the log, then as a count.
 constexpr size_t kSkippedRowsShown = 5;
+// Clock readings are sums of float frame times: fifty 0.02 s frames make a second.
+constexpr double kClockEpsilon = 1e-5;
 
 std::set<std::string>& RunValueKeys() {
     static std::set<std::string> keys;
@@ -238,8 +240,8 @@ void Store::MarkPending(Slot& slot, bool pending) {
 bool Store::CommitDue() const {
     if (!Dirty() || !(saving_ || canRetry_)) return false;
     const double now = Now();
-    if (!saving_ && now < retryAt_) return false;
-    return pendingProgress_ > 0 || now - lastCommitAt_ >= kRunValueCommitSeconds;
+    if (!saving_ && now + kClockEpsilon < retryAt_) return false;
+    return pendingProgress_ > 0 || now - lastCommitAt_ + kClockEpsilon >= kRunValueCommitSeconds;
 }
 
 bool Store::Commit() {

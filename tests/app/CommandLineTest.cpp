@@ -1,0 +1,69 @@
+// The program as a process: work it cannot do gives a one-line error and a non-zero status,
+// never a success without the result.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Fixture.h"
+#include "GameProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::ReadFile;
+
+struct Refusal {
+    const char* name;
+    std::vector<std::string> args;  // after --headless --data-dir DIR; "@" stands for DIR
+    int status;
+    std::string line;  // stderr, whole; "@" stands for DIR
+};
+
+std::string Expand(std::string s, const std::string& dir) {
+    for (size_t at = s.find('@'); at != std::string::npos; at = s.find('@', at + dir.size())) s.replace(at, 1, dir);
+    return s;
+}
+
+TEST(CommandLineTest, WorkThatCannotBeDoneIsAnErrorNotASuccess) {
+    const Refusal cases[] = {
+        {"a capture after the last frame", {"--frames", "5", "--capture", "9:late.png"}, 1,
+         "game: --capture 9:late.png: the run ended after 5 frames, before frame 9\n"},
+        {"a replay frame beyond any count", {"--replay", "@/huge.json"}, 2,
+         "game: @/huge.json: event 0: \"frame\" is beyond the last frame a replay may have, 1000000000\n"},
+        {"an empty scene name", {"--scene", ""}, 2, "game: --scene: expected a name, got an empty text\n"},
+        {"an empty replay name", {"--replay", ""}, 2, "game: --replay: expected a name, got an empty text\n"},
+        {"a frame time that is not a number", {"--dt", "nan"}, 2, "game: --dt: expected seconds from 0.0001 to 1, got nan\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        std::ofstream(dir.File("huge.json"))
+            << R"({"version": 1, "dt": 0.02, "events": [{"frame": 9223372036854775807, "type": "key", "key": "Escape"}]})";
+        std::vector<std::string> args = {"--headless", "--data-dir", dir.path()};
+        for (auto& a : c.args) args.push_back(Expand(a, dir.path()));
+        EXPECT_EQ(testing_support::RunGame(args, dir.File("err.txt")), c.status);
+        EXPECT_EQ(ReadFile(dir.File("err.txt")), Expand(c.line, dir.path()));
+        EXPECT_FALSE(fs::exists(dir.File("late.png")));
+    }
+}
+
+TEST(CommandLineTest, DumpOfAKeyThatIsNotUtf8IsValidJson) {
+    testing_support::TempDir dir;
+    const std::string out = dir.File("store.json");
+    ASSERT_EQ(testing_support::RunGame({"--headless", "--data-dir", dir.path(), "--frames", "0", "--set",
+                                        "\xff\xfe-key=5", "--dump-store", out}),
+              0);
+    nlohmann::json j = nlohmann::json::parse(ReadFile(out), nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << ReadFile(out);
+    ASSERT_TRUE(j.contains("\xef\xbf\xbd\xef\xbf\xbd-key")) << j.dump();  // each bad byte as U+FFFD
+    EXPECT_EQ(j["\xef\xbf\xbd\xef\xbf\xbd-key"], 5);
+}
+
+}  // namespace
