@@ -50,14 +50,6 @@ bool Number(const rt::Json& j, const char* key, float& out) {
 
 }  // namespace
 
-rt::Json StoredValues(const rt::Store& store) {
-    rt::Json j = rt::Json::object();
-    for (auto& [key, value] : store.All()) {
-        if (auto* i = std::get_if<int32_t>(&value)) j[key] = *i;
-        else j[key] = std::get<float>(value);
-    }
-    return j;
-}
 
 rt::Json EventToJson(const ReplayEvent& e) {
     rt::Json j = {{"frame", e.frame}};

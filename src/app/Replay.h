@@ -24,10 +24,6 @@ struct ReplayEvent {
     size_t index = 0;          // position in the file, for messages
 };
 
-// Every stored value as one JSON object ({"UserCash": 500, "MusicVolume": 1.0}): the store dump
-// and a replay's "set".
-rt::Json StoredValues(const rt::Store& store);
-
 // The event as a replay file writes it (the form Replay::Parse reads).
 rt::Json EventToJson(const ReplayEvent& e);
 

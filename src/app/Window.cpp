@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/SceneFile.h"
 #include "engine/services/Adverts.h"
 #include "engine/draw/Renderer.h"
 
@@ -379,7 +380,7 @@ void Window::ToggleRecording() {
     recorded_.clear();
     recordScene_ = engine_.sceneName();
     // The stored values the recording starts from, so that the file plays by itself.
-    recordSet_ = StoredValues(engine_.store());
+    recordSet_ = rt::StoreJson(engine_.store());
     // The state a replay starts from that is not in the input: the tilt and the adverts.
     ReplayEvent tilt;
     tilt.type = ReplayEvent::Type::Tilt;

@@ -234,13 +234,17 @@ Json DumpScene(const Engine& engine) {
     return j;
 }
 
-std::string DumpStore(const Store& store, int indent) {
+Json StoreJson(const Store& store) {
     Json j = Json::object();
     for (auto& [k, v] : store.All()) {
         if (auto* i = std::get_if<int32_t>(&v)) j[k] = *i;
         else j[k] = std::get<float>(v);
     }
-    return j.dump(indent, ' ', false, Json::error_handler_t::replace);
+    return j;
+}
+
+std::string DumpStore(const Store& store, int indent) {
+    return StoreJson(store).dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace rt

@@ -46,9 +46,10 @@ bool BuildScene(Engine& engine, const std::string& text, const std::string& file
 // "text" (labels only), "components": [type names], "children": [...]}]}.
 nlohmann::json DumpScene(const Engine& engine);
 
-// Every stored key with its value as one JSON object ({"UserCash": 500, "MusicVolume": 1.0}),
-// as text; `indent` as nlohmann::json::dump takes it. A key that is not UTF-8 is written with
-// each byte that does not fit replaced by U+FFFD, so the text is always valid JSON.
+// Every stored key with its value as one JSON object ({"UserCash": 500, "MusicVolume": 1.0}).
+nlohmann::json StoreJson(const Store& store);
+// The same as text; `indent` as nlohmann::json::dump takes it. A key that is not UTF-8 is
+// written with each byte that does not fit replaced by U+FFFD, so the text is always valid JSON.
 std::string DumpStore(const Store& store, int indent);
 
 }  // namespace rt
