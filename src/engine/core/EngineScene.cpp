@@ -90,7 +90,7 @@ SceneObject* Engine::Instantiate(const SceneObject* original, SceneObject* paren
     if (!original) return nullptr;
     std::unordered_map<const void*, void*> map;
     SceneObject* copy = CloneTree(original, parent, map);
-    copy->name_ = original->name_ + "(Clone)";
+    copy->SetName(original->name_ + "(Clone)");
     // References that point inside the copied tree now point at the copies.
     RemapVisitor remap(map);
     std::vector<SceneObject*> stack{copy};

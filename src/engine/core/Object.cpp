@@ -12,6 +12,20 @@ SceneObject::SceneObject(Engine* engine, std::string name) : engine_(engine), na
 
 SceneObject::~SceneObject() = default;
 
+namespace {
+// FNV-1a: cheap, and good enough to tell a few dozen sibling names apart before they are compared.
+uint32_t NameHash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ uint8_t(c)) * 16777619u;
+    return h;
+}
+}  // namespace
+
+void SceneObject::SetName(std::string n) {
+    name_ = std::move(n);
+    if (parent_) parent_->ChildrenChanged();
+}
+
 std::string SceneObject::Path() const {
     if (!parent_) return name_;
     return parent_->Path() + "/" + name_;
@@ -37,9 +51,13 @@ void SceneObject::RefreshActive(bool parentActive) {
 void SceneObject::DetachChild(SceneObject* c) {
     auto it = std::find(children_.begin(), children_.end(), c);
     if (it != children_.end()) children_.erase(it);
+    ChildrenChanged();
 }
 
-void SceneObject::AppendChild(SceneObject* c) { children_.push_back(c); }
+void SceneObject::AppendChild(SceneObject* c) {
+    children_.push_back(c);
+    ChildrenChanged();
+}
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
@@ -75,9 +93,19 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
     while (!path.empty() && cur) {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
+        if (!cur->childHashesValid_) {
+            cur->childHashes_.resize(cur->children_.size());
+            for (size_t i = 0; i < cur->children_.size(); ++i) cur->childHashes_[i] = NameHash(cur->children_[i]->name_);
+            cur->childHashesValid_ = true;
+        }
+        const uint32_t hash = NameHash(part);
+        const uint32_t* hashes = cur->childHashes_.data();
         const SceneObject* next = nullptr;
-        for (auto* c : cur->children_)
-            if (c->name_ == part) { next = c; break; }
+        for (size_t i = 0, n = cur->childHashes_.size(); i < n; ++i)
+            if (hashes[i] == hash && cur->children_[i]->name_ == part) {
+                next = cur->children_[i];
+                break;
+            }
         cur = next;
         if (slash == std::string_view::npos) break;
         path.remove_prefix(slash + 1);
@@ -98,6 +126,7 @@ void SceneObject::SetSiblingIndex(int index) {
     list.erase(it);
     index = std::clamp(index, 0, int(list.size()));
     list.insert(list.begin() + index, this);
+    if (parent_) parent_->ChildrenChanged();
 }
 
 void SceneObject::SetAsLastSibling() {

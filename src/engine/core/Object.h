@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, a tag, an active flag, a parent with ordered children, a transform
 // and a list of components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ public:
 
     // --- identity ---
     const std::string& name() const { return name_; }
-    void SetName(std::string n) { name_ = std::move(n); }
+    void SetName(std::string n);
     const std::string& tag() const { return tag_; }
     void SetTag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }
@@ -154,6 +155,11 @@ private:
     bool live_ = false;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
+    // A hash of each child's name, in the children's order, for FindChild; worked out again
+    // when a child is added, removed, moved or renamed.
+    mutable std::vector<uint32_t> childHashes_;
+    mutable bool childHashesValid_ = false;
+    void ChildrenChanged() { childHashesValid_ = false; }
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();

@@ -32,7 +32,7 @@ public:
     explicit RasterPainter(Rasterizer& r) : r_(r) {}
     int Width() const override { return r_.Target().Width(); }
     int Height() const override { return r_.Target().Height(); }
-    void Clear(Color color) override { r_.Target().Clear(color); }
+    void Clear(Color color) override { r_.Clear(color); }
     void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj, Color tint,
                   const MeshOptions& options) override {
         r_.DrawMesh(mesh, model, viewProj, tint, options);

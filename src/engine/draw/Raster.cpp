@@ -3,6 +3,8 @@
 // each span function into the fill loops that choose it (split across files they become calls).
 #include "engine/draw/Raster.h"
 
+#include "engine/draw/DrawList.h"
+
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -349,7 +351,8 @@ inline int CeilClamped(float v, int lo, int hi) {
 // the same crossing on every row and every pixel along it is drawn exactly once.
 class ConvexSpans {
 public:
-    ConvexSpans(const Vec2* points, int count, int width, int height) : width_(width) {
+    // Only rows [rowBegin, rowEnd) are given.
+    ConvexSpans(const Vec2* points, int count, int width, int rowBegin, int rowEnd) : width_(width) {
         float yMin = points[0].y, yMax = points[0].y;
         for (int i = 0; i < count; ++i) {
             Vec2 a = points[i], b = points[i + 1 < count ? i + 1 : 0];
@@ -359,8 +362,8 @@ public:
             if (a.y > b.y) std::swap(a, b);
             edges_[edgeCount_++] = {a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)};
         }
-        firstRow_ = CeilClamped(yMin - 0.5f, 0, height);
-        endRow_ = CeilClamped(yMax - 0.5f, 0, height);
+        firstRow_ = CeilClamped(yMin - 0.5f, rowBegin, rowEnd);
+        endRow_ = CeilClamped(yMax - 0.5f, rowBegin, rowEnd);
     }
 
     int FirstRow() const { return firstRow_; }
@@ -398,6 +401,7 @@ private:
 
 using ClipVertex = Rasterizer::ClipVertex;
 using ScreenVertex = Rasterizer::ScreenVertex;
+using Surface = Rasterizer::Surface;
 constexpr int kAttributes = Rasterizer::kAttributes;
 constexpr int kValues = Rasterizer::kValues;
 constexpr int kDepth = 0, kInvW = 1, kRed = 2, kGreen = 3, kBlue = 4, kAlpha = 5, kU = 6, kV = 7;
@@ -425,13 +429,17 @@ inline float PlaneDistance(const Vec4& p, int plane) {
 }
 
 // Bits 0 to 5: outside the clip planes. Bits 6 to 9: outside the side of the view itself, so a
-// triangle with all three corners past the same side covers no pixel.
+// triangle with all three corners past the same side covers no pixel. Bits 10 and 11: above
+// and below the rows drawn, when only some are (the planes lie a pixel outside them).
 constexpr unsigned kClipBits = (1u << kClipPlanes) - 1;
-inline unsigned Outcode(const Vec4& p) {
+inline unsigned Outcode(const Vec4& p, const Surface& s) {
     unsigned code = 0;
     for (int plane = 0; plane < kClipPlanes; ++plane) code |= unsigned(PlaneDistance(p, plane) < 0) << plane;
     code |= unsigned(p.x + p.w < 0) << kClipPlanes | unsigned(p.w - p.x < 0) << (kClipPlanes + 1) |
             unsigned(p.y + p.w < 0) << (kClipPlanes + 2) | unsigned(p.w - p.y < 0) << (kClipPlanes + 3);
+    if (s.partial)
+        code |= unsigned(p.y - s.bandTop * p.w > 0) << (kClipPlanes + 4) |
+                unsigned(p.y - s.bandBottom * p.w < 0) << (kClipPlanes + 5);
     return code;
 }
 
@@ -447,12 +455,12 @@ struct PointTransform {
 
 // True when the box, carried by `mvp`, lies wholly outside one plane of the view or the clip
 // planes, so nothing of what it holds can be drawn.
-bool BoxOutside(const Box3& box, const PointTransform& mvp) {
+bool BoxOutside(const Box3& box, const PointTransform& mvp, const Surface& surface) {
     unsigned common = ~0u;
     for (int corner = 0; corner < 8 && common; ++corner) {
         Vec3 p{corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
                corner & 4 ? box.max.z : box.min.z};
-        common &= Outcode(mvp(p));
+        common &= Outcode(mvp(p), surface);
     }
     return common != 0;
 }
@@ -548,10 +556,10 @@ void FillOpaqueNearer(Rgba8* color, float* depth, int x0, int x1, const float* s
 // Fills one projected triangle: values are interpolated across it as planes in screen space;
 // with a texture the attributes were divided by w and are multiplied back per pixel.
 template <Shading kShading>
-void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVertex& v1,
+void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v1,
                   const ScreenVertex& v2, float area2, const MeshOptions& options, TexelCache* cache) {
     const Vec2 corners[3] = {{v0.x, v0.y}, {v1.x, v1.y}, {v2.x, v2.y}};
-    ConvexSpans spans(corners, 3, target.Width(), target.Height());
+    ConvexSpans spans(corners, 3, target.width, target.rowBegin, target.rowEnd);
     if (spans.FirstRow() >= spans.EndRow()) return;
 
     float dx1 = v1.x - v0.x, dy1 = v1.y - v0.y, dx2 = v2.x - v0.x, dy2 = v2.y - v0.y;
@@ -569,7 +577,7 @@ void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVerte
     // Nothing has been drawn with depth yet and the triangle lies before the far plane: every
     // pixel would pass.
     const float farthest = std::max({v0.values[kDepth], v1.values[kDepth], v2.values[kDepth]});
-    const bool depthTest = options.depthTest && !(target.DepthCleared() && farthest < kSurelyNearer);
+    const bool depthTest = options.depthTest && !(target.depthCleared && farthest < kSurelyNearer);
     const Sampling sampling = options.sampling;
     const Picture* texture = options.texture;
     constexpr bool kTextured = kShading == Shading::Textured || kShading == Shading::FlatTextured;
@@ -604,8 +612,9 @@ void FillTriangle(Framebuffer& target, const ScreenVertex& v0, const ScreenVerte
         auto at = [&](int k) { return v0.values[k] + ddx[k] * px + ddy[k] * py; };
         float z = at(kDepth), invW = at(kInvW), r = at(kRed), g = at(kGreen), b = at(kBlue), a = at(kAlpha),
               u = at(kU), v = at(kV);
-        const float* depth = std::as_const(target).DepthRow(row);
+        const float* depth = target.DepthRow(row);
         float* depthOut = depthWrite ? target.DepthRow(row) : nullptr;
+        if (depthWrite) target.depthCleared = false;
         Rgba8* color = target.ColorRow(row);
         if constexpr (kShading == Shading::FlatTextured) {
             const TexelWalk walk{ToFixed(WrapTexel(u * uScale, texWidth) - half),
@@ -844,12 +853,67 @@ void Framebuffer::ClearDepth() {
     depthCleared_ = true;
 }
 
+// ---- The rows drawn -------------------------------------------------------------------------
+
+namespace {
+// How far outside the rows drawn the culling planes lie, in pixels.
+constexpr float kBandMarginPx = 1.0f;
+}  // namespace
+
+void Rasterizer::Bind(int begin, int end) {
+    Framebuffer& t = *target_;
+    surface_.width = t.Width();
+    surface_.height = t.Height();
+    surface_.rowBegin = std::clamp(begin, 0, surface_.height);
+    surface_.rowEnd = std::clamp(end, surface_.rowBegin, surface_.height);
+    surface_.color = surface_.width > 0 && surface_.height > 0 ? t.ColorRows() : nullptr;
+    surface_.depth = t.DepthRows();
+    surface_.depthCleared = t.DepthCleared();
+    surface_.partial = surface_.rowBegin > 0 || surface_.rowEnd < surface_.height;
+    // Row y of the screen is clip-space y / w = 1 - 2 y / height.
+    float h = float(std::max(surface_.height, 1));
+    surface_.bandTop = 1.0f - 2.0f * (float(surface_.rowBegin) - kBandMarginPx) / h;
+    surface_.bandBottom = 1.0f - 2.0f * (float(surface_.rowEnd) + kBandMarginPx) / h;
+}
+
+void Rasterizer::Unbind() {
+    if (!surface_.depthCleared) target_->NoteDepthWritten();
+    surface_ = {};
+}
+
+void Rasterizer::Clear(Color color) {
+    if (record_ && record_->Size() > 0) record_->Draw(*target_);
+    target_->Clear(color);
+}
+
+void Rasterizer::HoldRows(int begin, int end) {
+    if (held_) Unbind();
+    Bind(begin, end);
+    held_ = true;
+}
+
+void Rasterizer::ReleaseRows() {
+    if (!held_) return;
+    Unbind();
+    held_ = false;
+}
+
+bool Rasterizer::Acquire() {
+    if (held_) return false;
+    Bind(0, target_->Height());
+    return true;
+}
+
+void Rasterizer::Release(bool acquired) {
+    if (acquired) Unbind();
+}
+
 // ---- 3D ------------------------------------------------------------------------------------
 
 [[gnu::always_inline]] inline void Rasterizer::ProjectPosition(const Vec4& position, ScreenVertex& s) const {
     float invW = 1.0f / position.w;
-    s.x = (position.x * invW * 0.5f + 0.5f) * float(target_->Width());
-    s.y = (0.5f - position.y * invW * 0.5f) * float(target_->Height());
+    s.x = (position.x * invW * 0.5f + 0.5f) * float(surface_.width);
+    s.y = (0.5f - position.y * invW * 0.5f) * float(surface_.height);
     s.values[kDepth] = position.z * invW * 0.5f + 0.5f;
     s.values[kInvW] = invW;
 }
@@ -868,7 +932,8 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
     size_t count = mesh.positions.size();
     if (count == 0 || target_->Width() == 0 || target_->Height() == 0) return;
     const PointTransform mvp(viewProj * model);
-    if (options.bounds && BoxOutside(*options.bounds, mvp)) return;
+    const bool acquired = Acquire();
+    if (options.bounds && BoxOutside(*options.bounds, mvp, surface_)) return Release(acquired);
     bool lit = options.lit && mesh.normals.size() == count;
     bool colored = mesh.colors.size() == count;
     bool hasUv = mesh.uvs.size() == count;
@@ -882,7 +947,7 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
     for (size_t i = 0; i < count; ++i) {
         Vec4 position = mvp(mesh.positions[i]);
         clipVertices_[i].position = position;
-        unsigned code = Outcode(position);
+        unsigned code = Outcode(position, surface_);
         outcodes_[i] = uint16_t(code);
         if ((code & kClipBits) == 0) ProjectPosition(position, screenVertices_[i]);
     }
@@ -925,6 +990,8 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
 
     MeshOptions drawOptions = options;
     if (!textured) drawOptions.texture = nullptr;
+    // Recording, the vertex work is done here once and the list keeps the projected triangles.
+    if (record_) record_->BeginMesh(drawOptions);
     const std::vector<uint32_t>& idx = mesh.indices;
     for (size_t t = 0; t + 2 < idx.size(); t += 3) {
         uint32_t i0 = idx[t], i1 = idx[t + 1], i2 = idx[t + 2];
@@ -942,6 +1009,7 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
             DrawClippedTriangle(clipVertices_[i0], clipVertices_[i1], clipVertices_[i2], c0 | c1 | c2, drawOptions);
         }
     }
+    Release(acquired);
 }
 
 void Rasterizer::DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
@@ -971,31 +1039,50 @@ void Rasterizer::DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, c
     }
 }
 
+void Rasterizer::DrawProjectedTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                                       float area2, const MeshOptions& options) {
+    const bool acquired = Acquire();
+    DrawScreenTriangle(a, b, c, area2, options);
+    Release(acquired);
+}
+
 void Rasterizer::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                                     float area2, const MeshOptions& options) {
+    if (record_) {
+        record_->AddTriangle(a, b, c, area2);
+        return;
+    }
     auto sameColour = [&](const ScreenVertex& v) {
         return std::equal(v.values + kRed, v.values + kAlpha + 1, a.values + kRed);
     };
     auto sameW = [&](const ScreenVertex& v) { return v.values[kInvW] == a.values[kInvW]; };
     if (options.texture && !options.depthWrite && sameW(b) && sameW(c) && sameColour(b) && sameColour(c))
-        FillTriangle<Shading::FlatTextured>(*target_, a, b, c, area2, options, cache_);
+        FillTriangle<Shading::FlatTextured>(surface_, a, b, c, area2, options, cache_);
     else if (options.texture)
-        FillTriangle<Shading::Textured>(*target_, a, b, c, area2, options, cache_);
+        FillTriangle<Shading::Textured>(surface_, a, b, c, area2, options, cache_);
     else if (sameColour(b) && sameColour(c))
-        FillTriangle<Shading::Flat>(*target_, a, b, c, area2, options, cache_);
+        FillTriangle<Shading::Flat>(surface_, a, b, c, area2, options, cache_);
     else
-        FillTriangle<Shading::Gouraud>(*target_, a, b, c, area2, options, cache_);
+        FillTriangle<Shading::Gouraud>(surface_, a, b, c, area2, options, cache_);
 }
 
 // ---- 2D ------------------------------------------------------------------------------------
 
 void Rasterizer::FillRect(Rect rect, Color color, const Mat4& transform) {
+    if (record_) {
+        record_->AddQuad(nullptr, rect, color, transform, kFullUv, Sampling::Nearest);
+        return;
+    }
     DrawQuad2D(rect, transform, ToRgba8(color), nullptr, kFullUv, Sampling::Nearest);
 }
 
 void Rasterizer::DrawPicture(const Picture& picture, Rect dst, Color tint, const Mat4& transform, Rect uv,
                            Sampling sampling) {
     if (picture.Empty()) return;
+    if (record_) {
+        record_->AddQuad(&picture, dst, tint, transform, uv, sampling);
+        return;
+    }
     DrawQuad2D(dst, transform, ToRgba8(tint), &picture, uv, sampling);
 }
 
@@ -1006,20 +1093,21 @@ void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const
     float left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
     const Vec2 corners[4] = {toTarget.Apply({left, top}), toTarget.Apply({right, top}),
                              toTarget.Apply({right, bottom}), toTarget.Apply({left, bottom})};
-    ConvexSpans spans(corners, 4, target_->Width(), target_->Height());
-    if (spans.FirstRow() >= spans.EndRow()) return;
+    const bool acquired = Acquire();
+    ConvexSpans spans(corners, 4, surface_.width, surface_.rowBegin, surface_.rowEnd);
+    if (spans.FirstRow() >= spans.EndRow()) return Release(acquired);
 
     if (!picture) {
         for (int row = spans.FirstRow(); row < spans.EndRow(); ++row) {
             int x0 = 0, x1 = 0;
-            if (spans.Columns(row, x0, x1)) BlendRun(target_->ColorRow(row), x0, x1, color);
+            if (spans.Columns(row, x0, x1)) BlendRun(surface_.ColorRow(row), x0, x1, color);
         }
-        return;
+        return Release(acquired);
     }
 
     // Each pixel centre is carried back into the rectangle and on into texel coordinates.
     Affine2D fromTarget;
-    if (!Inverse(toTarget, fromTarget)) return;
+    if (!Inverse(toTarget, fromTarget)) return Release(acquired);
     float texWidth = float(picture->Width()), texHeight = float(picture->Height());
     float scaleU = uv.width * texWidth / rect.width, scaleV = uv.height * texHeight / rect.height;
     Affine2D rectToTexel{scaleU, 0, uv.x * texWidth - rect.x * scaleU,
@@ -1037,8 +1125,9 @@ void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const
         int x0 = 0, x1 = 0;
         if (!spans.Columns(row, x0, x1)) continue;
         Vec2 texel = toTexel.Apply({float(x0) + 0.5f, float(row) + 0.5f});
-        rows.Draw(target_->ColorRow(row), x0, x1, {ToFixed(texel.x - half), ToFixed(texel.y - half), du, dv});
+        rows.Draw(surface_.ColorRow(row), x0, x1, {ToFixed(texel.x - half), ToFixed(texel.y - half), du, dv});
     }
+    Release(acquired);
 }
 
 }  // namespace rt

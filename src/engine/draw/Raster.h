@@ -150,6 +150,11 @@ public:
     Vec2 ScreenToGui(Vec2 screen) const { return {screen.x, float(Height()) - screen.y}; }
 
     const Picture& Pixels() const { return color_; }
+    // For a drawer that keeps its own note of depth writes (the Rasterizer, whose threads must
+    // not share one flag): the first row of each buffer, and NoteDepthWritten when it wrote depth.
+    Rgba8* ColorRows() { return color_.Row(0); }
+    float* DepthRows() { return depth_.data(); }
+    void NoteDepthWritten() { depthCleared_ = false; }
     bool SavePng(const std::string& path) const { return color_.SavePng(path); }
 
 private:
@@ -180,6 +185,8 @@ struct MeshOptions {
     const Box3* bounds = nullptr;
 };
 
+class DrawList;
+
 // Draws into a framebuffer. All drawing is clipped to the framebuffer; pixels with alpha below
 // 1 are blended over what is there. The scratch buffers grow to the largest mesh drawn and are
 // reused, so steady drawing allocates nothing.
@@ -190,6 +197,20 @@ public:
     explicit Rasterizer(Framebuffer& target) : target_(&target) {}
     void SetTarget(Framebuffer& target) { target_ = &target; }
     Framebuffer& Target() const { return *target_; }
+
+    // While a draw list is given, the drawing calls below are added to it instead of drawn; the
+    // list draws them later, its rows split over threads (see DrawList).
+    void RecordInto(DrawList* list) { record_ = list; }
+    // Clears the target (colour, and depth to the far plane), after drawing what is kept.
+    void Clear(Color color);
+
+    // Between HoldRows and ReleaseRows only rows [begin, end) of the target are drawn, and the
+    // drawing calls touch nothing of the target but those rows, so rasterizers holding
+    // different rows of one target may draw at the same time. The rows drawn come out the same
+    // as when the whole target is drawn.
+    void HoldRows(int begin, int end);
+    void ReleaseRows();
+
     // Pictures' rows are looked up in and kept in `cache` (none: always sampled). The pixels
     // drawn are the same either way.
     void SetTexelCache(TexelCache* cache) { cache_ = cache; }
@@ -229,7 +250,32 @@ public:
         float values[kValues] = {};
     };
 
+    // What the drawing calls write (public for the same reason): the target's rows while they
+    // are held, or the whole target for one call.
+    struct Surface {
+        Rgba8* color = nullptr;
+        float* depth = nullptr;
+        int width = 0, height = 0;
+        int rowBegin = 0, rowEnd = 0;
+        bool depthCleared = true;  // this rasterizer has written no depth since it took the rows
+        bool partial = false;      // rows of the target are left out
+        float bandTop = 0, bandBottom = 0;  // when partial: the rows' limits as clip-space y / w
+        Rgba8* ColorRow(int row) const { return color + size_t(row) * size_t(width); }
+        float* DepthRow(int row) const { return depth + size_t(row) * size_t(width); }
+    };
+
+    // One triangle of a mesh as DrawMesh projects it (`area2` twice its signed area, not 0),
+    // drawn with the mesh's options (a DrawList draws the triangles it kept this way).
+    void DrawProjectedTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float area2,
+                               const MeshOptions& options);
+
 private:
+    // Takes the whole target for one call unless rows are held; Release gives it back.
+    bool Acquire();
+    void Release(bool acquired);
+    void Bind(int begin, int end);
+    void Unbind();
+
     ScreenVertex Project(const ClipVertex& v, bool perspective) const;
     void ProjectPosition(const Vec4& position, ScreenVertex& s) const;
     void DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
@@ -241,6 +287,9 @@ private:
                     Sampling sampling);
 
     Framebuffer* target_;
+    DrawList* record_ = nullptr;
+    Surface surface_;
+    bool held_ = false;
     TexelCache* cache_ = nullptr;
     DirectionalLight light_;
     std::vector<ClipVertex> clipVertices_;

@@ -124,12 +124,12 @@ void Renderer::DrawFrame(int factor) {
         bool direct = renderWidth_ == outW && renderHeight_ == outH;
         Framebuffer& target = direct ? output_ : work_;
         if (target.Width() != renderWidth_ || target.Height() != renderHeight_) target.Resize(renderWidth_, renderHeight_);
+        // The calls are kept and then drawn with the rows split over a few threads.
         Rasterizer raster(target);
-        // Room for the pictures of a few frames, so a screen that stands still is copied.
-        texelCache_.Reserve(size_t(target.Width()) * size_t(target.Height()));
-        raster.SetTexelCache(&texelCache_);
+        raster.RecordInto(&drawList_);
         RasterPainter painter(raster);
         DrawScene(painter);
+        drawList_.Draw(target);
         if (!direct) {
             if (output_.Width() != outW || output_.Height() != outH) output_.Resize(outW, outH);
             ScaleUp(work_, output_);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/draw/DrawList.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Painter.h"
 #include "engine/draw/Pictures.h"
@@ -99,7 +100,7 @@ private:
     Framebuffer output_;  // the screen-sized frame
     Framebuffer work_;    // the rasterized frame when it is smaller than the screen
     std::vector<int> columnMap_;
-    TexelCache texelCache_;
+    DrawList drawList_;
     Pictures pictures_;
     Font font_;
     bool fontTried_ = false;

@@ -10,7 +10,6 @@ namespace rt {
 RT_SUBSYSTEM(Gui, 50);
 
 void Gui::BeginGui() {
-    commands_.clear();
     counter_ = 0;
     matrix = Mat4::Identity();
     color = Color::White();
@@ -34,7 +33,11 @@ void Gui::Draw() {
 }
 
 GuiCommand& Gui::Push(GuiCommandKind k, Rect r) {
-    GuiCommand& c = commands_.emplace_back();
+    if (size_t(counter_) == commands_.size()) commands_.emplace_back();
+    GuiCommand& c = commands_[size_t(counter_)];
+    c.texture.clear();
+    c.text.clear();
+    c.style = {};
     c.kind = k;
     c.rect = r;
     c.matrix = matrix;
@@ -75,7 +78,7 @@ bool Gui::Button(Rect r, const std::string& text, const GuiStyle& style) {
 
 void Gui::Sorted(std::vector<const GuiCommand*>& out) const {
     out.clear();
-    for (auto& c : commands_) out.push_back(&c);
+    for (const GuiCommand& c : commands()) out.push_back(&c);
     // Higher depth is drawn first, so lower depth ends on top; issue order (their place in
     // commands_) breaks ties. Not std::stable_sort: it takes a heap buffer every frame.
     std::sort(out.begin(), out.end(), [](const GuiCommand* a, const GuiCommand* b) {

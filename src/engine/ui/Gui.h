@@ -3,6 +3,7 @@
 // buttons in GUI pixels (origin top left) under a global 4x4 transform, a tint colour, an
 // enabled state and a depth. Each pass yields an ordered list of draw commands that the
 // renderer draws (lower depth on top) and tests inspect.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ public:
     bool Button(Rect r, const std::string& text, const GuiStyle& style = {});
 
     // The commands of the last pass, in issue order; `Sorted` gives the draw order.
-    const std::vector<GuiCommand>& commands() const { return commands_; }
+    std::span<const GuiCommand> commands() const { return {commands_.data(), size_t(counter_)}; }
     void Sorted(std::vector<const GuiCommand*>& out) const;
 
     void BeginGui() override;
@@ -60,6 +61,8 @@ public:
 
 private:
     GuiCommand& Push(GuiCommandKind k, Rect r);
+    // The first counter_ are this pass's; the rest are kept from earlier passes so their
+    // strings' storage is reused.
     std::vector<GuiCommand> commands_;
     long counter_ = 0;
 };
