@@ -89,7 +89,7 @@ void BM_FrameDispatch(benchmark::State& state) {
     state.counters["ns_per_script"] =
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the same work through a plain virtual call over mixed classes, each moving a
 // transform it points to by a clock it points to (as a script reaches its object and time).
@@ -134,7 +134,7 @@ void BM_PlainVirtualCall(benchmark::State& state) {
     state.counters["ns_per_script"] =
         benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlainVirtualCall)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainVirtualCall)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_DelayedCallsPending(benchmark::State& state) {
     auto e = MakeEngine();
@@ -210,6 +210,19 @@ void BM_ChildPathLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_ChildPathLookup);
 
+// A wide tree: 40 groups of 49 children, the path naming the last child of the last group.
+void BM_WideChildPathLookup(benchmark::State& state) {
+    auto e = MakeEngine();
+    rt::SceneObject* root = e->CreateObject("Canvas");
+    for (int g = 0; g < 40; ++g) {
+        rt::SceneObject* group = e->CreateObject("Group" + std::to_string(g), root);
+        for (int i = 0; i < 49; ++i) e->CreateObject("Item" + std::to_string(i), group);
+    }
+    if (!root->FindChild("Group39/Item48")) state.SkipWithError("the path is not found");
+    for (auto _ : state) benchmark::DoNotOptimize(root->FindChild("Group39/Item48"));
+}
+BENCHMARK(BM_WideChildPathLookup);
+
 void BM_StoreWritesOneCommit(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / "game-bench-store";
     std::filesystem::create_directories(dir);
@@ -230,4 +243,4 @@ BENCHMARK(BM_StoreWritesOneCommit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

@@ -1,5 +1,5 @@
-// Whole scenes of the game: loading each one, a simulated level frame headless, and one
-// 960 x 540 software frame of each screen.
+// Whole scenes of the game: loading each one, a simulated level frame headless, one software
+// frame of each screen at 960 x 540 and 1920 x 1080, and a whole steady frame with drawing.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -30,29 +30,43 @@ void BM_LoadScene(benchmark::State& state, std::string scene) {
     }
 }
 
-// Frames of game time simulated per second of computer time, scripts and physics, no drawing.
-void BM_SimulateFrames(benchmark::State& state, std::string scene) {
-    auto e = OpenScene(scene);
-    if (!e) {
-        state.SkipWithError("cannot open the scene");
-        return;
-    }
+// Runs `step` for each iteration and counts the allocations it makes.
+template <class Step>
+void MeasureSteps(benchmark::State& state, Step&& step) {
     long before = AllocationCount();
-    for (auto _ : state) e->RunFrame(1.0f / 60);
-    state.SetItemsProcessed(state.iterations());
+    for (auto _ : state) step();
     state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
 }
 
-// One software frame of the screen at 960 x 540, at the best quality.
+// Frames of game time simulated per second of computer time, scripts and physics, no drawing.
+void BM_SimulateFrames(benchmark::State& state, std::string scene) {
+    auto e = OpenScene(scene);
+    if (!e) return state.SkipWithError("cannot open the scene");
+    MeasureSteps(state, [&] { e->RunFrame(1.0f / 60); });
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One software frame of the screen at 960 x 540 (factor 1) or 1920 x 1080 (factor 2), at the
+// best quality, on the renderer's threads (0: the default) and allocating nothing when steady.
 void BM_DrawFrame(benchmark::State& state, std::string scene) {
     auto e = OpenScene(scene);
-    if (!e) {
-        state.SkipWithError("cannot open the scene");
-        return;
-    }
+    if (!e) return state.SkipWithError("cannot open the scene");
     e->Get<rt::Quality>()->SetLevel(5);
     auto* r = e->Get<rt::Renderer>();
-    for (auto _ : state) r->DrawFrame(1);
+    r->SetDrawThreads(int(state.range(1)));
+    int factor = int(state.range(0));
+    for (int i = 0; i < 3; ++i) r->DrawFrame(factor);  // scratch, caches and threads ready
+    MeasureSteps(state, [&] { r->DrawFrame(factor); });
+}
+
+// A whole steady frame as the window build runs it: scripts, physics, the GUI pass and drawing.
+void BM_SteadyFrame(benchmark::State& state, std::string scene) {
+    auto e = OpenScene(scene);
+    if (!e) return state.SkipWithError("cannot open the scene");
+    e->Get<rt::Quality>()->SetLevel(5);
+    e->Get<rt::Renderer>()->SetDrawEveryFrame(true);
+    for (int i = 0; i < 3; ++i) e->RunFrame(1.0f / 60);
+    MeasureSteps(state, [&] { e->RunFrame(1.0f / 60); });
 }
 
 const bool kRegistered = [] {
@@ -60,7 +74,11 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark(("BM_LoadScene/" + s).c_str(), BM_LoadScene, s)->Unit(benchmark::kMillisecond);
         // Ten seconds of play: long enough to measure, short enough that the run is still going.
         benchmark::RegisterBenchmark(("BM_SimulateFrame/" + s).c_str(), BM_SimulateFrames, s)->Unit(benchmark::kMicrosecond)->Iterations(600);
-        benchmark::RegisterBenchmark(("BM_DrawFrame/" + s).c_str(), BM_DrawFrame, s)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_DrawFrame/" + s).c_str(), BM_DrawFrame, s)
+            ->ArgNames({"factor", "threads"})->Args({1, 1})->Args({1, 0})->Args({2, 0})
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("BM_SteadyFrame/" + s).c_str(), BM_SteadyFrame, s)
+            ->Unit(benchmark::kMillisecond)->Iterations(120);
     }
     return true;
 }();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/draw/DrawList.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Meshes.h"
 #include "engine/draw/Raster.h"
@@ -715,6 +716,48 @@ TEST(TexelCacheTest, CachedDrawingMatchesDrawingDirectly) {
             for (int x = 0; x < direct.Width(); ++x)
                 if (!(direct.Pixel(x, row) == cached.Pixel(x, row))) ++differing;
         EXPECT_EQ(differing, 0) << "pass " << pass;
+    }
+}
+
+// ---- Drawing in bands over threads ----------------------------------------------------------
+
+int DifferingPixels(const Framebuffer& a, const Framebuffer& b) {
+    int differing = 0;
+    for (int row = 0; row < a.Height(); ++row)
+        for (int x = 0; x < a.Width(); ++x)
+            if (!(a.Pixel(x, row) == b.Pixel(x, row))) ++differing;
+    return differing;
+}
+
+// The mixed scene with lit, flat, translucent and near-clipped meshes over it.
+void DrawBandedScene(Rasterizer& r, const Picture& picture) {
+    DrawMixedScene(r, picture);
+    const Mat4 vp = ViewProjection();
+    r.DrawMesh(Mesh::Sphere(0.8f, 12), Mat4::Translate({-0.5f, 0.3f, 4}), vp, {1, 0.8f, 0.6f, 1});
+    r.DrawMesh(Mesh::Box({1, 3, 1}), Mat4::TRS({0.6f, 0, 3.5f}, Quat::Euler({20, 30, 0}), Vec3::One()), vp,
+               {0.2f, 0.9f, 0.3f, 1}, Unlit());
+    r.DrawMesh(Mesh::Box({4, 0.5f, 20}), Mat4::Translate({0, -1, 5}), vp, {0.5f, 0.5f, 0.9f, 0.6f}, Unlit(false));
+}
+
+TEST(DrawListTest, RowsSplitOverThreadsDrawWhatOneRasterizerDraws) {
+    const Picture picture = Pattern(23, 17);
+    // An odd height, so the bands are not all the same size.
+    Framebuffer direct(120, 71);
+    Rasterizer plain(direct);
+    DrawBandedScene(plain, picture);
+    for (int threads : {1, 2, 3, 4}) {
+        Framebuffer banded(120, 71);
+        DrawList list(threads);
+        Rasterizer recorder(banded);
+        recorder.RecordInto(&list);
+        for (int frame = 0; frame < 2; ++frame) {  // the second through the bands' filled texel caches
+            DrawBandedScene(recorder, picture);
+            EXPECT_GT(list.Size(), 0u);
+            list.Draw(banded);
+            EXPECT_EQ(list.Size(), 0u);
+            EXPECT_EQ(DifferingPixels(direct, banded), 0) << threads << " threads, frame " << frame;
+            EXPECT_EQ(banded.DepthCleared(), direct.DepthCleared());
+        }
     }
 }
 

@@ -248,7 +248,18 @@ private:
     template <class F> static void ForEachActive(const std::vector<Script*>& list, F&& f) {
         // Scripts added during a pass wait for the next one.
         size_t n = list.size();
+        // Thousands of scripts and their objects do not stay in the cache: each script is asked
+        // for a few steps ahead, and its object (what the checks and most steps read) a few
+        // steps after that.
+        constexpr size_t kAhead = 16;
         for (size_t i = 0; i < n; ++i) {
+            if (i + 2 * kAhead < n) __builtin_prefetch(list[i + 2 * kAhead]);
+            if (i + kAhead < n)
+                if (const Script* next = list[i + kAhead]) {
+                    const SceneObject* o = next->object();
+                    __builtin_prefetch(&o->activeInHierarchy_);
+                    __builtin_prefetch(&o->localPosition_);
+                }
             Script* s = list[i];
             if (s && s->enabled_ && s->started_ && s->object()->activeInHierarchy_) f(*s);
         }

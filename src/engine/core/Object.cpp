@@ -1,6 +1,7 @@
 #include "engine/core/Object.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -88,25 +89,37 @@ SceneObject* SceneObject::GetChild(int index) const {
     return children_[size_t(index)];
 }
 
+const SceneObject* SceneObject::ChildNamed(std::string_view name) const {
+    const size_t n = children_.size();
+    if (!childHashesValid_) {
+        // Padded to whole groups; the padding is never taken for a child.
+        childHashes_.assign((n + kHashGroup - 1) / kHashGroup * kHashGroup, 0);
+        for (size_t i = 0; i < n; ++i) childHashes_[i] = NameHash(children_[i]->name_);
+        childHashesValid_ = true;
+    }
+    // Four hashes compared at a time.
+    using Group = uint32_t __attribute__((vector_size(4 * kHashGroup)));
+    const uint32_t hash = NameHash(name);
+    const Group wanted = Group{} + hash;
+    for (size_t g = 0; g < childHashes_.size(); g += kHashGroup) {
+        Group hashes;
+        std::memcpy(&hashes, childHashes_.data() + g, sizeof hashes);
+        Group same = hashes == wanted;
+        uint64_t halves[2];
+        std::memcpy(halves, &same, sizeof halves);
+        if (!(halves[0] | halves[1])) continue;
+        for (size_t i = g; i < g + kHashGroup && i < n; ++i)
+            if (childHashes_[i] == hash && children_[i]->name_ == name) return children_[i];
+    }
+    return nullptr;
+}
+
 SceneObject* SceneObject::FindChild(std::string_view path) const {
     const SceneObject* cur = this;
     while (!path.empty() && cur) {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
-        if (!cur->childHashesValid_) {
-            cur->childHashes_.resize(cur->children_.size());
-            for (size_t i = 0; i < cur->children_.size(); ++i) cur->childHashes_[i] = NameHash(cur->children_[i]->name_);
-            cur->childHashesValid_ = true;
-        }
-        const uint32_t hash = NameHash(part);
-        const uint32_t* hashes = cur->childHashes_.data();
-        const SceneObject* next = nullptr;
-        for (size_t i = 0, n = cur->childHashes_.size(); i < n; ++i)
-            if (hashes[i] == hash && cur->children_[i]->name_ == part) {
-                next = cur->children_[i];
-                break;
-            }
-        cur = next;
+        cur = cur->ChildNamed(part);
         if (slash == std::string_view::npos) break;
         path.remove_prefix(slash + 1);
     }

@@ -160,6 +160,8 @@ private:
     mutable std::vector<uint32_t> childHashes_;
     mutable bool childHashesValid_ = false;
     void ChildrenChanged() { childHashesValid_ = false; }
+    static constexpr size_t kHashGroup = 4;
+    const SceneObject* ChildNamed(std::string_view name) const;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();

@@ -18,20 +18,31 @@ int DefaultThreads() {
 }
 }  // namespace
 
-DrawList::DrawList(int threads) : threads_(threads > 0 ? std::min(threads, kMaxThreads) : DefaultThreads()) {}
+DrawList::DrawList(int threads) { SetThreads(threads); }
 
-DrawList::~DrawList() {
+DrawList::~DrawList() { StopThreads(); }
+
+void DrawList::SetThreads(int threads) {
+    StopThreads();
+    threads_ = threads > 0 ? std::min(threads, kMaxThreads) : DefaultThreads();
+}
+
+void DrawList::StopThreads() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
     wake_.notify_all();
     for (auto& t : workers_) t.join();
+    workers_.clear();
+    std::lock_guard lock(mutex_);
+    stop_ = false;
 }
 
 void DrawList::Clear() {
     calls_.clear();
     triangles_.clear();
+    reach_.clear();
 }
 
 void DrawList::BeginMesh(const MeshOptions& options) {
@@ -47,7 +58,8 @@ void DrawList::BeginMesh(const MeshOptions& options) {
 void DrawList::AddTriangle(const Rasterizer::ScreenVertex& a, const Rasterizer::ScreenVertex& b,
                            const Rasterizer::ScreenVertex& c, float area2) {
     if (calls_.empty() || !calls_.back().mesh) return;
-    triangles_.push_back({std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}), area2, {a, b, c}});
+    triangles_.push_back({area2, {a, b, c}});
+    reach_.push_back({std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y})});
     calls_.back().end = triangles_.size();
 }
 
@@ -66,14 +78,12 @@ void DrawList::AddQuad(const Picture* picture, Rect rect, Color color, const Mat
 
 void DrawList::DrawBand(Band& band) const {
     Rasterizer& r = band.raster;
-    // A pixel row is covered through its centre, so a triangle reaches the rows its corners'
-    // y span, give or take one.
-    const float top = float(band.rowBegin) - 1, bottom = float(band.rowEnd) + 1;
+    const std::vector<uint32_t>& mine = band.triangles;
+    size_t next = 0;
     for (const Call& c : calls_) {
         if (c.mesh) {
-            for (size_t i = c.first; i < c.end; ++i) {
-                const Triangle& t = triangles_[i];
-                if (t.bottom < top || t.top > bottom) continue;
+            for (; next < mine.size() && mine[next] < c.end; ++next) {
+                const Triangle& t = triangles_[mine[next]];
                 r.DrawProjectedTriangle(t.v[0], t.v[1], t.v[2], t.area2, c.options);
             }
         } else if (c.picture) {
@@ -143,6 +153,17 @@ void DrawList::Draw(Framebuffer& target) {
         b.raster.SetTarget(target);
         b.cache.Reserve(size_t(target.Width()) * size_t(b.rowEnd - b.rowBegin));
         b.raster.HoldRows(b.rowBegin, b.rowEnd);
+        b.triangles.clear();
+    }
+    // Each triangle goes to the bands it reaches: a pixel row is covered through its centre, so
+    // the rows its corners span, give or take one.
+    for (size_t i = 0; i < reach_.size(); ++i) {
+        const float top = reach_[i].top - 1, bottom = reach_[i].bottom + 1;
+        for (size_t k = 0; k < count; ++k) {
+            Band& b = *bands_[k];
+            if (float(b.rowBegin) > bottom) break;
+            if (float(b.rowEnd) >= top) b.triangles.push_back(uint32_t(i));
+        }
     }
     if (count == 1) DrawBand(*bands_[0]);
     else DrawBands();

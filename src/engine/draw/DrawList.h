@@ -40,6 +40,8 @@ public:
     void Draw(Framebuffer& target);
 
     int Threads() const { return threads_; }
+    // 0: the default above.
+    void SetThreads(int threads);
 
 private:
     struct Call {
@@ -53,24 +55,29 @@ private:
         Sampling sampling;
     };
     struct Triangle {
-        float top, bottom;  // the rows it can reach
         float area2;
         Rasterizer::ScreenVertex v[3];
+    };
+    struct Reach {
+        float top, bottom;  // the rows a triangle can reach
     };
     struct Band {
         explicit Band(Framebuffer& target) : raster(target) { raster.SetTexelCache(&cache); }
         Rasterizer raster;
         TexelCache cache;
         int rowBegin = 0, rowEnd = 0;
+        std::vector<uint32_t> triangles;  // the ones reaching its rows, in order
     };
     void DrawBand(Band& band) const;
     void StartThreads();
+    void StopThreads();
     void Work();
     void DrawBands();
 
     int threads_ = 1;
     std::vector<Call> calls_;
     std::vector<Triangle> triangles_;
+    std::vector<Reach> reach_;  // of each triangle
     std::vector<std::unique_ptr<Band>> bands_;
     Framebuffer* target_ = nullptr;
 

@@ -125,9 +125,9 @@ void Renderer::DrawFrame(int factor) {
         Framebuffer& target = direct ? output_ : work_;
         if (target.Width() != renderWidth_ || target.Height() != renderHeight_) target.Resize(renderWidth_, renderHeight_);
         // The calls are kept and then drawn with the rows split over a few threads.
-        Rasterizer raster(target);
-        raster.RecordInto(&drawList_);
-        RasterPainter painter(raster);
+        recorder_.SetTarget(target);
+        recorder_.RecordInto(&drawList_);
+        RasterPainter painter(recorder_);
         DrawScene(painter);
         drawList_.Draw(target);
         if (!direct) {

@@ -57,6 +57,9 @@ public:
     bool Capture(const std::string& path, int factor);
 
     Pictures& pictures() { return pictures_; }
+    // Threads that share the rasterizing of a frame (0: one per core, at most a few). The
+    // pixels come out the same with any number.
+    void SetDrawThreads(int threads) { drawList_.SetThreads(threads); }
 
     // The advert panel's close button of the window build, in GUI pixels of the screen.
     static Rect AdvertCloseButton(int screenWidth, int screenHeight);
@@ -101,6 +104,7 @@ private:
     Framebuffer work_;    // the rasterized frame when it is smaller than the screen
     std::vector<int> columnMap_;
     DrawList drawList_;
+    Rasterizer recorder_{output_};  // does the vertex work into drawList_, its scratch kept
     Pictures pictures_;
     Font font_;
     bool fontTried_ = false;
