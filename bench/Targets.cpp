@@ -2,6 +2,7 @@
 // to the figure this run measured, as a ratio against an anchor from the same run where one
 // fits (a plain virtual call, the 60 fps frame, real time), so a loaded machine shifts both.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -19,6 +20,7 @@ struct Result {
 
 class Collector : public benchmark::ConsoleReporter {
 public:
+    Collector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     std::map<std::string, Result> results;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
