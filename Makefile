@@ -60,3 +60,31 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The web build: the game as a page in build-web/ (WebAssembly, Debian's emscripten). The
+# libraries it links are built from Debian's sources once and kept (tools/build-web-deps).
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
+
+web-deps:
+	@tools/install-deps --web
+
+web: web-deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target assets
+	@mkdir -p $(WEB_BUILD)
+	@JOBS=$(JOBS) tools/build-web-deps $(WEB_BUILD)/.deps-prefix
+	@emcmake cmake -S . -B $(WEB_BUILD)/.cmake -DCMAKE_BUILD_TYPE=Release -DGAME_WERROR=ON \
+	  -DWEB_DEPS=$$(cat $(WEB_BUILD)/.deps-prefix) -DWEB_PAGE_DIR=$(abspath $(WEB_BUILD)) >/dev/null
+	@cmake --build $(WEB_BUILD)/.cmake -j $(JOBS)
+	@echo "web: the page is in $(WEB_BUILD)/ (make serve-web to try it)"
+
+# Serves the page on every address of this machine, for a phone on the same network.
+serve-web: web
+	node tests/web/server.mjs $(WEB_BUILD) $(WEB_PORT)
+
+# The page in headless Chromium, in phone emulation.
+test-web: web
+	node --test tests/web/
+

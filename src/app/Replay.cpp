@@ -246,22 +246,30 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
     return true;
 }
 
-bool Replay::Tap(rt::Engine& engine, const ReplayEvent& e, std::string& error) {
-    rt::SceneObject* o = engine.FindByPath(e.path);
+bool TapPoint(rt::Engine& engine, const std::string& path, rt::Vec2& point, std::string& why) {
+    rt::SceneObject* o = engine.FindByPath(path);
     if (!o || !o->activeInHierarchy()) {
-        error = name_ + ": event " + std::to_string(e.index) + " (tap at frame " + std::to_string(e.frame) +
-                "): no active object at \"" + e.path + "\" in scene \"" + engine.sceneName() + "\"";
+        why = "no active object at \"" + path + "\" in scene \"" + engine.sceneName() + "\"";
         return false;
     }
-    // The press lands where a finger would touch the object on the screen.
-    rt::Vec2 p;
     if (auto* r = o->GetComponent<rt::UiRect>()) {
-        p = r->ScreenCenter();
+        point = r->ScreenCenter();
     } else if (auto* cam = rt::Camera::main(engine)) {
         rt::Vec3 s = cam->WorldToScreenPoint(o->position());
-        p = {s.x, s.y};
+        point = {s.x, s.y};
     } else {
-        error = name_ + ": event " + std::to_string(e.index) + ": no camera to tap \"" + e.path + "\" through";
+        why = "no camera to tap \"" + path + "\" through";
+        return false;
+    }
+    return true;
+}
+
+bool Replay::Tap(rt::Engine& engine, const ReplayEvent& e, std::string& error) {
+    // The press lands where a finger would touch the object on the screen.
+    rt::Vec2 p;
+    std::string why;
+    if (!TapPoint(engine, e.path, p, why)) {
+        error = name_ + ": event " + std::to_string(e.index) + " (tap at frame " + std::to_string(e.frame) + "): " + why;
         return false;
     }
     auto* in = engine.Get<rt::Input>();

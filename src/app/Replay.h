@@ -31,6 +31,11 @@ rt::Json EventToJson(const ReplayEvent& e);
 // a planted link included, is written through. Gives the path; false when none could be made.
 bool WriteNewReplay(const std::string& dir, const std::string& text, std::string& path);
 
+// Where a finger touches the active object at `path` on the screen (pixels, origin bottom
+// left): a UI rectangle's centre, else the object's position through the main camera. False
+// with the reason when there is no such object or no camera.
+bool TapPoint(rt::Engine& engine, const std::string& path, rt::Vec2& point, std::string& why);
+
 class Replay {
 public:
     // The last frame number a replay may name (over half a year of play at 60 frames a second),

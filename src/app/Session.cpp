@@ -144,6 +144,10 @@ bool Session::ApplySets(std::string& error) {
 
 int Session::Play(std::string& error) {
     int status = options_.headless ? PlayHeadless(error) : PlayWindow(error);
+    return Finish(status, error);
+}
+
+int Session::Finish(int status, std::string& error) {
     engine_->CommitStore();
     if (status != 0) return status;
     return WriteDumps(error) ? 0 : 1;
@@ -186,28 +190,46 @@ int Session::PlayHeadless(std::string& error) {
 }
 
 int Session::PlayWindow(std::string& error) {
-    Window window(*engine_, dataDir_);
-    if (!window.Open(options_, error)) return 1;
+    if (!OpenWindow(error)) return 1;
+    int status = 0;
+    while (WindowFrame(status, error)) {}
+    window_.reset();
+    if (status != 0) return status;
+    return CapturesTaken(windowFrame_, error) ? 0 : 1;
+}
+
+bool Session::OpenWindow(std::string& error) {
+    window_ = std::make_unique<Window>(*engine_, dataDir_);
+    windowFrame_ = 0;
+    return window_->Open(options_, error);
+}
+
+bool Session::WindowFrame(int& status, std::string& error) {
+    status = 0;
+    const long f = windowFrame_;
+    if (options_.frames >= 0 && f >= options_.frames) return false;
     // A replay in the window runs at its own frame time, fed by nothing but its events, as
     // headless; once it is over the player takes over and frames take real time.
-    float replayDt = replay_ && replay_->frameTime() > 0 ? replay_->frameTime() : 0;
-    const long replayFrames = ReplayFrames();
-    long f = 0;
-    while (options_.frames < 0 || f < options_.frames) {
-        float seconds = 0;
-        const bool replaying = f < replayFrames;
-        window.SetPlayerInput(!replaying);
-        if (!window.BeginFrame(seconds)) break;
-        if (replaying) {
-            if (!replay_->ApplyFrame(*engine_, f, error)) return 1;
-            seconds = replayDt;
+    const bool replaying = f < ReplayFrames();
+    window_->SetPlayerInput(!replaying);
+    float seconds = 0;
+    if (!window_->BeginFrame(seconds)) return false;
+    if (fixedFrameTime_ > 0) seconds = fixedFrameTime_;
+    if (replaying) {
+        if (!replay_->ApplyFrame(*engine_, f, error)) {
+            status = 1;
+            return false;
         }
-        engine_->RunFrame(seconds);
-        window.EndFrame(seconds);
-        if (!TakeCaptures(f++, error)) return 1;
-        if (engine_->quitRequested()) break;
+        seconds = replay_->frameTime() > 0 ? replay_->frameTime() : 0;
     }
-    return CapturesTaken(f, error) ? 0 : 1;
+    engine_->RunFrame(seconds);
+    window_->EndFrame(seconds);
+    ++windowFrame_;
+    if (!TakeCaptures(f, error)) {
+        status = 1;
+        return false;
+    }
+    return !engine_->quitRequested();
 }
 
 bool Session::TakeCaptures(long frame, std::string& error) {

@@ -7,11 +7,13 @@
 #include "app/App.h"
 #include "app/DataDirLock.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Registry.h"
 
 namespace app {
 
 class HeadlessGpu;
 class Replay;
+class Window;
 
 class Session {
 public:
@@ -24,6 +26,19 @@ public:
     // Runs the frames; returns the exit status.
     int Play(std::string& error);
     rt::Engine& engine() { return *engine_; }
+
+    // The window front end a frame at a time, for a host that owns the loop (the web page):
+    // OpenWindow once, then WindowFrame until it returns false, then Finish. Play does the same.
+    bool OpenWindow(std::string& error);
+    // Runs one frame; false once the game is over (closed, quit, the frames done or a fault,
+    // with `status` set).
+    bool WindowFrame(int& status, std::string& error);
+    // Commits the store and, after a clean run (`status` 0), writes the dumps; returns the exit
+    // status.
+    int Finish(int status, std::string& error);
+    Window* window() { return window_.get(); }
+    // Every window frame takes this much time instead of the real time (0: real time).
+    void SetFixedFrameTime(float seconds) { fixedFrameTime_ = seconds; }
 
 private:
     bool ApplySets(std::string& error);
@@ -41,6 +56,9 @@ private:
     std::unique_ptr<rt::Engine> engine_;
     std::unique_ptr<Replay> replay_;
     std::unique_ptr<HeadlessGpu> gpu_;
+    std::unique_ptr<Window> window_;
+    long windowFrame_ = 0;
+    float fixedFrameTime_ = 0;
     struct Capture {
         long frame;
         std::string file;

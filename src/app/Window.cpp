@@ -155,11 +155,16 @@ void Window::ToggleFullscreen() {
 bool Window::BeginFrame(float& seconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+#ifdef __EMSCRIPTEN__
+    // The page cannot wait: the browser calls no frame while it is hidden.
+    if (!shown_) resumed_ = true;
+#else
     // Hidden or unfocused: wait, and take up the clock again from the moment we are back.
     while (!closed_ && !(focused_ && shown_)) {
         if (SDL_WaitEvent(&e)) Handle(e);
         resumed_ = true;
     }
+#endif
     if (closed_) return false;
     Uint64 now = SDL_GetPerformanceCounter();
     seconds = resumed_ ? 0.0f : float(double(now - lastCounter_) / double(SDL_GetPerformanceFrequency()));
@@ -356,8 +361,11 @@ void Window::UpdateTilt() {
     auto held = [&](rt::Key a, rt::Key b) { return held_[size_t(a)] || held_[size_t(b)]; };
     float x = (held(rt::Key::Right, rt::Key::D) ? kKeyTiltG : 0.0f) - (held(rt::Key::Left, rt::Key::A) ? kKeyTiltG : 0.0f);
     float y = (held(rt::Key::Up, rt::Key::W) ? kKeyTiltG : 0.0f) - (held(rt::Key::Down, rt::Key::S) ? kKeyTiltG : 0.0f);
-    rt::Vec3 tilt{x, y, -1};
-    if (tilt == tilt_) return;
+    SetTilt({x, y, -1});
+}
+
+void Window::SetTilt(rt::Vec3 tilt) {
+    if (!input_ || tilt == tilt_) return;
     tilt_ = tilt;
     input_->SetAcceleration(tilt);
     ReplayEvent e;

@@ -4,7 +4,8 @@
 // keys fed to the input service, the sound output, and the session recorder (Ctrl+R).
 //
 // The game advances only while the window is shown and focused; when it comes back the clock
-// goes on from where it stopped instead of jumping.
+// goes on from where it stopped instead of jumping. In a web page the browser owns the loop and
+// stops it while the page is hidden; there the first frame back takes no time.
 #include <SDL.h>
 
 #include <memory>
@@ -35,6 +36,9 @@ public:
     void EndFrame(float seconds);
     // Off while a replay plays: the mouse, fingers and keys of the player are not fed in.
     void SetPlayerInput(bool on) { playerInput_ = on; }
+    // The device's tilt (acceleration in g, screen axes), from a sensor of the host; the arrow
+    // keys tilt the same way.
+    void SetTilt(rt::Vec3 tilt);
 
 private:
     void Handle(const SDL_Event& e);

@@ -4,7 +4,7 @@ namespace picturegame {
 
 RT_REGISTER(Wait) {}
 
-rt::Routine Wait::WaitForSecRealtime(const rt::Time& clock, float seconds) {
+RT_UNOPTIMISED_ROUTINE rt::Routine Wait::WaitForSecRealtime(const rt::Time& clock, float seconds) {
     const double end = clock.realtime + double(seconds);
     while (clock.realtime < end) co_await rt::NextFrame();
 }

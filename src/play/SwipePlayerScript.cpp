@@ -1,10 +1,10 @@
 #include "play/SwipePlayerScript.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <utility>
 
+#include "engine/base/Compat.h"
 #include "level/LevelHelpers.h"
 #include "play/Runner_Player.h"
 
@@ -24,15 +24,6 @@ RT_REGISTER(SwipePlayerScript) {
     c.Op("ChangeJumpAnimToRun", &SwipePlayerScript::ChangeJumpAnimToRun);
 }
 
-namespace {
-// The shortest decimal text that reads back as the same float: 2 -> "2", -3.5 -> "-3.5".
-std::string Decimal(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-}  // namespace
-
 void SwipePlayerScript::Start() {
     input_ = engine().Get<rt::Input>();
     animator_ = object()->GetComponentInChildren<rt::Animator>();
@@ -46,8 +37,8 @@ void SwipePlayerScript::Start() {
         m_CapsuleYPos = capsule_->center.y;
     }
     m_YPos = object()->position().y;
-    log().Info(Decimal(m_CapsuleYPos));
-    log().Info(Decimal(ExtremLeftPos) + Decimal(ExtremeRightPos));
+    log().Info(rt::ShortestText(m_CapsuleYPos));
+    log().Info(rt::ShortestText(ExtremLeftPos) + rt::ShortestText(ExtremeRightPos));
 }
 
 void SwipePlayerScript::Update() {

@@ -1,7 +1,6 @@
 #include "vehicle/VehicleInputStage.h"
 
-#include <charconv>
-
+#include "engine/base/Compat.h"
 #include "level/Keys.h"
 #include "level/LevelHelpers.h"
 #include "engine/store/Store.h"
@@ -26,13 +25,6 @@ RT_REGISTER(VehicleInputStage) {
 namespace {
 
 constexpr const char* kReverseParameter = "reverse";
-
-// A pedal value as the log shows it: the shortest text that reads back the same ("1", "-0.5").
-std::string PedalText(float v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc{} ? std::string(buf, end) : std::string("0");
-}
 
 }  // namespace
 
@@ -117,7 +109,7 @@ void VehicleInputStage::FixedUpdate() {
 void VehicleInputStage::RaceButtonClicked(float race) {
     if (!Neutral) MyRaceInput = isDriveClicked ? race : -race;
     if (MyRaceInput == 0) MyRaceInput = 0;  // no "-0" for a released pedal in Reverse
-    log().Info(PedalText(MyRaceInput));
+    log().Info(rt::ShortestText(MyRaceInput));
 }
 
 void VehicleInputStage::SteerInput(float steer) { MySteerInput = steer; }

@@ -41,7 +41,6 @@ public:
 private:
     bool playing_ = false;
     bool paused_ = false;
-    bool awoke_ = false;
     double playhead_ = 0;
 };
 

@@ -374,6 +374,11 @@ bool Engine::OpenURL(const std::string& url) {
         log_.Warning("no store on this machine for " + url);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // A page has no programs to start: its links go through the handler the page installs.
+    log_.Warning("no way to open " + url);
+    return false;
+#else
     // No shell: the link is one argument of xdg-open.
     const char* prog = "xdg-open";
     char* argv[] = {const_cast<char*>(prog), const_cast<char*>(url.c_str()), nullptr};
@@ -393,6 +398,7 @@ bool Engine::OpenURL(const std::string& url) {
         log_.Warning("cannot wait for xdg-open; it stays as a finished process");
     }
     return true;
+#endif
 }
 
 }  // namespace rt

@@ -8,9 +8,10 @@
 //   StartRoutine(Blink());
 //
 // A routine runs at once up to its first wait when it is started.
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+#include "engine/base/Compat.h"
 
 namespace rt {
 
@@ -21,14 +22,14 @@ public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double seconds = 0;  // relative wait, turned into a deadline by the scheduler
-        std::coroutine_handle<promise_type> child{};
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::coroutine_handle<promise_type> child{};
+        Routine get_return_object() { return Routine(co::coroutine_handle<promise_type>::from_promise(*this)); }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}

@@ -6,6 +6,7 @@
 #include "engine/draw/DrawList.h"
 
 #include <atomic>
+#include "engine/base/Compat.h"
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -35,8 +36,8 @@ constexpr uint32_t kLanes = 0x00FF00FF;
 constexpr uint32_t kOpaque = 0xFF000000;
 constexpr Rgba8 kNoTint{255, 255, 255, 255};
 
-inline uint32_t Pack(Rgba8 c) { return std::bit_cast<uint32_t>(c); }
-inline Rgba8 Unpack(uint32_t p) { return std::bit_cast<Rgba8>(p); }
+inline uint32_t Pack(Rgba8 c) { return BitCast<uint32_t>(c); }
+inline Rgba8 Unpack(uint32_t p) { return BitCast<Rgba8>(p); }
 inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 
 // round(x / 255) for x in [0, 255 * 255], in both lanes at once.

@@ -27,7 +27,6 @@ PedalCommand StandardPedalMapping(float forward, float reverse, float forwardSpe
 namespace {
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline Vec3 FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
 
 constexpr int kFrontWheels = 2;  // the first two wheels steer
 // Strongest spring force per wheel, as a multiple of the chassis mass (newtons per kilogram):

@@ -302,6 +302,7 @@ bool Store::CommitPending() {
         slot.pending = false;
     }
     pendingProgress_ = pendingRunValues_ = 0;
+    ++commits_;
     lastCommitAt_ = Now();
     if (!saving_) {
         saving_ = true;

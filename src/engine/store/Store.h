@@ -110,6 +110,8 @@ public:
     // True once, the first time in the session that saving stopped (or a damaged file was set
     // aside): the player is to be told.
     bool TakeNotice() { return std::exchange(notice_, false); }
+    // How many commits have written to the file so far (for a host that copies the file on).
+    uint64_t Commits() const { return commits_; }
     const std::string& Path() const { return path_; }
     // Where a damaged file was moved, if that happened at open.
     const std::string& SetAsidePath() const { return setAside_; }
@@ -147,6 +149,12 @@ private:
     bool notice_ = false, noticeGiven_ = false;
     double lastCommitAt_ = 0, retryAt_ = 0, backoff_ = 0;
     std::function<double()> now_;
+    std::unique_ptr<Db> db_;
+    std::map<std::string, Value> cache_;
+    std::map<std::string, Value> pending_;
+    bool memoryOnly_ = false;
+    bool warnedWrite_ = false;
+    uint64_t commits_ = 0;
     std::string setAside_;
     std::set<std::string> refusedKeys_;  // keys already warned about a non-finite float
 };

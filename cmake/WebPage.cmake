@@ -1,0 +1,55 @@
+# The game as a web page: index.html, page.js and page.css (the page), index.js and index.wasm
+# (the program), index.data (the content and the font, unpacked into the page's file system),
+# the web app manifest, its icons and the service worker that keeps all of them for offline
+# play. Everything lands in the page folder, WEB_PAGE_DIR.
+set(WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/.. CACHE PATH "Folder the page is written to")
+set(WEB_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "Font packed into the page")
+set(WEB_SRC ${CMAKE_SOURCE_DIR}/src/app/web)
+
+add_executable(game src/app/WebMain.cpp $<TARGET_OBJECTS:scripts>)
+target_link_libraries(game PRIVATE app)
+target_compile_options(game PRIVATE ${GAME_WARNINGS})
+set_target_properties(game PROPERTIES OUTPUT_NAME index SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${WEB_PAGE_DIR})
+target_link_options(game PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=4194304
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sDISABLE_EXCEPTION_CATCHING=0
+  -sEXPORTED_FUNCTIONS=_main,_web_tilt,_web_storage_refused
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency
+  -lidbfs.js
+  "SHELL:--pre-js ${WEB_SRC}/program.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+  "SHELL:--preload-file ${WEB_FONT_FILE}@${GAME_FONT}"
+  "SHELL:--exclude-file */icon-*.png")
+
+# Exceptions are caught only where the code catches them: the scene loader, the store and the
+# command line. Everywhere else a throw ends the program, as it does on the desktop.
+set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${WEB_SRC}/program.js)
+
+set_source_files_properties(src/engine/core/SceneFile.cpp src/engine/store/Store.cpp src/app/App.cpp
+  PROPERTIES COMPILE_OPTIONS -fexceptions)
+
+# The page's other files: copied as they are, and the service worker stamped with the list of
+# files it keeps and their digest, so a new build replaces the old cache.
+set(WEB_STATIC index.html manifest.webmanifest page.css page.js)
+set(WEB_STATIC_OUT)
+foreach(f ${WEB_STATIC})
+  add_custom_command(OUTPUT ${WEB_PAGE_DIR}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_SRC}/${f} ${WEB_PAGE_DIR}/${f}
+    DEPENDS ${WEB_SRC}/${f})
+  list(APPEND WEB_STATIC_OUT ${WEB_PAGE_DIR}/${f})
+endforeach()
+add_custom_command(OUTPUT ${WEB_PAGE_DIR}/icon-192.png ${WEB_PAGE_DIR}/icon-512.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/pictures/icon-192.png ${WEB_PAGE_DIR}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/pictures/icon-512.png ${WEB_PAGE_DIR}/
+  DEPENDS ${CMAKE_SOURCE_DIR}/content/pictures/icon-192.png ${CMAKE_SOURCE_DIR}/content/pictures/icon-512.png)
+set(WEB_KEPT index.js index.wasm index.data ${WEB_STATIC} icon-192.png icon-512.png)
+string(REPLACE ";" "," WEB_KEPT_LIST "${WEB_KEPT}")
+add_custom_command(OUTPUT ${WEB_PAGE_DIR}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${WEB_PAGE_DIR} -DTEMPLATE=${WEB_SRC}/sw.js -DFILES=${WEB_KEPT_LIST}
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+  DEPENDS game ${WEB_STATIC_OUT} ${WEB_PAGE_DIR}/icon-192.png ${WEB_PAGE_DIR}/icon-512.png
+          ${WEB_SRC}/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
+  VERBATIM)
+add_custom_target(page ALL DEPENDS ${WEB_PAGE_DIR}/sw.js)

@@ -1,0 +1,19 @@
+#include "app/BrowserLinks.h"
+
+#include "engine/core/Engine.h"
+
+namespace app {
+
+std::string BrowserLink(std::string_view url) {
+    if (!rt::IsAllowedLink(url)) return {};
+    constexpr std::string_view kDetails = "market://details?id=", kSearch = "market://search?q=";
+    constexpr std::string_view kStore = "https://play.google.com/store/";
+    if (url.substr(0, kDetails.size()) == kDetails)
+        return std::string(kStore) + "apps/details?id=" + std::string(url.substr(kDetails.size()));
+    if (url.substr(0, kSearch.size()) == kSearch)
+        return std::string(kStore) + "search?q=" + std::string(url.substr(kSearch.size()));
+    if (url.substr(0, 8) == "https://") return std::string(url);
+    return {};
+}
+
+}  // namespace app

@@ -1,0 +1,149 @@
+// The web front end: the game in a browser page. The page (src/app/web/page.js) downloads the
+// program and its content, mounts the progress store's folder (/data) on IndexedDB and feeds the
+// device's tilt; this runs the window front end one frame per animation frame of the browser,
+// has the page copy the store to IndexedDB after every commit, and opens links in a new tab.
+//
+// For tests in a browser the page can ask for frames to be run only on request (web_step) at a
+// fixed frame time (?dt=), and read the store, the scene and where an object sits on the screen
+// (web_query), as the headless program's --dump-store, --dump-scene and replay taps do.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/App.h"
+#include "app/BrowserLinks.h"
+#include "app/Replay.h"
+#include "app/Session.h"
+#include "app/Window.h"
+#include "engine/core/SceneFile.h"
+
+namespace {
+
+EM_JS(void, PageSyncStore, (), { Module.webPage.syncStore(); });
+EM_JS(void, PageFrameShown, (), { Module.webPage.frameShown(); });
+EM_JS(void, PageOpenLink, (const char* url), { Module.webPage.openLink(UTF8ToString(url)); });
+EM_JS(void, PageGameOver, (int status), { Module.webPage.gameOver(status); });
+EM_JS(void, PageAnswer, (const char* text), { Module.webPage.answer = UTF8ToString(text); });
+EM_JS(int, PageStepped, (), { return Module.webPage.stepped ? 1 : 0; });
+
+// Frames run in one animation frame of the browser at most, when a test asks for many.
+constexpr int kStepsPerAnimationFrame = 4;
+
+struct Web {
+    std::unique_ptr<app::Session> session;
+    uint64_t synced = 0;
+    bool stepped = false;  // frames run only when asked for
+    long steps = 0;        // frames asked for and not yet run
+};
+Web* web = nullptr;
+
+// One frame of the game; false once it is over.
+bool RunOne() {
+    int status = 0;
+    std::string error;
+    bool going = web->session->WindowFrame(status, error);
+    rt::Engine& engine = web->session->engine();
+    if (!going) status = web->session->Finish(status, error);
+    if (engine.store().Commits() != web->synced) {
+        web->synced = engine.store().Commits();
+        PageSyncStore();
+    }
+    PageFrameShown();
+    if (going) return true;
+    if (!error.empty()) std::fprintf(stderr, "game: %s\n", error.c_str());
+    emscripten_cancel_main_loop();
+    PageGameOver(status);
+    return false;
+}
+
+void AnimationFrame(void*) {
+    if (!web->stepped) {
+        RunOne();
+        return;
+    }
+    for (int i = 0; i < kStepsPerAnimationFrame && web->steps > 0; ++i) {
+        --web->steps;
+        if (!RunOne()) return;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// The device's tilt from the page's orientation sensor, in g along the screen's axes.
+EMSCRIPTEN_KEEPALIVE void web_tilt(float x, float y, float z) {
+    if (web && web->session->window()) web->session->window()->SetTilt({x, y, z});
+}
+
+// The browser refused the store's storage: play goes on from memory.
+EMSCRIPTEN_KEEPALIVE void web_storage_refused(const char* why) {
+    if (web) web->session->engine().log().Error(std::string("progress cannot be saved in this browser: ") + why);
+}
+
+// Asks for `frames` more frames when frames run on request; answers how many are still to run.
+EMSCRIPTEN_KEEPALIVE long web_step(long frames) {
+    if (!web) return 0;
+    if (frames > 0) web->steps += frames;
+    return web->steps;
+}
+
+// Answers through the page (lanePage.answer): "store" every stored key as JSON, "scene" the
+// open scene's tree as JSON, "point" where the object at path `arg` would be touched, in the
+// page's pixels from the top left ({"x", "y"} or {"error"}).
+EMSCRIPTEN_KEEPALIVE void web_query(const char* what, const char* arg) {
+    if (!web) return;
+    rt::Engine& engine = web->session->engine();
+    rt::Json j = rt::Json::object();
+    if (std::strcmp(what, "store") == 0) {
+        j = app::StoredValues(engine.store());
+    } else if (std::strcmp(what, "scene") == 0) {
+        j = rt::DumpScene(engine);
+    } else if (std::strcmp(what, "point") == 0) {
+        rt::Vec2 p;
+        std::string why;
+        if (app::TapPoint(engine, arg, p, why)) j = {{"x", p.x}, {"y", float(engine.screenHeight()) - p.y}};
+        else j = {{"error", why}};
+    } else {
+        j = {{"error", std::string("unknown question ") + what}};
+    }
+    PageAnswer(j.dump().c_str());
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    // The page passes what its address asks for (?scene=, ?seed=, ?set=, ?dt=) as arguments.
+    app::Options options;
+    std::string error;
+    bool help = false;
+    if (!app::ParseOptions(argc, argv, options, error, help)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        options = app::Options{};
+    }
+    bool fixedDt = false;
+    for (int i = 1; i < argc; ++i) fixedDt = fixedDt || std::strcmp(argv[i], "--dt") == 0;
+    options.headless = false;
+    options.dataDir = "/data";
+    web = new Web;
+    web->stepped = PageStepped() != 0;
+    web->session = std::make_unique<app::Session>(options);
+    if (fixedDt) web->session->SetFixedFrameTime(options.dt);
+    if (!web->session->Open(error) || !web->session->OpenWindow(error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        PageGameOver(2);
+        return 2;
+    }
+    web->session->engine().SetLinkHandler([](const std::string& url) {
+        std::string https = app::BrowserLink(url);
+        if (https.empty()) return false;
+        PageOpenLink(https.c_str());
+        return true;
+    });
+    // The browser's animation frames drive the game; main returns at once and the page lives on.
+    emscripten_set_main_loop_arg(AnimationFrame, nullptr, 0, false);
+    return 0;
+}
