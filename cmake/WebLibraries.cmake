@@ -30,15 +30,12 @@ web_library(SDL2::SDL2 LIBS SDL2 INCLUDES ${WEB_DEPS}/include/SDL2)
 web_library(nlohmann_json::nlohmann_json INCLUDES ${WEB_HEADERS})
 web_library(CLI11::CLI11 INCLUDES ${WEB_HEADERS})
 web_library(Threads::Threads)
+web_library(OpenGL::EGL)
 set(CLI11_FOUND ON)
 set(BULLET_LIBRARIES ${WEB_DEPS}/lib/libBulletDynamics.a ${WEB_DEPS}/lib/libBulletCollision.a
     ${WEB_DEPS}/lib/libLinearMath.a)
 set(BULLET_INCLUDE_DIRS ${WEB_DEPS}/include/bullet)
 set(STB_INCLUDE_DIR ${WEB_HEADERS}/stb)
-
-# The page's file system holds the content and the font at its root.
-set(GAME_CONTENT_ROOT /content)
-set(GAME_FONT /fonts/DejaVuSans.ttf CACHE STRING "TrueType font for text")
 
 # Its libc++ has coroutines only under std::experimental, which clang 14 marks as going away.
 add_compile_options(-Wno-deprecated-experimental-coroutine)

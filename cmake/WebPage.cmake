@@ -3,7 +3,6 @@
 # the web app manifest, its icons and the service worker that keeps all of them for offline
 # play. Everything lands in the page folder, WEB_PAGE_DIR.
 set(WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/.. CACHE PATH "Folder the page is written to")
-set(WEB_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "Font packed into the page")
 set(WEB_SRC ${CMAKE_SOURCE_DIR}/src/app/web)
 
 add_executable(game src/app/WebMain.cpp $<TARGET_OBJECTS:scripts>)
@@ -20,8 +19,7 @@ target_link_options(game PRIVATE
   -lidbfs.js
   "SHELL:--pre-js ${WEB_SRC}/program.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-  "SHELL:--preload-file ${WEB_FONT_FILE}@${GAME_FONT}"
-  "SHELL:--exclude-file */icon-*.png")
+  "SHELL:--exclude-file */icons")
 
 # Exceptions are caught only where the code catches them: the scene loader, the store and the
 # command line. Everywhere else a throw ends the program, as it does on the desktop.
@@ -41,9 +39,9 @@ foreach(f ${WEB_STATIC})
   list(APPEND WEB_STATIC_OUT ${WEB_PAGE_DIR}/${f})
 endforeach()
 add_custom_command(OUTPUT ${WEB_PAGE_DIR}/icon-192.png ${WEB_PAGE_DIR}/icon-512.png
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/pictures/icon-192.png ${WEB_PAGE_DIR}/
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/pictures/icon-512.png ${WEB_PAGE_DIR}/
-  DEPENDS ${CMAKE_SOURCE_DIR}/content/pictures/icon-192.png ${CMAKE_SOURCE_DIR}/content/pictures/icon-512.png)
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/icons/icon_192.png ${WEB_PAGE_DIR}/icon-192.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/icons/icon_512.png ${WEB_PAGE_DIR}/icon-512.png
+  DEPENDS ${CMAKE_SOURCE_DIR}/content/icons/icon_192.png ${CMAKE_SOURCE_DIR}/content/icons/icon_512.png)
 set(WEB_KEPT index.js index.wasm index.data ${WEB_STATIC} icon-192.png icon-512.png)
 string(REPLACE ";" "," WEB_KEPT_LIST "${WEB_KEPT}")
 add_custom_command(OUTPUT ${WEB_PAGE_DIR}/sw.js
@@ -53,3 +51,6 @@ add_custom_command(OUTPUT ${WEB_PAGE_DIR}/sw.js
           ${WEB_SRC}/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
   VERBATIM)
 add_custom_target(page ALL DEPENDS ${WEB_PAGE_DIR}/sw.js)
+
+# A page has no headless drawing: the headless GPU's EGL handles stay unused there.
+set_source_files_properties(src/app/HeadlessGpu.cpp PROPERTIES COMPILE_OPTIONS -Wno-unused-private-field)

@@ -7,6 +7,15 @@
 
 namespace app {
 
+#ifdef __EMSCRIPTEN__
+// A page draws into its canvas only.
+HeadlessGpu::~HeadlessGpu() = default;
+
+bool HeadlessGpu::Open(std::string& error) {
+    error = "no headless drawing in a browser";
+    return false;
+}
+#else
 namespace {
 
 bool HasExtension(const char* list, const char* name) {
@@ -91,5 +100,6 @@ bool HeadlessGpu::Open(std::string& error) {
     }
     return true;
 }
+#endif
 
 }  // namespace app

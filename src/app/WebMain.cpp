@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) fixedDt = fixedDt || std::strcmp(argv[i], "--dt") == 0;
     options.headless = false;
     options.dataDir = "/data";
+    options.contentDir = "/content";
     web = new Web;
     web->stepped = PageStepped() != 0;
     web->session = std::make_unique<app::Session>(options);

@@ -78,7 +78,7 @@ export class Browser {
   }
 
   // A new tab in phone emulation: 844 x 390 CSS pixels at a pixel ratio of 3, touch, landscape.
-  async newPage({width = 844, height = 390, scale = 3} = {}) {
+  async newPage(width = 844, height = 390, scale = 3) {
     const {targetId} = await this.send("Target.createTarget", {url: "about:blank"});
     const {sessionId} = await this.send("Target.attachToTarget", {targetId, flatten: true});
     const page = new Page(this, targetId, sessionId);

@@ -135,34 +135,7 @@ bool BlockLetterLit(const std::string& text, float cell, float cx, float top, fl
     return false;
 }
 
-// The game's icon, for the web page's manifest and a phone's home screen: a three-lane road
-// running to the horizon under a gold coin, on a rounded square.
-void AppIcon(const fs::path& dir, int size) {
-    Canvas c(size, size);
-    const float s = float(size), horizon = s * 0.55f;
-    auto icon = [=](float x, float y) { return RoundBox(x, y, s / 2, s / 2, s / 2, s / 2, s * 0.18f); };
-    auto below = [=](float y) { return horizon - y; };
-    // Half the road's width at height y: narrow at the horizon, wide at the bottom edge.
-    auto half = [=](float y) { return s * (0.03f + 0.37f * std::clamp((y - horizon) / (s - horizon), 0.0f, 1.0f)); };
-    c.Shape(icon, Vertical({0.25f, 0.55f, 0.95f, 1}, {0.6f, 0.85f, 1, 1}, horizon));
-    c.Shape([=](float x, float y) { return std::max(icon(x, y), below(y)); }, Vertical({0.3f, 0.7f, 0.25f, 1}, {0.15f, 0.5f, 0.15f, 1}, s));
-    c.Shape([=](float x, float y) { return std::max({icon(x, y), below(y), std::fabs(x - s / 2) - half(y)}); },
-            [](float, float) { return Rgba{0.3f, 0.3f, 0.33f, 1}; });
-    for (float side : {-1.0f, 1.0f})
-        c.Shape([=](float x, float y) {
-                    float dash = std::fmod((y - horizon) / s * 12.0f, 1.0f) < 0.55f ? 0.0f : s;
-                    return std::max({icon(x, y), below(y), std::fabs(x - s / 2 - side * half(y) / 3) - half(y) * 0.04f, dash});
-                },
-                [](float, float) { return Rgba{1, 1, 1, 0.9f}; });
-    c.Shape([=](float x, float y) { return Circle(x, y, s / 2, s * 0.3f, s * 0.17f); }, Vertical({1, 0.9f, 0.4f, 1}, {0.9f, 0.6f, 0.1f, 1}, s * 0.5f));
-    c.Shape([=](float x, float y) { return std::fabs(Circle(x, y, s / 2, s * 0.3f, s * 0.12f)) - s * 0.012f; },
-            [](float, float) { return Rgba{0.75f, 0.45f, 0.05f, 1}; });
-    c.Save(dir / ("icon-" + std::to_string(size) + ".png"));
-}
-
 void Pictures(const fs::path& dir) {
-    AppIcon(dir, 192);
-    AppIcon(dir, 512);
     Button(dir, "button", {1.0f, 0.86f, 0.35f, 1}, {0.95f, 0.6f, 0.15f, 1});
     Button(dir, "button_green", {0.55f, 0.9f, 0.4f, 1}, {0.2f, 0.65f, 0.2f, 1});
     Button(dir, "button_red", {1.0f, 0.5f, 0.45f, 1}, {0.75f, 0.15f, 0.15f, 1});
@@ -619,6 +592,7 @@ int main(int argc, char** argv) {
     fs::create_directories(out / "icons", ec);
     Pictures(out / "pictures");
     Sounds(out / "sounds");
-    for (int size : {48, 128, 256}) Icon(out / "icons", size);
+    // The desktop's sizes, and the web page's (its manifest and a phone's home screen).
+    for (int size : {48, 128, 192, 256, 512}) Icon(out / "icons", size);
     return 0;
 }

@@ -1,0 +1,47 @@
+// The page in a phone's browser: it loads to the main menu, takes a tap, keeps the progress
+// store across a reload, and loads and plays with the network cut once it has been loaded.
+import test from "node:test";
+import assert from "node:assert/strict";
+import {start, Game, until} from "./game.mjs";
+
+test("the page in a phone's browser", async (t) => {
+  const env = await start();
+  t.after(() => env.stop());
+  const game = await Game.open(env);
+
+  await t.test("loads to the main menu, drawn at the device's pixel ratio", async () => {
+    await game.waitScene("MainMenu");
+    const canvas = await game.eval("[Module.canvas.width, Module.canvas.height]");
+    assert.deepEqual(canvas, [844 * 3, 390 * 3]);
+    assert.equal(await game.eval("!!Module.canvas.getContext('webgl2')"), true);
+    await game.screenshot("menu.png");
+  });
+
+  await t.test("a tap changes a setting and the reload keeps it", async () => {
+    await game.tap("Canvas/MainMenuButtons/setting");
+    await until(async () => !(await game.query("point", "Canvas/SettingMenu/Box/Graphics/Right")).error);
+    const before = (await game.store()).GraphicsControls;
+    await game.tap("Canvas/SettingMenu/Box/Graphics/Right");
+    await until(async () => (await game.store()).GraphicsControls !== before);
+    const changed = (await game.store()).GraphicsControls;
+    // The page copies the store to IndexedDB after the commit; then a reload reads it back.
+    await game.page.waitFor("lanePage.synced > 0 && !lanePage.syncing");
+    await game.load("", true);
+    await game.waitScene("MainMenu");
+    assert.equal((await game.store()).GraphicsControls, changed);
+    assert.equal(await game.eval("lanePage.storageRefused"), false);
+  });
+
+  await t.test("with the network cut after the first load, the page reloads and plays", async () => {
+    await game.page.waitFor("navigator.serviceWorker.controller !== null", 20000, "the offline cache");
+    await game.page.offline(true);
+    try {
+      await game.load("", true);
+      await game.waitScene("MainMenu");
+      await game.tap("Canvas/MainMenuButtons/PictureGameButton");
+      await game.waitScene("PictureGame");
+    } finally {
+      await game.page.offline(false);
+    }
+  });
+});
