@@ -84,7 +84,11 @@ web: web-deps
 serve-web: web
 	node tests/web/server.mjs $(WEB_BUILD) $(WEB_PORT)
 
-# The page in headless Chromium, in phone emulation.
+# The page in headless Chromium, in phone emulation: every browser test, or the short one
+# (load, menu, a tap, a reload that keeps a stored value, offline) that CI runs.
 test-web: web
 	node --test tests/web/
+
+test-web-smoke: web
+	node --test tests/web/smoke.test.mjs
 

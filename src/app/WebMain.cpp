@@ -7,7 +7,9 @@
 // fixed frame time (?dt=), and read the store, the scene and where an object sits on the screen
 // (web_query), as the headless program's --dump-store, --dump-scene and replay taps do.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,11 +25,12 @@
 namespace {
 
 EM_JS(void, PageSyncStore, (), { Module.webPage.syncStore(); });
-EM_JS(void, PageFrameShown, (), { Module.webPage.frameShown(); });
+EM_JS(void, PageFrameShown, (double ms), { Module.webPage.frameShown(ms); });
 EM_JS(void, PageOpenLink, (const char* url), { Module.webPage.openLink(UTF8ToString(url)); });
 EM_JS(void, PageGameOver, (int status), { Module.webPage.gameOver(status); });
 EM_JS(void, PageAnswer, (const char* text), { Module.webPage.answer = UTF8ToString(text); });
 EM_JS(int, PageStepped, (), { return Module.webPage.stepped ? 1 : 0; });
+EM_JS(void, PageReady, (), { Module.webPage.ready = true; });
 
 // Frames run in one animation frame of the browser at most, when a test asks for many.
 constexpr int kStepsPerAnimationFrame = 4;
@@ -44,14 +47,16 @@ Web* web = nullptr;
 bool RunOne() {
     int status = 0;
     std::string error;
+    double start = emscripten_get_now();
     bool going = web->session->WindowFrame(status, error);
+    double ms = emscripten_get_now() - start;
     rt::Engine& engine = web->session->engine();
     if (!going) status = web->session->Finish(status, error);
     if (engine.store().Commits() != web->synced) {
         web->synced = engine.store().Commits();
         PageSyncStore();
     }
-    PageFrameShown();
+    PageFrameShown(ms);
     if (going) return true;
     if (!error.empty()) std::fprintf(stderr, "game: %s\n", error.c_str());
     emscripten_cancel_main_loop();
@@ -105,7 +110,12 @@ EMSCRIPTEN_KEEPALIVE void web_query(const char* what, const char* arg) {
     } else if (std::strcmp(what, "point") == 0) {
         rt::Vec2 p;
         std::string why;
-        if (app::TapPoint(engine, arg, p, why)) j = {{"x", p.x}, {"y", float(engine.screenHeight()) - p.y}};
+        // The screen is the canvas's pixels, the page's pixels are CSS pixels.
+        double cssWidth = 0, cssHeight = 0;
+        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+        float sx = float(cssWidth) / float(std::max(engine.screenWidth(), 1));
+        float sy = float(cssHeight) / float(std::max(engine.screenHeight(), 1));
+        if (app::TapPoint(engine, arg, p, why)) j = {{"x", p.x * sx}, {"y", (float(engine.screenHeight()) - p.y) * sy}};
         else j = {{"error", why}};
     } else {
         j = {{"error", std::string("unknown question ") + what}};
@@ -146,5 +156,6 @@ int main(int argc, char** argv) {
     });
     // The browser's animation frames drive the game; main returns at once and the page lives on.
     emscripten_set_main_loop_arg(AnimationFrame, nullptr, 0, false);
+    PageReady();
     return 0;
 }

@@ -100,7 +100,7 @@ export class Browser {
     } catch {}
     if (this.proc.exitCode === null) this.proc.kill("SIGKILL");
     await this.exited;
-    fs.rmSync(this.profile, {recursive: true, force: true});
+    fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
   }
 }
 
@@ -133,7 +133,8 @@ export class Page {
   async waitFor(expression, ms = 20000, what = expression) {
     const end = Date.now() + ms;
     for (;;) {
-      const v = await this.eval(expression);
+      // A page between two documents has nothing to answer yet.
+      const v = await this.eval(expression).catch(() => false);
       if (v) return v;
       if (Date.now() > end) {
         throw new Error(`timed out waiting for ${what}\nconsole:\n${this.console.slice(-30).join("\n")}\nerrors:\n${this.errors.join("\n")}`);

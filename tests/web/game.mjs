@@ -43,9 +43,13 @@ export class Game {
   }
 
   async load(query = "", reload = false) {
+    // The old document is marked, so only the new one's first frame counts.
+    await this.page.eval("window.oldDocument = true").catch(() => {});
     if (reload) await this.page.reload();
     else await this.page.goto(this.base + "index.html" + query);
-    await this.page.waitFor("window.lanePage && (lanePage.frames > 0 || lanePage.failed || lanePage.over)", 30000, "the first frame");
+    await this.page.waitFor("!window.oldDocument && window.lanePage && " +
+      "(lanePage.frames > 0 || (lanePage.stepped && lanePage.ready) || lanePage.failed || lanePage.over)",
+      30000, "the first frame");
     const failed = await this.page.eval("lanePage.failed || null");
     if (failed) throw new Error("the page failed: " + failed);
   }

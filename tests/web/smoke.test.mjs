@@ -38,8 +38,11 @@ test("the page in a phone's browser", async (t) => {
     try {
       await game.load("", true);
       await game.waitScene("MainMenu");
-      await game.tap("Canvas/MainMenuButtons/PictureGameButton");
+      // Another address of the page comes from the cache too, and its game takes taps.
+      await game.load("?scene=PictureGame");
       await game.waitScene("PictureGame");
+      await game.tap("Canvas/StartScreen/StartButton");
+      await until(async () => (await game.query("point", "Canvas/StartScreen/StartButton")).error);
     } finally {
       await game.page.offline(false);
     }

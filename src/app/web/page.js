@@ -102,7 +102,10 @@
       "<button id='again'>Play again</button>");
     $("again").addEventListener("click", () => location.reload());
   };
-  page.frameShown = function () {
+  // `ms`: the main thread's time in the frame (the game's work and its drawing calls).
+  page.frameMs = [];
+  page.frameShown = function (ms) {
+    page.frameMs[page.frames % 600] = ms;
     if (page.frames++ === 0) {
       page.firstFrameMs = performance.now();
       $("loading").classList.add("hidden");
