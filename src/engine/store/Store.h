@@ -149,11 +149,6 @@ private:
     bool notice_ = false, noticeGiven_ = false;
     double lastCommitAt_ = 0, retryAt_ = 0, backoff_ = 0;
     std::function<double()> now_;
-    std::unique_ptr<Db> db_;
-    std::map<std::string, Value> cache_;
-    std::map<std::string, Value> pending_;
-    bool memoryOnly_ = false;
-    bool warnedWrite_ = false;
     uint64_t commits_ = 0;
     std::string setAside_;
     std::set<std::string> refusedKeys_;  // keys already warned about a non-finite float
