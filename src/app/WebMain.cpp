@@ -104,7 +104,7 @@ EMSCRIPTEN_KEEPALIVE void web_query(const char* what, const char* arg) {
     rt::Engine& engine = web->session->engine();
     rt::Json j = rt::Json::object();
     if (std::strcmp(what, "store") == 0) {
-        j = app::StoredValues(engine.store());
+        j = rt::StoreJson(engine.store());
     } else if (std::strcmp(what, "scene") == 0) {
         j = rt::DumpScene(engine);
     } else if (std::strcmp(what, "point") == 0) {
