@@ -1066,8 +1066,13 @@ TEST_F(StoreTest, TwoProcessesOpeningANewStoreAtOnceBothGetIt) {
                 (void)!read(go[0], &c, 1);  // all start together, when the pipe closes
                 Log log;
                 Store s(path, &log);
+                const bool opened = !s.MemoryOnly() && log.Lines().empty();
+                // Writing then waits its turn: in play a commit waits only the short busy
+                // timeout and is tried again later, as here.
                 s.SetInt("process" + std::to_string(p), p);
-                const bool ok = !s.MemoryOnly() && s.Commit() && log.Lines().empty();
+                bool written = false;
+                for (int attempt = 0; attempt < 100 && !(written = s.Commit()); ++attempt) usleep(20000);
+                const bool ok = opened && written;
                 if (!ok)
                     for (const auto& l : log.Lines()) std::fprintf(stderr, "process %d: %s\n", p, l.text.c_str());
                 _exit(ok ? 0 : 1);
