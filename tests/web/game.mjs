@@ -91,6 +91,10 @@ export class Game {
     await this.page.waitFor("Module._web_step(0) === 0", 60000, `${n} frames`);
   }
 
+  close() {
+    return this.page.send("Target.closeTarget", {targetId: this.page.targetId}).catch(() => {});
+  }
+
   screenshot(name) {
     const file = path.join(outDir, name);
     return this.page.screenshot(file).then(() => file);
