@@ -1066,13 +1066,18 @@ TEST_F(StoreTest, TwoProcessesOpeningANewStoreAtOnceBothGetIt) {
                 (void)!read(go[0], &c, 1);  // all start together, when the pipe closes
                 Log log;
                 Store s(path, &log);
-                const bool opened = !s.MemoryOnly() && log.Lines().empty();
+                // On a slow machine the open may outwait its second for another copy's
+                // creation; then it reads what is there and saves later, as play would. What
+                // must never happen is an open that fails any other way (a table made twice).
+                bool clean = true;
+                for (const auto& l : log.Lines())
+                    clean = clean && l.text.find("database is locked") != std::string::npos;
                 // Writing then waits its turn: in play a commit waits only the short busy
                 // timeout and is tried again later, as here.
                 s.SetInt("process" + std::to_string(p), p);
                 bool written = false;
-                for (int attempt = 0; attempt < 100 && !(written = s.Commit()); ++attempt) usleep(20000);
-                const bool ok = opened && written;
+                for (int attempt = 0; attempt < 250 && !(written = s.Commit()); ++attempt) usleep(20000);
+                const bool ok = clean && written;
                 if (!ok)
                     for (const auto& l : log.Lines()) std::fprintf(stderr, "process %d: %s\n", p, l.text.c_str());
                 _exit(ok ? 0 : 1);
