@@ -79,7 +79,6 @@ private:
     std::vector<Triangle> triangles_;
     std::vector<Reach> reach_;  // of each triangle
     std::vector<std::unique_ptr<Band>> bands_;
-    Framebuffer* target_ = nullptr;
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;
