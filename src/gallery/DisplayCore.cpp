@@ -118,11 +118,22 @@ void GalleryDisplay::PlaceDotsAndCentre(rt::Vec2 defaultDotOffset) {
     if (dotRelativeCenterPos == rt::Vec2{}) dotRelativeCenterPos = defaultDotOffset;
     dotRelativeCenterPos = {dotRelativeCenterPos.x + imgRect.x + imgRect.width * 0.5f,
                             dotRelativeCenterPos.y + imgRect.y + imgRect.height * 0.5f};
-    if (centerMatrixOnScreen)
-        matrixPosition = CenteredOnScreen(matrixPosition, engine().screenWidth(), engine().screenHeight());
+    if (centerMatrixOnScreen) {
+        centredWidth_ = engine().screenWidth();
+        centredHeight_ = engine().screenHeight();
+        matrixPosition = CenteredOnScreen(matrixPosition, centredWidth_, centredHeight_);
+    }
 }
 
 bool GalleryDisplay::ApplyTransform(rt::Gui& gui) {
+    const int w = engine().screenWidth(), h = engine().screenHeight();
+    if (centredWidth_ > 0 && (w != centredWidth_ || h != centredHeight_)) {
+        rt::Vec3 from = CenteredOnScreen({}, centredWidth_, centredHeight_);
+        rt::Vec3 to = CenteredOnScreen({}, w, h);
+        matrixPosition = matrixPosition + (to - from);
+        centredWidth_ = w;
+        centredHeight_ = h;
+    }
     bool changed = matrixAngle != previousAngle || !(matrixPosition == prevMatrixPosition);
     if (changed) {
         matrix = DisplayMatrix(matrixPosition, matrixAngle, quat);

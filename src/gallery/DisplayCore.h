@@ -77,6 +77,9 @@ protected:
                    bool edgeBoxes);
     rt::Gui& gui() const { return *gui_; }
     void BindServices();
+    // The screen size the transform was centred on (0 before it was): a resized or rotated
+    // screen moves the centred transform to the new centre.
+    int centredWidth_ = 0, centredHeight_ = 0;
 
     TintMode tint_;
     rt::Gui* gui_ = nullptr;

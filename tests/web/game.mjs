@@ -120,6 +120,10 @@ export async function play(game, replay) {
     else if (e.type === "touch") {
       const type = phases[e.phase];
       await game.page.touch(type, type === "touchEnd" ? [] : [[...toPage(e.x, e.y), e.finger]]);
+    } else if (e.type === "pointer") {
+      // A replay's pointer is the phone's one finger (`page`: a point given in the page's pixels).
+      const type = {down: "touchStart", move: "touchMove", up: "touchEnd"}[e.action];
+      await game.page.touch(type, type === "touchEnd" ? [] : [e.page ?? toPage(e.x, e.y)]);
     } else if (e.type !== "ads") throw new Error("no page input for a replay event of type " + e.type);
   }
   const last = replay.frames ?? frame + 1;

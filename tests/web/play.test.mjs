@@ -52,6 +52,30 @@ test("whole flows by touch", async (t) => {
     await game.close();
   });
 
+  await t.test("the picture game takes taps", async () => {
+    // The round's replay: its seed lays out the hidden objects its taps find.
+    const replay = readReplay("picture_game_round");
+    const game = await Game.open(env, `?step&dt=${replay.dt}&scene=${replay.scene}&seed=${replay.seed}`);
+    await play(game, replay);
+    await game.screenshot("picture-game-round.png");
+    await expectState(game, replay.expect, assert);
+    await game.close();
+  });
+
+  await t.test("the gallery swipes", async () => {
+    // The gallery draws its picture at its own pixel size in the screen's centre, so the
+    // finger swipes across the picture where the phone shows it (CSS pixels): right to left
+    // moves on to the next picture.
+    const game = await Game.open(env, "?step&dt=0.02&scene=Gallery");
+    const at = (frame, action, x) => ({frame, type: "pointer", action, page: [x, 175]});
+    const swipe = [at(30, "down", 470), at(31, "move", 440), at(32, "move", 410), at(33, "move", 380),
+      at(34, "up", 370)];
+    await play(game, {events: swipe, frames: 100});
+    await game.screenshot("gallery-swiped.png");
+    await expectState(game, {scene: "Gallery", text: {"Canvas/Caption": "Picture 2 of 6"}}, assert);
+    await game.close();
+  });
+
   await t.test("the menu as the page shows it matches the native software drawing", async () => {
     const game = await Game.open(env, "?scene=MainMenu");
     await until(async () => (await game.eval("lanePage.frames")) > 20);
