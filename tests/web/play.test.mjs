@@ -82,6 +82,8 @@ test("whole flows by touch", async (t) => {
     const page = await game.screenshot("menu-page.png");
     await game.close();
     const native = path.join(outDir, "menu-native.png");
+    // The game writes no capture over an existing file: the last run's goes first.
+    fs.rmSync(native, {force: true});
     execFileSync(path.join(repo, "build/game"), ["--headless", "--renderer", "software", "--scene", "MainMenu",
       "--data-dir", fs.mkdtempSync(path.join(outDir, "native-")), "--width", "2532", "--height", "1170",
       "--frames", "21", "--capture", `20:${native}`]);
