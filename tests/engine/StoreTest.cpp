@@ -623,13 +623,20 @@ void RunUnprivileged(const std::function<void()>& body) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged part failed (see above)";
 }
 
+// Readable by everyone, writable by no one but root (who is not the one running the body).
+void ReadOnly(const std::string& file) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+void ReadOnlyDirectory(const std::string& dir) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+}
+
 TEST_F(StoreTest, ReadOnlyDirectoryWithAStoreRunsFromMemory) {
     MakeValidStore(path_, 3);
     const std::string original = ReadBytes(path_);
-    // Readable by everyone, writable by no one but root (who is not the one running the body).
-    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    ReadOnly(path_);
+    ReadOnlyDirectory(dir_);
     const std::string path = path_;
     RunUnprivileged([path] {
         Log log;
@@ -654,7 +661,7 @@ TEST_F(StoreTest, ReadOnlyDirectoryWithAStoreRunsFromMemory) {
 TEST_F(StoreTest, ReadOnlyFileInAWritableDirectoryRunsFromMemory) {
     MakeValidStore(path_, 3);
     const std::string original = ReadBytes(path_);
-    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ReadOnly(path_);
     fs::permissions(dir_, fs::perms::all);
     const std::string path = path_;
     RunUnprivileged([path] {
@@ -674,8 +681,7 @@ TEST_F(StoreTest, ReadOnlyFileInAWritableDirectoryRunsFromMemory) {
 }
 
 TEST_F(StoreTest, ReadOnlyDirectoryWithoutAStoreRunsFromMemory) {
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    ReadOnlyDirectory(dir_);
     const std::string path = path_;
     RunUnprivileged([path] {
         Log log;
@@ -694,9 +700,8 @@ TEST_F(StoreTest, ReadOnlyDirectoryWithoutAStoreRunsFromMemory) {
 
 TEST_F(StoreTest, ReadOnlyDirectoryWithDamagedFileRunsFromMemoryAndKeepsIt) {
     WriteBytes(path_, "not a database at all, but it cannot be moved");
-    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    ReadOnly(path_);
+    ReadOnlyDirectory(dir_);
     const std::string path = path_;
     RunUnprivileged([path] {
         Log log;
