@@ -19,7 +19,9 @@ export class Browser {
     ];
     // Chromium's sandbox refuses to run as root; as anyone else it stays on.
     if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
-    const proc = spawn(CHROMIUM, [...args, "about:blank"], {stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"]});
+    // In a process group of its own, so that closing ends its helper processes too.
+    const proc = spawn(CHROMIUM, [...args, "about:blank"],
+                       {stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], detached: true});
     const b = new Browser(proc, profile);
     await b.send("Target.setDiscoverTargets", {discover: false});
     return b;
@@ -100,7 +102,12 @@ export class Browser {
     } catch {}
     if (this.proc.exitCode === null) this.proc.kill("SIGKILL");
     await this.exited;
-    fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+    // Chromium's helpers (renderer, GPU, crash handler) can outlive it and still write into
+    // the profile: end the whole group before removing it.
+    try {
+      process.kill(-this.proc.pid, "SIGKILL");
+    } catch {}
+    fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 20, retryDelay: 100});
   }
 }
 
