@@ -108,7 +108,7 @@ void GameplayScript::PointFollowCamera() {
     auto* camera = engine().FindObjectOfType<rt::FollowCamera>();
     auto* roster = engine().FindObjectOfType<MyVehicleMenager>();
     if (!camera || !roster) return;
-    int32_t selected = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
+    int32_t selected = level::SelectedCharacter(store(), roster->characters.size());
     rt::SceneObject* child = level::FirstChild(level::CharacterEntry(roster->characters, selected));
     if (child) camera->SetTarget(child);
 }

@@ -39,9 +39,12 @@ inline void SetLabel(rt::Text* label, std::string text) {
     if (label) label->text = std::move(text);
 }
 
-// The game is frozen (a pause or outcome dialog set the time scale to 0): no gameplay input
-// acts then, swipes, keys, lane buttons and taps on the level's objects alike.
-inline bool GameFrozen(const rt::Engine& engine) { return engine.timeScale() <= 0; }
+// The game is frozen this frame: no game time passed in it (a pause or outcome dialog set the
+// time scale to 0 before the frame, or an advert covers the game). No gameplay input acts then,
+// swipes, keys, lane buttons and taps on the level's objects alike. A pause pressed during a
+// frame freezes from the next one on: the frame's time was counted already, by the clock, the
+// score and the delayed calls, so the runner takes its step of it too.
+inline bool GameFrozen(const rt::Engine& engine) { return engine.time().deltaTime <= 0; }
 
 // The music setting on a scene's music: "MusicControl" on (1) plays it at full volume, off (2)
 // silences it; other values leave the volume alone.
@@ -67,6 +70,13 @@ inline rt::SceneObject* FirstChild(const rt::SceneObject* obj) {
 // the number names no entry.
 template <class T> T* CharacterEntry(const std::vector<T*>& list, int n) {
     return n >= 1 && size_t(n) <= list.size() ? list[size_t(n) - 1] : nullptr;
+}
+
+// The character the player chose ("SelectedBus") on a roster of `count` characters (or
+// vehicles): a stored choice the roster has no entry for plays the first.
+inline int32_t SelectedCharacter(const rt::Store& store, size_t count) {
+    int32_t n = store.GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
+    return n >= 1 && size_t(n) <= count ? n : 1;
 }
 
 // The reward label of the outcome dialogs: the last level's score ("CurrentScore").

@@ -8,7 +8,7 @@ RT_REGISTER(MyVehicleMenager) {
 }
 
 void MyVehicleMenager::Start() {
-    int32_t selected = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
+    int32_t selected = level::SelectedCharacter(store(), characters.size());
     for (rt::SceneObject* character : characters) level::Show(character, false);
     level::Show(level::CharacterEntry(characters, selected), true);
 }

@@ -31,8 +31,8 @@ RT_REGISTER(ObjectiveDialogScript) {
 void ObjectiveDialogScript::Start() {
     controller_ = engine().FindObjectOfType<GameplayScript>();
     click_ = level::FindClickSound(engine());
-    currentPlayer = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
     auto* roster = engine().FindObjectOfType<MyVehicleMenager>();
+    currentPlayer = level::SelectedCharacter(store(), roster ? roster->characters.size() : 0);
     Player = roster ? level::CharacterEntry(roster->characters, currentPlayer) : nullptr;
     if (auto* camera = engine().FindObjectOfType<rt::FollowCamera>()) camera->SetTarget(player);
     log().Info("here in objective");

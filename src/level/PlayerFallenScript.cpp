@@ -20,7 +20,7 @@ RT_REGISTER(PlayerFallenScript) {
 
 void PlayerFallenScript::Start() {
     isGameFail = false;
-    currentPlayer = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
+    currentPlayer = level::SelectedCharacter(store(), Ragdoll.size());
     controller_ = engine().FindObjectOfType<GameplayScript>();
     follow_ = engine().FindObjectOfType<rt::FollowCamera>();
 }

@@ -1,6 +1,6 @@
 #include "vehicle/VehicleChoice.h"
 
-#include "level/Keys.h"
+#include "level/LevelHelpers.h"
 #include "engine/store/Store.h"
 #include "vehicle/VehicleScene.h"
 
@@ -29,11 +29,10 @@ void VehicleChoice::CollectVehicles(rt::VehicleManager& manager) {
 }
 
 void VehicleChoice::ShowChosen(rt::VehicleManager& manager) {
-    const int selected = store().GetInt(keys::kSelectedBus, keys::kDefaultSelectedBus);
-    defaultVehicle = selected > 0 ? selected - 1 : -1;
+    // A stored choice the level has no vehicle for drives the first one, as the roster shows it.
+    defaultVehicle = level::SelectedCharacter(store(), manager.vehicles.size()) - 1;
     const int count = int(manager.vehicles.size());
-    // A stored choice the level has no vehicle for drives the first one.
-    if (defaultVehicle < 0 || defaultVehicle >= count || !manager.vehicles[size_t(defaultVehicle)]) defaultVehicle = 0;
+    if (count > 0 && !manager.vehicles[size_t(defaultVehicle)]) defaultVehicle = 0;
     if (count == 0 || !manager.vehicles[size_t(defaultVehicle)]) return;
     manager.vehicles[size_t(defaultVehicle)]->object()->SetActive(true);
 }

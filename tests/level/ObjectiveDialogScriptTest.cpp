@@ -33,7 +33,8 @@ TEST_F(ObjectiveDialogTest, OnlyTheSelectedCharacterIsShownAndRunsOnOk) {
         int selected;  // 0: never written
         int plays;
     };
-    for (const Case& c : {Case{3, 3}, Case{0, 1}, Case{4, 4}}) {
+    // A choice the roster has no character for (never written by the garage) plays the first.
+    for (const Case& c : {Case{3, 3}, Case{0, 1}, Case{4, 4}, Case{7, 1}, Case{-1, 1}}) {
         SCOPED_TRACE("SelectedBus " + std::to_string(c.selected));
         FreshEngine();
         if (c.selected) store().SetInt("SelectedBus", c.selected);

@@ -103,6 +103,24 @@ TEST_P(VehicleStartTest, TheChosenBusSettlesSmoothlyAtItsStart) {
     }
 }
 
+// A stored choice with no bus of its own (a value the garage never writes) shows and drives
+// the first bus: the roster on the same group agrees with the vehicle choice.
+TEST_P(VehicleStartTest, AChoiceWithNoBusShowsAndDrivesTheFirst) {
+    for (int stored : {7, 0, -1, 5}) {
+        SCOPED_TRACE("SelectedBus " + std::to_string(stored));
+        MakeEngine();
+        store().SetInt(keys::kSelectedBus, stored);
+        LoadScene(GetParam());
+        Frame(0.02f);
+        for (int bus = 1; bus <= 4; ++bus)
+            EXPECT_EQ(Obj("Cars/Bus" + std::to_string(bus))->activeSelf(), bus == 1) << "bus " << bus;
+        rt::VehicleManager& manager = *engine().Get<rt::VehicleManager>();
+        EXPECT_EQ(manager.selectedIndex(), 0);
+        ASSERT_NE(manager.selected(), nullptr);
+        EXPECT_TRUE(manager.selected()->controlsEnabled());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DrivingLevels, VehicleStartTest, ::testing::Values("Level4", "Level7", "Level10"));
 
 }  // namespace

@@ -91,6 +91,18 @@ def leave_button(name, text, target, op, x, y, w=200, h=56, sprite="button", siz
     return b
 
 
+def _pause_button():
+    """The in-level pause button: the level controller counts the press ("AdCallNo", a video on
+    every other one) and the pause dialog opens, freezing the game. The second offer finds the
+    video of the first one already showing, so a press shows one video at most."""
+    b = button("PauseBtn", "II", CONTROLLER, "pausebuttonclicked", x=440, y=195, w=60, h=52, size=26,
+               sprite="button_blue")
+    for c in b["components"]:
+        if c["type"] == "Button":
+            c["onClick"].append({"target": PAUSE, "op": "PauseButtonClicked"})
+    return b
+
+
 def dialog_box(name, title, children, title_color=GOLD, w=520, h=330, active=False, components=()):
     box = panel("Box", [label("Title", title, 0, h / 2 - 42, w - 40, 56, size=34, color=title_color)] + list(children),
                 color=(0.14, 0.18, 0.32, 0.97), w=w, h=h, sprite="panel")
@@ -184,7 +196,7 @@ def level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
         _hud(n, title, list(targets)),
         _time_bar(level_time),
         obj("Controls", [rect(stretch=True)], list(controls)),
-        button("PauseBtn", "II", PAUSE, "PauseButtonClicked", x=440, y=195, w=60, h=52, size=26, sprite="button_blue"),
+        _pause_button(),
         button("VideoBtn", "+Hint", CONTROLLER, "VideoButtonClicked", x=440, y=135, w=60, h=52, size=16,
                sprite="button_green"),
         _no_raycast(label("ScorePopUp", "Wrong object!", 0, 120, 360, 50, size=32, color=(1, 0.35, 0.3, 1),

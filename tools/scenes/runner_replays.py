@@ -126,11 +126,11 @@ def finish_frames(L, start):
 
 # The level's score each run ends with (the score grows with the game clock, so it is fixed by
 # these exact inputs), and what else the run must show.
-SCORES = {"Level1_Finish": 1122, "Level2_Finish": 1818, "Level3_Finish": 2718, "Level5_Finish": 3244,
+SCORES = {"Level1_Finish": 1122, "Level1_PausedFinish": 1122, "Level2_Finish": 1818, "Level3_Finish": 2718, "Level5_Finish": 3244,
           "Level6_Finish": 4224, "Level8_Finish": 5030, "Level9_Finish": 6530, "Level1_LastFind": 604,
           "Level1_WrongTapsLastTarget": 604, "Level1_WrongTaps": 0, "Level2_PitFall": 107}
 PENALTY = {"Level2_Finish": 100}  # one cone knocked over on purpose
-LOGS = {"Level1_Finish": ["Swipe UP", "jumping false"], "Level2_Finish": ["cash deducted", "400"],
+LOGS = {"Level1_Finish": ["Swipe UP", "jumping false"], "Level1_PausedFinish": ["Swipe UP", "jumping false"], "Level2_Finish": ["cash deducted", "400"],
         "Level5_Finish": ["Found a swipe!  Direction: Down", "Swipe Left"], "Level6_Finish": ["santa", "jumping false"],
         "Level1_LastFind": ["here i am", " 900"], "Level2_PitFall": ["here i am"]}
 
@@ -177,6 +177,8 @@ def main():
             replay["expect"]["active"]["Canvas/PickUp"] = True  # the pointer's ray found no collider
         write("Level%d_Finish" % n, replay)
         names.append("Level%d_Finish" % n)
+        if n == 1:
+            names.append(paused("Level1_PausedFinish", replay, ((100, 50), (1015, 30))))
     # Level 1 won by the last find: the four targets tapped as they come into view. No
     # interstitial is loaded at the start, so the one the last find asks for is still loading and
     # the run goes on along its route (an advert would stop the game under it).
@@ -211,6 +213,27 @@ def main():
                    "store": {"totalLevels": 2}}})
     names.append("Level2_PitFall")
     print("wrote", names)
+
+
+def paused(name, won, pauses):
+    """The won run `won` paused by the pause button and resumed from the pause dialog: each of
+    `pauses` (frame of the unpaused run, frames paused) holds the game still for its frames, and
+    the run ends as the unpaused one did, the same score and the runner in the same place, only
+    later. The second pause comes during a jump. The level clock skips the frame of each press
+    (the pause flag is up before the clock's step), so it ends 0.02 s later per pause."""
+    def shift(f):
+        return f + sum(n for at, n in pauses if f > at)
+    ev = [dict(e, frame=shift(e["frame"])) for e in won["events"]]
+    for at, n in pauses:
+        ev += [{"frame": shift(at), "type": "tap", "path": "Canvas/PauseBtn"},
+               {"frame": shift(at) + n, "type": "tap", "path": "Canvas/PauseDialog/Box/ResumeButton"}]
+    expect = json.loads(json.dumps(won["expect"]))
+    expect["store"]["AdCallNo"] = len(pauses)  # the level controller counts every pause
+    expect["x"] = {"Characters/Runner1": -34.167}
+    expect.setdefault("text", {})["Canvas/HUD/Time"] = "0 : 19"  # 0 : 18 unpaused, 0.04 s from the next second
+    write(name, dict(won, frames=won["frames"] + sum(n for _, n in pauses),
+                     events=sorted(ev, key=lambda e: e["frame"]), expect=expect))
+    return name
 
 
 def last_find(name, L, wrong_taps=None):
