@@ -68,12 +68,12 @@ void MainMenuScriptNew::Start() {
 }
 
 void MainMenuScriptNew::Update() {
-    // The device's back key: it closes an open prompt or panel first (dialogs never stack),
-    // and otherwise asks whether to quit.
+    // The device's back key asks whether to quit, with an advert first, from every state. An
+    // open rate prompt or settings panel goes first, so the exit dialog never stacks on it.
     if (!input_ || !input_->GetKeyDown(rt::Key::Escape)) return;
-    if (frontend::IsShown(RateUsDialog)) LaterButtonClicked();
-    else if (settings_ && frontend::IsShown(settings_->SettingMenu)) settings_->BackButton();
-    else ShowExitDialog();
+    level::Show(RateUsDialog, false);
+    if (settings_ && frontend::IsShown(settings_->SettingMenu)) settings_->HideSettingDialogue();
+    ShowExitDialog();
 }
 
 void MainMenuScriptNew::ShowRateDialog() {

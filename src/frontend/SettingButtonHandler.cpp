@@ -29,6 +29,7 @@ struct SettingButtonHandler::Option {
     enum class Effect { None, QualityLevel, MusicVolume };
     const char* key;
     int defaultValue;  // what the set-up reads for a key never written
+    int zeroPlays;     // the value a stored 0 means in play (0: none, the picture stays)
     int valueCount;    // 2 or 3
     const char* pictures[3];
     rt::Image* SettingButtonHandler::*image;
@@ -40,16 +41,16 @@ struct SettingButtonHandler::Option {
 
 namespace {
 using Option = SettingButtonHandler::Option;
-const Option kSteering{keys::kSteeringControls, 0, 3, {"button", "steering", "tilt"},
+const Option kSteering{keys::kSteeringControls, 0, keys::kUnchosenSteeringPlays, 3, {"button", "steering", "tilt"},
                        &SettingButtonHandler::SteeringMode, Option::Effect::None,
                        "Steering", {"Buttons", "Wheel", "Tilt"}, &SettingButtonHandler::SteeringText};
-const Option kSpeedUnit{keys::kMatricsControl, 0, 2, {"mph", "kmh", nullptr},
+const Option kSpeedUnit{keys::kMatricsControl, 0, keys::kUnchosenSpeedUnitPlays, 2, {"mph", "kmh", nullptr},
                         &SettingButtonHandler::Matrics, Option::Effect::None,
                         "Speed unit", {"mph", "km/h", nullptr}, &SettingButtonHandler::MatricsText};
-const Option kGraphics{keys::kGraphicsControls, keys::kDefaultGraphics, 3, {"low", "medium", "high"},
+const Option kGraphics{keys::kGraphicsControls, keys::kDefaultGraphics, 0, 3, {"low", "medium", "high"},
                        &SettingButtonHandler::Graphics, Option::Effect::QualityLevel,
                        "Graphics", {"Low", "Medium", "High"}, &SettingButtonHandler::GraphicsText};
-const Option kMusic{keys::kMusicControl, keys::kDefaultMusic, 2, {"On", "off", nullptr},
+const Option kMusic{keys::kMusicControl, keys::kDefaultMusic, 0, 2, {"On", "off", nullptr},
                     &SettingButtonHandler::Music, Option::Effect::MusicVolume,
                     "Music", {"On", "Off", nullptr}, &SettingButtonHandler::MusicText};
 }  // namespace
@@ -107,8 +108,11 @@ void SettingButtonHandler::Start() {
     ShowStored(kSpeedUnit);
 }
 
+// The panel opens on what the stored value means in play, so a profile that never chose a
+// steering mode or a speed unit sees the wheel and km/h it drives with.
 void SettingButtonHandler::ShowStored(const Option& option) {
     int value = store().GetInt(option.key, option.defaultValue);
+    if (value == 0) value = option.zeroPlays;
     if (value >= 1 && value <= option.valueCount) Apply(option, value, false);
 }
 

@@ -29,6 +29,10 @@ inline constexpr int kMusicOn = 1;
 inline constexpr int kMusicOff = 2;
 inline constexpr const char* kSteeringControls = "SteeringControls";  // 1 buttons, 2 wheel, 3 tilt
 inline constexpr const char* kMatricsControl = "MatricsControl";      // 1 mph image, 2 kmh image
+// What a steering mode or speed unit never chosen (a missing key or a stored 0) means in play:
+// the driving levels keep the wheel their scenes show, and the speed reads in km/h.
+inline constexpr int kUnchosenSteeringPlays = 2;
+inline constexpr int kUnchosenSpeedUnitPlays = 2;
 inline constexpr const char* kControls = "Controls";                  // lane cart: 1 buttons, 2 tilt
 inline constexpr const char* kMusicVolume = "MusicVolume";            // float, picture game toggle
 

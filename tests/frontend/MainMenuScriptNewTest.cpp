@@ -122,6 +122,22 @@ TEST_F(MainMenuTest, BackKeyOpensTheExitDialogWithAnAdvertEveryTime) {
     EXPECT_EQ(Clicks(), 3);
 }
 
+// The back key with the rate prompt open closes it and goes on as from the buttons: an advert,
+// then the exit dialog, never the two dialogs at once.
+TEST_F(MainMenuTest, BackKeyOverTheRatePromptClosesItThenAsksWithAnAdvert) {
+    store().SetInt("ShowRateDialog", 3);
+    StartMenu();
+    ASSERT_TRUE(Shown("RateUs"));
+    ads().SetVideoReady(true);
+    PressBackKey();
+    EXPECT_FALSE(Shown("RateUs"));
+    EXPECT_TRUE(Shown("Exit"));
+    EXPECT_FALSE(Shown("Buttons"));
+    EXPECT_EQ(ads().videosShown(), 1);
+    EXPECT_EQ(Clicks(), 1);
+    EXPECT_EQ(store().GetInt("AlreadyRated"), 0);
+}
+
 TEST_F(MainMenuTest, ExitDialogQuitsOnYesAndClosesOnNo) {
     StartMenu();
     menu().QuitButtonClicked();

@@ -49,11 +49,14 @@ TEST_F(SettingsTest, FreshInstallationShowsLowGraphicsMusicOnAndNoCash) {
     EXPECT_EQ(Picture("Low"), "low");
     EXPECT_EQ(Picture("On"), "On");
     EXPECT_EQ(Volume(), 1.0f);
-    // Nothing stored for steering and speed unit: their pictures stay as the scene has them.
-    EXPECT_EQ(Picture("Steer"), "scene");
-    EXPECT_EQ(Picture("Unit"), "scene");
+    // Nothing stored for steering and speed unit: the panel shows what the driving levels then
+    // play with, the wheel and km/h.
+    EXPECT_EQ(Picture("Steer"), "steering");
+    EXPECT_EQ(Picture("Unit"), "kmh");
 }
 
+// A stored 0 shows what it means in play: the levels leave graphics and music alone, drive with
+// the wheel and read the speed in km/h.
 TEST_F(SettingsTest, SetUpShowsEveryStoredValueAndLeavesOutOfRangeValuesAlone) {
     struct Case {
         int value;
@@ -62,7 +65,7 @@ TEST_F(SettingsTest, SetUpShowsEveryStoredValueAndLeavesOutOfRangeValuesAlone) {
     };
     const Case cases[] = {
         {1, "low", "On", "button", "mph", 1.0f},   {2, "medium", "off", "steering", "kmh", 0.0f},
-        {3, "high", "scene", "tilt", "scene", 0.5f}, {0, "scene", "scene", "scene", "scene", 0.5f},
+        {3, "high", "scene", "tilt", "scene", 0.5f}, {0, "scene", "scene", "steering", "kmh", 0.5f},
         {-1, "scene", "scene", "scene", "scene", 0.5f}, {9, "scene", "scene", "scene", "scene", 0.5f},
     };
     for (const Case& c : cases) {

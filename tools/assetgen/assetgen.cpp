@@ -136,7 +136,9 @@ bool BlockLetterLit(const std::string& text, float cell, float cx, float top, fl
 }
 
 void Pictures(const fs::path& dir) {
-    Button(dir, "button", {1.0f, 0.86f, 0.35f, 1}, {0.95f, 0.6f, 0.15f, 1});
+    // The plain button tile has a name of its own: "button" is the picture of the steering
+    // buttons the settings show.
+    Button(dir, "button_gold", {1.0f, 0.86f, 0.35f, 1}, {0.95f, 0.6f, 0.15f, 1});
     Button(dir, "button_green", {0.55f, 0.9f, 0.4f, 1}, {0.2f, 0.65f, 0.2f, 1});
     Button(dir, "button_red", {1.0f, 0.5f, 0.45f, 1}, {0.75f, 0.15f, 0.15f, 1});
     Button(dir, "button_blue", {0.5f, 0.75f, 1.0f, 1}, {0.2f, 0.4f, 0.85f, 1});
@@ -283,7 +285,7 @@ void Pictures(const fs::path& dir) {
         c.Shape([](float x, float y) { return std::min(std::fabs(x - 30) * 0.6f + std::fabs(y - 48) * 0.8f - 10 + (x < 22 ? 100.0f : 0.0f),
                                                        std::fabs(x - 66) * 0.6f + std::fabs(y - 48) * 0.8f - 10 + (x > 74 ? 100.0f : 0.0f)); },
                 [&](float, float) { return iconInk; });
-        c.Save(dir / "button_icon.png");
+        c.Save(dir / "button.png");
     }
     for (const char* unit : {"MPH", "KMH"}) {  // the speed unit, spelt out
         Canvas c(96, 96);

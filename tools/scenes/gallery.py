@@ -23,7 +23,7 @@ GOLD = (1, 0.85, 0.2, 1)
 HINT = (0.8, 0.85, 1, 0.9)
 
 
-def nav(name, text, scene, x, y, w=190, h=48, sprite="button", size=22):
+def nav(name, text, scene, x, y, w=190, h=48, sprite="button_gold", size=22):
     """A canvas button that loads `scene` (the same wiring as the main menu's gallery button)."""
     path = "Canvas/Nav/" + name
     return with_components(button(name, text, path, "Press", x=x, y=y, w=w, h=h, size=size, sprite=sprite),

@@ -83,7 +83,7 @@ def _loading_first(target, op):
     return [{"target": LOADING, "op": "ShowPauseDailog"}, {"target": target, "op": op}]
 
 
-def leave_button(name, text, target, op, x, y, w=200, h=56, sprite="button", size=24):
+def leave_button(name, text, target, op, x, y, w=200, h=56, sprite="button_gold", size=24):
     b = button(name, text, target, op, x=x, y=y, w=w, h=h, sprite=sprite, size=size)
     for c in b["components"]:
         if c["type"] == "Button":

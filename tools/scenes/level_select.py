@@ -21,7 +21,7 @@ def level_button(n):
 def lock_mark(n):
     x, y = slot(n)
     # The button's own picture, darkened: the mark has the button's shape and covers it exactly.
-    veil = comp("Image", sprite="button", color=[0.12, 0.12, 0.2, 0.92], raycastTarget=True)
+    veil = comp("Image", sprite="button_gold", color=[0.12, 0.12, 0.2, 0.92], raycastTarget=True)
     # A press on a shown mark shakes it with a refusal sound.
     path = "Canvas/Locks/Lock%d" % n
     return obj("Lock%d" % n, [rect(x, y, 120, 110), veil, comp("Button", onClick=[{"target": path, "op": "Pressed"}]),

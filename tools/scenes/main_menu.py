@@ -15,14 +15,15 @@ def dialog(name, title, buttons):
 
 
 def setting_row(name, caption, y, op, picture, image_name, value):
-    """One settings row: the setting's name, its picture, its value in words and the button that
-    moves it on to the next value. (A pair of arrows would not do what their directions say: the
-    handler's cycle starts afresh with every visit to the menu.)"""
+    """One settings row: the setting's name, then its left arrow, its picture, its value in words
+    and its right arrow; `op` names the right arrow's operation, the left one's is its twin."""
     return obj(name, [rect(0, y, 560, 64)], [
-        label("Caption", caption, -195, 0, 150, 56, size=24, align=3),
-        image(image_name, picture, -65, 0, 64, 56, target=False),
-        label("Value", value, 55, 0, 150, 56, size=24, color=(1, 0.85, 0.3, 1), align=3),
-        button("Right", "Change", SETTINGS, op, x=210, y=0, w=120, h=52, size=22),
+        label("Caption", caption, -205, 0, 150, 56, size=24, align=3),
+        button("Left", "<", SETTINGS, op.replace("Right", "Left"), x=-95, y=0, w=56, h=52, size=28,
+               sprite="button_blue"),
+        image(image_name, picture, -30, 0, 64, 56, target=False),
+        label("Value", value, 80, 0, 130, 56, size=24, color=(1, 0.85, 0.3, 1), align=3),
+        button("Right", ">", SETTINGS, op, x=190, y=0, w=56, h=52, size=28, sprite="button_blue"),
     ])
 
 
@@ -32,8 +33,8 @@ def settings_panel():
     return panel("SettingMenu", [
         panel("Box", [
             label("Title", "Settings", 0, 165, 400, 56, size=36, color=(1, 0.85, 0.2, 1)),
-            setting_row("Steering", "Steering", 100, "RightButtonSteeringMode", "button", "SteeringImage", "Buttons"),
-            setting_row("SpeedUnit", "Speed unit", 35, "RightButtonMatrics", "mph", "UnitImage", "mph"),
+            setting_row("Steering", "Steering", 100, "RightButtonSteeringMode", "steering", "SteeringImage", "Wheel"),
+            setting_row("SpeedUnit", "Speed unit", 35, "RightButtonMatrics", "kmh", "UnitImage", "km/h"),
             setting_row("Graphics", "Graphics", -30, "RightButtonGraphics", "low", "Low", "Low"),
             setting_row("Music", "Music", -95, "RightButtonMusic", "On", "On", "On"),
             label("Saved", "", 0, -142, 520, 30, size=20, color=(0.6, 1, 0.65, 1)),

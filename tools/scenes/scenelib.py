@@ -65,7 +65,7 @@ def image(name, sprite=None, x=0, y=0, w=100, h=100, color=(1, 1, 1, 1), anchor=
     return obj(name, [rect(x, y, w, h, anchor=anchor), img], children, active=active)
 
 
-def button(name, text, target, op, arg=None, x=0, y=0, w=220, h=56, sprite="button", color=(1, 1, 1, 1),
+def button(name, text, target, op, arg=None, x=0, y=0, w=220, h=56, sprite="button_gold", color=(1, 1, 1, 1),
            anchor=(0.5, 0.5), size=24, active=True, text_color=(0.1, 0.1, 0.15, 1), children=()):
     binding = {"target": target, "op": op}
     if arg is not None:
