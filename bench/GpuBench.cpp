@@ -1,4 +1,4 @@
-// The GPU renderer on every screen at 1920 x 1080: the CPU time to submit one frame (the scene
+// The GL device on every screen at 1920 x 1080: the CPU time to submit one frame (the scene
 // walked, the frame recorded, its buffers sent and its draws issued, without waiting for the
 // GPU), with the draw calls, state changes and allocations of a steady frame; then, for
 // information, the whole frame with the GPU's work (Mesa's llvmpipe here, so on the CPU), and
@@ -43,7 +43,7 @@ void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu) {
     }
     e->Get<rt::Quality>()->SetLevel(5);
     auto* renderer = e->Get<rt::Renderer>();
-    rt::GpuRenderer& device = gpu->renderer();
+    rt::GlDevice& device = gpu->device();
     renderer->SetDevice(&device);
     renderer->DrawFrame(1);  // uploads the meshes, pictures and glyphs
     device.Finish();
@@ -59,11 +59,12 @@ void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu) {
         }
     }
     const double allocations = double(AllocationCount() - before);  // before the counters take theirs
-    const rt::GpuRenderer::FrameStats& s = device.lastFrame();
+    const rt::Device::Stats& s = device.lastStats();
+    const rt::FrameList& list = renderer->frameList();
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["state_changes"] = s.stateChanges;
-    state.counters["meshes"] = s.instances;
-    state.counters["culled"] = s.culled;
+    state.counters["meshes"] = list.meshesDrawn();
+    state.counters["culled"] = list.culled();
     state.counters["uploads"] = s.uploads;
     state.counters["allocs_per_frame"] = allocations / double(state.iterations());
     renderer->SetDevice(nullptr);

@@ -93,7 +93,7 @@ bool HeadlessGpu::Open(std::string& error) {
         error = EglError("making the context current");
         return false;
     }
-    renderer_ = std::make_unique<rt::GpuRenderer>();
+    renderer_ = std::make_unique<rt::GlDevice>();
     if (!renderer_->Init(Lookup, true, error)) {
         renderer_.reset();
         return false;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/gpu/GpuRenderer.h"
+#include "engine/gpu/GlDevice.h"
 
 namespace app {
 
@@ -20,13 +20,13 @@ public:
 
     // Makes the context current and the renderer ready; false with the reason.
     bool Open(std::string& error);
-    rt::GpuRenderer& renderer() { return *renderer_; }
+    rt::GlDevice& device() { return *renderer_; }
 
 private:
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLContext context_ = EGL_NO_CONTEXT;
     EGLSurface surface_ = EGL_NO_SURFACE;
-    std::unique_ptr<rt::GpuRenderer> renderer_;
+    std::unique_ptr<rt::GlDevice> renderer_;
 };
 
 }  // namespace app

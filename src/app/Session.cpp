@@ -168,8 +168,8 @@ int Session::PlayHeadless(std::string& error) {
         std::string why;
         auto* renderer = engine_->Get<rt::Renderer>();
         if (renderer && gpu_->Open(why)) {
-            renderer->SetDevice(&gpu_->renderer());
-            engine_->log().Info("drawing with the GPU: " + gpu_->renderer().Describe());
+            renderer->SetDevice(&gpu_->device());
+            engine_->log().Info("drawing with the GPU: " + gpu_->device().Describe());
         } else {
             gpu_.reset();
             engine_->log().Warning("drawing in software: no headless GL (" + why + ")");

@@ -103,7 +103,7 @@ bool Window::OpenGl(const Options& options, Uint32 flags, std::string& why) {
         }
         SDL_GL_MakeCurrent(window_, glContext_);
         SDL_GL_SetSwapInterval(1);
-        gpu_ = std::make_unique<rt::GpuRenderer>();
+        gpu_ = std::make_unique<rt::GlDevice>();
         std::string error;
         if (!gpu_->Init(SDL_GL_GetProcAddress, a.es, error)) {
             why = "the GPU renderer cannot start: " + error;

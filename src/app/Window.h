@@ -16,7 +16,7 @@
 #include "app/Replay.h"
 #include "app/SdlAudio.h"
 #include "engine/core/Engine.h"
-#include "engine/gpu/GpuRenderer.h"
+#include "engine/gpu/GlDevice.h"
 #include "engine/input/Input.h"
 
 namespace app {
@@ -70,7 +70,7 @@ private:
     SDL_Renderer* sdlRenderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_GLContext glContext_ = nullptr;
-    std::unique_ptr<rt::GpuRenderer> gpu_;
+    std::unique_ptr<rt::GlDevice> gpu_;
     int textureWidth_ = 0, textureHeight_ = 0;
     std::unique_ptr<SdlAudio> audio_;
 

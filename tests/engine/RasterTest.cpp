@@ -6,6 +6,8 @@
 
 #include "engine/draw/DrawList.h"
 #include "engine/draw/Font.h"
+#include "engine/draw/FrameList.h"
+#include "engine/draw/SoftwareDevice.h"
 #include "engine/draw/Meshes.h"
 #include "engine/draw/Raster.h"
 
@@ -855,6 +857,23 @@ TEST(MeshTest, PrimitivesAreClosedOutwardAndSizedLikeTheirDefaults) {
 
 // ---- Text ----------------------------------------------------------------------------------
 
+// Text as the renderer draws it: into a frame list over black, drawn by the software device,
+// the pixels then copied into `fb`.
+void DrawTextOnBlack(const Font& font, Framebuffer& fb, std::string_view text, Rect box, float size,
+                     const TextStyle& style = {}, const Mat4& transform = Mat4{}) {
+    FrameList list;
+    list.Begin(fb.Width(), fb.Height());
+    list.Clear(Color::Black());
+    font.DrawText(list, text, box, size, Color::White(), style, transform);
+    list.End();
+    SoftwareDevice device;
+    device.Submit(list);
+    const Framebuffer* drawn = device.ReadFrame();
+    ASSERT_NE(drawn, nullptr);
+    for (int row = 0; row < fb.Height(); ++row)
+        for (int x = 0; x < fb.Width(); ++x) fb.SetPixel(x, row, drawn->Pixel(x, row));
+}
+
 class FontTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -863,9 +882,7 @@ protected:
         fb.Clear(Color::Black());
     }
     Bounds Draw(std::string_view text, Rect box, TextStyle style = {}, float size = 16) {
-        fb.Clear(Color::Black());
-        Rasterizer r(fb);
-        font.DrawText(r, text, box, size, Color::White(), style, Mat4{});
+        DrawTextOnBlack(font, fb, text, box, size, style);
         return InkBounds(fb, kBlack);
     }
     Font font;
@@ -982,9 +999,7 @@ TEST_F(FontTest, Latin1IsDrawnAndOtherCharactersStandInAsQuestionMarks) {
 
 TEST_F(FontTest, RotatedTextTurnsWithItsTransform) {
     Framebuffer tall(100, 200);
-    tall.Clear(Color::Black());
-    Rasterizer r(tall);
-    font.DrawText(r, "Rotated", {0, 0, 120, 20}, 16, Color::White(), {}, Mat4::Translate({50, 40, 0}) * RotationZ(90));
+    DrawTextOnBlack(font, tall, "Rotated", {0, 0, 120, 20}, 16, {}, Mat4::Translate({50, 40, 0}) * RotationZ(90));
     Bounds b = InkBounds(tall, kBlack);
     ASSERT_FALSE(b.Empty());
     EXPECT_GT(b.bottom - b.top, 2 * (b.right - b.left));  // runs down the screen
@@ -999,9 +1014,7 @@ TEST(FontMissingTest, MissingFontLoadsFalseAndDrawsNothing) {
     Font notAFont;
     EXPECT_FALSE(notAFont.Load("/dev/null"));
     Framebuffer fb(50, 20);
-    fb.Clear(Color::Black());
-    Rasterizer r(fb);
-    font.DrawText(r, "Hello", {0, 0, 50, 20}, 12, Color::White());
+    DrawTextOnBlack(font, fb, "Hello", {0, 0, 50, 20}, 12);
     EXPECT_EQ(CountNot(fb, kBlack), 0);
     EXPECT_EQ(font.MeasureText("Hello", 12), (Vec2{}));
     EXPECT_EQ(font.LineHeight(12), 0.0f);

@@ -1,4 +1,4 @@
-// The GPU renderer against the software one: every scene of the game drawn by both at
+// The GL device against the software one: every scene of the game drawn by both at
 // 960 x 540 from the same moment of play and compared pixel by pixel. GL comes from EGL without
 // a window (Mesa's llvmpipe where there is no GPU), as `--headless --renderer gl` uses it.
 //
@@ -119,10 +119,11 @@ TEST_F(RendererComparison, EveryScenePixelByPixel) {
         renderer->DrawFrame(1);
         const rt::Framebuffer software = renderer->frame();
 
-        renderer->SetDevice(&gpu_->renderer());
+        renderer->SetDevice(&gpu_->device());
         renderer->DrawFrame(1);
-        rt::Framebuffer gpu;
-        ASSERT_TRUE(gpu_->renderer().ReadFrame(gpu)) << scene;
+        const rt::Framebuffer* read = gpu_->device().ReadFrame();
+        ASSERT_NE(read, nullptr) << scene;
+        const rt::Framebuffer& gpu = *read;
         ASSERT_EQ(gpu.Width(), kWidth);
         ASSERT_EQ(gpu.Height(), kHeight);
         Difference d = Compare(software, gpu);
@@ -135,7 +136,7 @@ TEST_F(RendererComparison, EveryScenePixelByPixel) {
         // A second frame of the same screen sends nothing static again and stays in its
         // budget of draw calls.
         renderer->DrawFrame(1);
-        const rt::GpuRenderer::FrameStats& stats = gpu_->renderer().lastFrame();
+        const rt::Device::Stats& stats = gpu_->device().lastStats();
         EXPECT_EQ(stats.uploads, 0) << scene;
         EXPECT_LE(stats.drawCalls, kMaxDrawCalls) << scene;
         renderer->SetDevice(nullptr);
@@ -154,7 +155,7 @@ TEST_F(RendererComparison, LowQualityCaptureIsScaledUpLikeSoftware) {
     const rt::Framebuffer software = renderer->frame();
     ASSERT_EQ(renderer->renderWidth(), kWidth / 2);
 
-    renderer->SetDevice(&gpu_->renderer());
+    renderer->SetDevice(&gpu_->device());
     ASSERT_TRUE(renderer->Capture(dir_.File("low.png"), 1));
     renderer->SetDevice(nullptr);
     rt::Picture captured;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/draw/Painter.h"
+#include "engine/draw/FrameList.h"
 
 // The TrueType reader, compiled into this file only (static) so no other file can clash with it.
 #pragma GCC diagnostic push
@@ -253,13 +253,7 @@ Vec2 Font::MeasureText(std::string_view text, float pixelSize, float wrapWidth) 
     return size;
 }
 
-void Font::DrawText(Rasterizer& rasterizer, std::string_view text, Rect box, float pixelSize, Color color,
-                    const TextStyle& style, const Mat4& transform) const {
-    RasterPainter painter(rasterizer);
-    DrawText(painter, text, box, pixelSize, color, style, transform);
-}
-
-void Font::DrawText(Painter& painter, std::string_view text, Rect box, float pixelSize, Color color,
+void Font::DrawText(FrameList& list, std::string_view text, Rect box, float pixelSize, Color color,
                     const TextStyle& style, const Mat4& transform) const {
     if (!impl_ || text.empty() || color.a <= 0) return;
     const GlyphSet& set = impl_->Glyphs(pixelSize);
@@ -289,7 +283,7 @@ void Font::DrawText(Painter& painter, std::string_view text, Rect box, float pix
             if (g->width <= 0 || g->height <= 0) continue;
             Rect uv = GlyphUv(set.atlas, *g);
             if (style.clip && !ClipToBox(dst, uv, box)) continue;
-            painter.DrawPicture(set.atlas, dst, color, transform, uv, sampling);
+            list.DrawPicture(set.atlas, dst, color, transform, uv, sampling);
         }
     });
 }

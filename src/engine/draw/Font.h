@@ -1,5 +1,5 @@
 #pragma once
-// TrueType text drawn through a Painter (or the Rasterizer). The glyphs of U+0020 to U+00FF are baked into an
+// TrueType text drawn into a frame list. The glyphs of U+0020 to U+00FF are baked into an
 // atlas picture the first time a pixel size is used and drawn as tinted quads from then on.
 #include <memory>
 #include <string>
@@ -9,8 +9,7 @@
 
 namespace rt {
 
-class Painter;
-class Rasterizer;
+class FrameList;
 
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
@@ -42,10 +41,8 @@ public:
     // wrapWidth > 0, between words to fit that width.
     Vec2 MeasureText(std::string_view text, float pixelSize, float wrapWidth = 0) const;
     // UTF-8 text laid out in `box` (GUI space), then carried through `transform` like the
-    // Rasterizer's 2D drawing. Characters beyond U+00FF are drawn as '?'.
-    void DrawText(Painter& painter, std::string_view text, Rect box, float pixelSize, Color color,
-                  const TextStyle& style = {}, const Mat4& transform = Mat4{}) const;
-    void DrawText(Rasterizer& rasterizer, std::string_view text, Rect box, float pixelSize, Color color,
+    // frame list's 2D drawing. Characters beyond U+00FF are drawn as '?'.
+    void DrawText(FrameList& list, std::string_view text, Rect box, float pixelSize, Color color,
                   const TextStyle& style = {}, const Mat4& transform = Mat4{}) const;
 
 private:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/draw/Handles.h"
 
 namespace rt {
 
@@ -22,6 +23,9 @@ struct Mesh {
     std::vector<Color> colors;      // one per position, or empty (white)
     std::vector<Vec2> uvs;          // one per position, or empty
     std::vector<uint32_t> indices;  // three per triangle
+    // The mesh's name for a device (see ResourceId). A device sends the mesh again when its
+    // vertex or index count changes; other changes to a mesh it has are not noticed.
+    ResourceId id;
 
     size_t VertexCount() const { return positions.size(); }
     size_t TriangleCount() const { return indices.size() / 3; }

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/draw/Raster.h"
+#include "engine/draw/Pixels.h"
 
 namespace rt {
 

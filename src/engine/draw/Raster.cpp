@@ -12,18 +12,6 @@
 #include <optional>
 #include <utility>
 
-// The picture codecs, compiled into this file only (static) so no other file can clash with them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
-#define STBIW_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace rt {
 namespace {
@@ -46,7 +34,6 @@ inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r 
     return ((x + ((x >> 8) & kLanes)) >> 8) & kLanes;
 }
 
-inline uint32_t ToByte(float v) { return uint32_t(Clamp(v, 0.0f, 255.0f) + 0.5f); }
 
 // Source-over blending of a non-premultiplied colour with alpha a (its own alpha byte is
 // ignored): colour src·a + dst·(1 − a), alpha a + dst.a·(1 − a), each rounded. The source's
@@ -619,7 +606,7 @@ void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v
         Rgba8* color = target.ColorRow(row);
         if constexpr (kShading == Shading::FlatTextured) {
             const TexelWalk walk{ToFixed(WrapTexel(u * uScale, texWidth) - half),
-                                 ToFixed(WrapTexel((1.0f - v * flatW) * texHeight, texHeight) - half), stepU, stepV};
+                                 ToFixed(WrapTexel(FlipV(v * flatW) * texHeight, texHeight) - half), stepU, stepV};
             if (!depthTest) {
                 pictureRows->Draw(color, x0, x1, walk);
                 continue;
@@ -650,7 +637,7 @@ void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v
             uint32_t shade = flat;
             if constexpr (kTextured) {
                 float w = 1.0f / invW;
-                uint32_t texel = SampleRepeating(*texture, u * w * texWidth, (1.0f - v * w) * texHeight, sampling);
+                uint32_t texel = SampleRepeating(*texture, u * w * texWidth, FlipV(v * w) * texHeight, sampling);
                 shade = Modulate(texel, Unpack(Pack(ToByte(r * w), ToByte(g * w), ToByte(b * w), ToByte(a * w))));
             } else if constexpr (kShading == Shading::Gouraud) {
                 shade = Pack(ToByte(r), ToByte(g), ToByte(b), ToByte(a));
@@ -698,82 +685,6 @@ Affine2D Compose(const Affine2D& then, const Affine2D& first) {
 }
 
 }  // namespace
-
-// ---- Colours and pictures ------------------------------------------------------------------
-
-Rgba8 ToRgba8(Color c) {
-    return {uint8_t(ToByte(c.r * 255.0f)), uint8_t(ToByte(c.g * 255.0f)),
-            uint8_t(ToByte(c.b * 255.0f)), uint8_t(ToByte(c.a * 255.0f))};
-}
-
-Color ToColor(Rgba8 c) {
-    constexpr float kScale = 1.0f / 255.0f;
-    return {c.r * kScale, c.g * kScale, c.b * kScale, c.a * kScale};
-}
-
-Picture::Picture(int width, int height, Rgba8 fill) {
-    Resize(width, height);
-    Fill(fill);
-}
-
-Picture Picture::FromPixels(int width, int height, const uint8_t* rgba) {
-    Picture picture;
-    picture.Resize(width, height);
-    if (!picture.Empty()) std::memcpy(picture.pixels_.data(), rgba, picture.pixels_.size() * sizeof(Rgba8));
-    return picture;
-}
-
-bool Picture::LoadPng(const std::string& path) {
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (!data) {
-        Resize(0, 0);
-        return false;
-    }
-    *this = FromPixels(width, height, data);
-    stbi_image_free(data);
-    return true;
-}
-
-bool Picture::SavePng(const std::string& path) const {
-    if (Empty()) return false;
-    return stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) != 0;
-}
-
-void Picture::Resize(int width, int height) {
-    changed_ = true;
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
-    pixels_.resize(size_t(width_) * size_t(height_));
-}
-
-namespace {
-// Sets every element to `value`, copying ever larger runs of what is set already.
-template <class T>
-void FillByDoubling(std::vector<T>& items, T value) {
-    if (items.empty()) return;
-    items[0] = value;
-    for (size_t done = 1; done < items.size();) {
-        size_t n = std::min(done, items.size() - done);
-        std::memcpy(static_cast<void*>(items.data() + done), items.data(), n * sizeof(T));
-        done += n;
-    }
-}
-}  // namespace
-
-void Picture::Fill(Rgba8 color) {
-    changed_ = true;
-    FillByDoubling(pixels_, color);
-}
-
-uint64_t Picture::Version() const {
-    static std::atomic<uint64_t> versions{0};
-    if (changed_) {
-        version_ = versions.fetch_add(1, std::memory_order_relaxed) + 1;
-        changed_ = false;
-    }
-    return version_;
-}
 
 // ---- Texel cache ---------------------------------------------------------------------------
 
@@ -835,23 +746,6 @@ void TexelCache::Commit(bool opaque) {
     pending_->opaque = opaque;
     ++entriesUsed_;
     pending_ = nullptr;
-}
-
-void Framebuffer::Resize(int width, int height) {
-    color_.Resize(width, height);
-    color_.Fill({});
-    depth_.resize(size_t(Width()) * size_t(Height()));
-    ClearDepth();
-}
-
-void Framebuffer::Clear(Color color) {
-    color_.Fill(ToRgba8(color));
-    ClearDepth();
-}
-
-void Framebuffer::ClearDepth() {
-    FillByDoubling(depth_, kFarDepth);
-    depthCleared_ = true;
 }
 
 // ---- The rows drawn -------------------------------------------------------------------------
@@ -935,7 +829,7 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
     const PointTransform mvp(viewProj * model);
     const bool acquired = Acquire();
     if (options.bounds && BoxOutside(*options.bounds, mvp, surface_)) return Release(acquired);
-    bool lit = options.lit && mesh.normals.size() == count;
+    bool lit = DrawnLit(mesh, options.lit);
     bool colored = mesh.colors.size() == count;
     bool hasUv = mesh.uvs.size() == count;
     bool textured = options.texture && !options.texture->Empty();
@@ -993,23 +887,20 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
     if (!textured) drawOptions.texture = nullptr;
     // Recording, the vertex work is done here once and the list keeps the projected triangles.
     if (record_) record_->BeginMesh(drawOptions);
-    const std::vector<uint32_t>& idx = mesh.indices;
-    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-        uint32_t i0 = idx[t], i1 = idx[t + 1], i2 = idx[t + 2];
-        if (i0 >= count || i1 >= count || i2 >= count) continue;
+    ForEachTriangle(mesh, [&](uint32_t i0, uint32_t i1, uint32_t i2) {
         unsigned c0 = outcodes_[i0], c1 = outcodes_[i1], c2 = outcodes_[i2];
-        if (c0 & c1 & c2) continue;  // wholly outside one plane
+        if (c0 & c1 & c2) return;  // wholly outside one plane
         if (((c0 | c1 | c2) & kClipBits) == 0) {
             const ScreenVertex &a = screenVertices_[i0], &b = screenVertices_[i1], &c = screenVertices_[i2];
             float area2 = SignedArea2(a, b, c);
-            if (area2 == 0 || (options.cullBackFaces && area2 < 0)) continue;
+            if (area2 == 0 || (options.cullBackFaces && area2 < 0)) return;
             shade(i0), shade(i1), shade(i2);
             DrawScreenTriangle(a, b, c, area2, drawOptions);
         } else {
             shade(i0), shade(i1), shade(i2);
             DrawClippedTriangle(clipVertices_[i0], clipVertices_[i1], clipVertices_[i2], c0 | c1 | c2, drawOptions);
         }
-    }
+    });
     Release(acquired);
 }
 
@@ -1091,9 +982,8 @@ void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const
                             Sampling sampling) {
     if (rect.width == 0 || rect.height == 0 || color.a == 0) return;
     Affine2D toTarget = PlaneTransform(transform);
-    float left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
-    const Vec2 corners[4] = {toTarget.Apply({left, top}), toTarget.Apply({right, top}),
-                             toTarget.Apply({right, bottom}), toTarget.Apply({left, bottom})};
+    Vec2 corners[4];
+    QuadCorners(rect, transform, corners);
     const bool acquired = Acquire();
     ConvexSpans spans(corners, 4, surface_.width, surface_.rowBegin, surface_.rowEnd);
     if (spans.FirstRow() >= spans.EndRow()) return Release(acquired);
@@ -1112,7 +1002,7 @@ void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const
     float texWidth = float(picture->Width()), texHeight = float(picture->Height());
     float scaleU = uv.width * texWidth / rect.width, scaleV = uv.height * texHeight / rect.height;
     Affine2D rectToTexel{scaleU, 0, uv.x * texWidth - rect.x * scaleU,
-                         0, scaleV, (1.0f - uv.y - uv.height) * texHeight - rect.y * scaleV};
+                         0, scaleV, (FlipV(uv.y) - uv.height) * texHeight - rect.y * scaleV};
     Affine2D toTexel = Compose(rectToTexel, fromTarget);
     const Vec2 step{toTexel.a, toTexel.d};
     // Texel for pixel, with pixel centres on texel centres: both samplings give the same.

@@ -1,73 +1,16 @@
 #pragma once
-// Software drawing: pictures, a colour-and-depth framebuffer, and a rasterizer for lit 3D
-// meshes and for the 2D quads of the GUI.
-//
-// Pixel rows are stored top-down: row 0 is the top of the picture. That is also GUI space
-// (origin top left, y down, one unit per pixel). Screen space has its origin at the bottom left
-// with y up; Framebuffer::RowOfScreenY and ScreenToGui convert between the two.
+// Software drawing: a rasterizer for lit 3D meshes and for the 2D quads of the GUI, into the
+// framebuffers of engine/draw/Pixels.h.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/base/Math.h"
 #include "engine/draw/Meshes.h"
+#include "engine/draw/FrameList.h"
+#include "engine/draw/Pixels.h"
 
 namespace rt {
-
-struct Rgba8 {
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-    constexpr bool operator==(const Rgba8&) const = default;
-};
-
-// Each channel clamped to [0, 1] and rounded to the nearest of 256 steps.
-Rgba8 ToRgba8(Color c);
-Color ToColor(Rgba8 c);
-
-// An RGBA8 picture, rows top-down, colours not premultiplied by alpha.
-class Picture {
-public:
-    Picture() = default;
-    Picture(int width, int height, Rgba8 fill = {});
-
-    // Copies width * height pixels of four bytes (r, g, b, a), rows top-down.
-    static Picture FromPixels(int width, int height, const uint8_t* rgba);
-
-    // Reads a PNG file (other formats stb_image knows work too). On failure the picture is left
-    // empty and false is returned.
-    bool LoadPng(const std::string& path);
-    bool SavePng(const std::string& path) const;
-
-    // Keeps the allocation when it is big enough; the contents are left unspecified.
-    void Resize(int width, int height);
-    void Fill(Rgba8 color);
-
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    bool Empty() const { return width_ == 0 || height_ == 0; }
-    // Mutable access counts as a change of the contents (see Version).
-    Rgba8& At(int x, int row) {
-        changed_ = true;
-        return pixels_[size_t(row) * size_t(width_) + size_t(x)];
-    }
-    const Rgba8& At(int x, int row) const { return pixels_[size_t(row) * size_t(width_) + size_t(x)]; }
-    Rgba8* Row(int row) {
-        changed_ = true;
-        return pixels_.data() + size_t(row) * size_t(width_);
-    }
-    const Rgba8* Row(int row) const { return pixels_.data() + size_t(row) * size_t(width_); }
-    const Rgba8* Data() const { return pixels_.data(); }
-
-    // A number naming the contents: it changes after any mutable access, and pictures with the
-    // same number (copies) hold the same pixels. Writes through a pointer kept from before the
-    // last call are not noticed.
-    uint64_t Version() const;
-
-private:
-    int width_ = 0, height_ = 0;
-    std::vector<Rgba8> pixels_;
-    mutable uint64_t version_ = 0;
-    mutable bool changed_ = true;
-};
 
 // Rows of texels the Rasterizer sampled for pictures, remembered so that a picture drawn again
 // exactly as before (a screen that stands still) is copied instead of sampled anew. It holds a
@@ -112,78 +55,6 @@ private:
     Entry* pending_ = nullptr;
 };
 
-// Colour plus a depth value per pixel. Depth runs from 0 at the near plane to 1 at the far
-// plane; Clear resets it to the far plane.
-class Framebuffer {
-public:
-    static constexpr float kFarDepth = 1.0f;
-
-    Framebuffer() = default;
-    Framebuffer(int width, int height) { Resize(width, height); }
-
-    // Keeps the allocations when they are big enough; clears to transparent black.
-    void Resize(int width, int height);
-    void Clear(Color color);
-    void ClearDepth();
-
-    int Width() const { return color_.Width(); }
-    int Height() const { return color_.Height(); }
-    bool Contains(int x, int row) const { return x >= 0 && row >= 0 && x < Width() && row < Height(); }
-
-    // Pixels addressed by column and row from the top.
-    Rgba8 Pixel(int x, int row) const { return color_.At(x, row); }
-    void SetPixel(int x, int row, Rgba8 color) { color_.At(x, row) = color; }
-    float Depth(int x, int row) const { return depth_[size_t(row) * size_t(Width()) + size_t(x)]; }
-    // Mutable access counts as writing depth, until the next ClearDepth.
-    float* DepthRow(int row) {
-        depthCleared_ = false;
-        return depth_.data() + size_t(row) * size_t(Width());
-    }
-    const float* DepthRow(int row) const { return depth_.data() + size_t(row) * size_t(Width()); }
-    // True while every depth is still the far plane.
-    bool DepthCleared() const { return depthCleared_; }
-    Rgba8* ColorRow(int row) { return color_.Row(row); }
-
-    // Screen space (origin bottom left) to rows and GUI space (origin top left).
-    int RowOfScreenY(int screenY) const { return Height() - 1 - screenY; }
-    Rgba8 PixelAtScreen(int x, int screenY) const { return Pixel(x, RowOfScreenY(screenY)); }
-    Vec2 ScreenToGui(Vec2 screen) const { return {screen.x, float(Height()) - screen.y}; }
-
-    const Picture& Pixels() const { return color_; }
-    // For a drawer that keeps its own note of depth writes (the Rasterizer, whose threads must
-    // not share one flag): the first row of each buffer, and NoteDepthWritten when it wrote depth.
-    Rgba8* ColorRows() { return color_.Row(0); }
-    float* DepthRows() { return depth_.data(); }
-    void NoteDepthWritten() { depthCleared_ = false; }
-    bool SavePng(const std::string& path) const { return color_.SavePng(path); }
-
-private:
-    Picture color_;
-    std::vector<float> depth_;
-    bool depthCleared_ = true;
-};
-
-enum class Sampling { Nearest, Bilinear };
-
-// One light shining from far away, plus a flat ambient term.
-struct DirectionalLight {
-    Vec3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels, world space
-    Color color = Color::White();
-    float intensity = 1.0f;
-    Color ambient{0.35f, 0.35f, 0.4f, 1.0f};
-};
-
-struct MeshOptions {
-    bool lit = true;  // needs normals; a mesh without them is drawn unlit
-    bool cullBackFaces = true;
-    bool depthTest = true;
-    bool depthWrite = true;
-    const Picture* texture = nullptr;  // sampled with the mesh's UVs, repeating
-    Sampling sampling = Sampling::Bilinear;
-    // The mesh's BoundingBox(), when known: a mesh wholly outside the view is then skipped
-    // before any of its vertices are transformed. The pixels drawn are the same either way.
-    const Box3* bounds = nullptr;
-};
 
 class DrawList;
 
@@ -192,7 +63,7 @@ class DrawList;
 // reused, so steady drawing allocates nothing.
 class Rasterizer {
 public:
-    static constexpr Rect kFullUv{0, 0, 1, 1};
+    static constexpr Rect kFullUv = rt::kFullUv;
 
     explicit Rasterizer(Framebuffer& target) : target_(&target) {}
     void SetTarget(Framebuffer& target) { target_ = &target; }

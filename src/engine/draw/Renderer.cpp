@@ -86,7 +86,7 @@ Renderer::Renderer(Engine& e) : Subsystem(e), pictures_(e.config().contentDir, e
 
 Renderer::~Renderer() {
     engine().SetCaptureHandler({});
-    if (device_) device_->ReleaseResources();
+    device_->ReleaseResources();
 }
 
 Rect Renderer::AdvertCloseButton(int screenWidth, int screenHeight) {
@@ -116,50 +116,50 @@ void Renderer::DrawFrame(int factor) {
     renderHeight_ = std::max(1, int(std::lround(float(outH) * scale)));
     scaleX_ = float(renderWidth_) / float(std::max(engine().screenWidth(), 1));
     scaleY_ = float(renderHeight_) / float(std::max(engine().screenHeight(), 1));
-    if (device_) {
-        DrawScene(device_->BeginFrame(renderWidth_, renderHeight_));
-        device_->EndFrame();
-        readBack_ = false;
-    } else {
-        bool direct = renderWidth_ == outW && renderHeight_ == outH;
-        Framebuffer& target = direct ? output_ : work_;
-        if (target.Width() != renderWidth_ || target.Height() != renderHeight_) target.Resize(renderWidth_, renderHeight_);
-        // The calls are kept and then drawn with the rows split over a few threads.
-        recorder_.SetTarget(target);
-        recorder_.RecordInto(&drawList_);
-        RasterPainter painter(recorder_);
-        DrawScene(painter);
-        drawList_.Draw(target);
-        if (!direct) {
-            if (output_.Width() != outW || output_.Height() != outH) output_.Resize(outW, outH);
-            ScaleUp(work_, output_);
-        }
-    }
+    frame_.Begin(renderWidth_, renderHeight_, light_);
+    DrawScene(frame_);
+    frame_.End();
+    device_->Submit(frame_);
+    readBack_ = false;
     lastDrawnFrame_ = long(engine().time().frameCount);
     drawnFactor_ = factor;
     drawnWidth_ = outW;
     drawnHeight_ = outH;
 }
 
-void Renderer::SetDevice(FrameDevice* device) {
-    if (device_ && device_ != device) device_->ReleaseResources();
+void Renderer::SetDevice(Device* device) {
+    if (!device) device = &software_;
+    if (device_ != device) {
+        device_->ReleaseResources();
+        frame_.ForgetResources();
+    }
     device_ = device;
     lastDrawnFrame_ = -1;
     readBack_ = false;
 }
 
-// The device's last frame into output_, scaled up to the screen size as software frames are.
+// The device's last frame, scaled up to the screen size when it was drawn smaller.
 bool Renderer::ReadBack() {
-    if (!device_ || readBack_) return true;
-    bool direct = renderWidth_ == drawnWidth_ && renderHeight_ == drawnHeight_;
-    Framebuffer& target = direct ? output_ : work_;
-    if (!device_->ReadFrame(target)) return false;
-    if (!direct) {
+    if (readBack_) return true;
+    const Framebuffer* drawn = device_->ReadFrame();
+    if (!drawn) return false;
+    if (drawn->Width() == drawnWidth_ && drawn->Height() == drawnHeight_) {
+        shown_ = drawn;
+    } else {
         if (output_.Width() != drawnWidth_ || output_.Height() != drawnHeight_) output_.Resize(drawnWidth_, drawnHeight_);
-        ScaleUp(work_, output_);
+        ScaleUp(*drawn, output_);
+        shown_ = &output_;
     }
     readBack_ = true;
     return true;
+}
+
+const Framebuffer& Renderer::frame() {
+    if (!ReadBack()) {
+        static const Framebuffer kNone;
+        return kNone;
+    }
+    return *shown_;
 }
 
 void Renderer::ScaleUp(const Framebuffer& from, Framebuffer& to) {
@@ -175,7 +175,7 @@ void Renderer::ScaleUp(const Framebuffer& from, Framebuffer& to) {
     }
 }
 
-void Renderer::DrawScene(Painter& r) {
+void Renderer::DrawScene(FrameList& r) {
     DrawWorld(r);
     DrawUi(r);
     DrawGui(r);
@@ -226,7 +226,7 @@ void Renderer::Collect(const SceneObject* o) {
     for (auto* child : o->children()) Collect(child);
 }
 
-void Renderer::DrawWorld(Painter& r) {
+void Renderer::DrawWorld(FrameList& r) {
     Camera* camera = Camera::main(engine());
     r.Clear(camera ? camera->background : Color::Black());
     if (!camera) return;
@@ -272,7 +272,7 @@ void Renderer::DrawWorld(Painter& r) {
 
 // ---------------------------------------------------------------- the retained UI
 
-void Renderer::DrawUi(Painter& r) {
+void Renderer::DrawUi(FrameList& r) {
     auto* ui = engine().Get<UiSystem>();
     if (!ui) return;
     ui->CollectDrawOrder(uiOrder_);
@@ -298,7 +298,7 @@ void Renderer::DrawUi(Painter& r) {
     }
 }
 
-void Renderer::DrawUiImage(Painter& r, const Image& image, const Mat4& unit, size_t slot, bool greyed) {
+void Renderer::DrawUiImage(FrameList& r, const Image& image, const Mat4& unit, size_t slot, bool greyed) {
     Color tint = greyed ? Mul(image.color, kNotInteractableTint) : image.color;
     float fill = Clamp01(image.fillAmount);
     if (fill <= 0 || tint.a <= 0) return;
@@ -320,7 +320,7 @@ void Renderer::DrawUiImage(Painter& r, const Image& image, const Mat4& unit, siz
     r.DrawPicture(picture, dst, tint, unit, {0, 0, fill, 1});
 }
 
-void Renderer::DrawUiText(Painter& r, const Text& text, float pixelScale, const Mat4& unit) {
+void Renderer::DrawUiText(FrameList& r, const Text& text, float pixelScale, const Mat4& unit) {
     if (text.text.empty() || text.color.a <= 0) return;
     Rect s = text.object()->GetComponent<UiRect>()->ScreenRect();
     float screenH = float(engine().screenHeight());
@@ -335,7 +335,7 @@ void Renderer::DrawUiText(Painter& r, const Text& text, float pixelScale, const 
 
 // ---------------------------------------------------------------- the GUI pass
 
-void Renderer::DrawGui(Painter& r) {
+void Renderer::DrawGui(FrameList& r) {
     auto* gui = engine().Get<Gui>();
     if (!gui) return;
     gui->Sorted(guiOrder_);
@@ -361,7 +361,7 @@ void Renderer::DrawGui(Painter& r) {
     }
 }
 
-void Renderer::DrawGuiText(Painter& r, const GuiCommand& c, Color tint, HAlign h, VAlign v) {
+void Renderer::DrawGuiText(FrameList& r, const GuiCommand& c, Color tint, HAlign h, VAlign v) {
     if (c.text.empty()) return;
     // Laid out in render pixels, so the glyphs are baked at the size they are drawn.
     Rect box{(c.rect.x + kGuiTextPaddingPx) * scaleX_, (c.rect.y + kGuiTextPaddingPx) * scaleY_,
@@ -377,7 +377,7 @@ void Renderer::DrawGuiText(Painter& r, const GuiCommand& c, Color tint, HAlign h
 
 // ---------------------------------------------------------------- the advert panel
 
-void Renderer::DrawAdvert(Painter& r) {
+void Renderer::DrawAdvert(FrameList& r) {
     auto* ads = engine().Get<Adverts>();
     if (!ads || !ads->showing()) return;
     float w = float(r.Width()), h = float(r.Height());
@@ -417,7 +417,7 @@ bool Renderer::Capture(const std::string& path, int factor) {
         return false;
     }
     // Written through the descriptor just created, so nothing put at the path since is used.
-    bool ok = output_.SavePng("/proc/self/fd/" + std::to_string(fd));
+    bool ok = shown_->SavePng("/proc/self/fd/" + std::to_string(fd));
     ::close(fd);
     if (!ok) {
         ::unlink(path.c_str());

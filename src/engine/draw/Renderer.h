@@ -1,8 +1,8 @@
 #pragma once
 // Draws the frame: the main camera's 3D view (meshes, then sprites), the retained UI, the GUI
 // pass's commands and, over everything, the advert panel. The same code draws for the window
-// and for captures, so a capture is what the player saw. It draws through a Painter: the
-// software rasterizer, or the painter of a FrameDevice (the GPU) when one is set.
+// and for captures, so a capture is what the player saw. It records the frame into a FrameList
+// and hands it to a Device: the software one it owns, or another set with SetDevice (the GPU).
 //
 // The frame is rasterized at the quality level's fraction of the screen size and scaled up to
 // the screen size. Headless, drawing happens only when it is needed: when a capture asks for a
@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/draw/DrawList.h"
+#include "engine/draw/Device.h"
 #include "engine/draw/Font.h"
-#include "engine/draw/Painter.h"
+#include "engine/draw/FrameList.h"
 #include "engine/draw/Pictures.h"
-#include "engine/draw/Raster.h"
 #include "engine/draw/Render.h"
+#include "engine/draw/SoftwareDevice.h"
 
 namespace rt {
 
@@ -35,16 +35,22 @@ public:
 
     void Draw() override;
 
-    // Frames are drawn through `device` (the GPU) instead of the software rasterizer; nullptr
-    // goes back to software. The device outlives its use here.
-    void SetDevice(FrameDevice* device);
-    FrameDevice* device() const { return device_; }
+    // Frames are drawn by `device` (the GPU) instead of the software device; nullptr goes back
+    // to software. The device outlives its use here.
+    void SetDevice(Device* device);
+    Device* device() const { return device_; }
 
-    // Draws the scene as it is now into frame(), at `factor` times the screen size.
+    // The scene's light, which every device draws with.
+    void SetLight(const DirectionalLight& light) { light_ = light; }
+    const DirectionalLight& light() const { return light_; }
+
+    // Draws the scene as it is now, at `factor` times the screen size.
     void DrawFrame(int factor = 1);
-    // The last drawn frame, at the screen size (times the factor it was drawn at). Drawn by a
-    // device, it holds the frame only after a capture has read it back.
-    const Framebuffer& frame() const { return output_; }
+    // The last drawn frame, at the screen size (times the factor it was drawn at), read back
+    // from the device the first time it is asked for (empty when it cannot be read).
+    const Framebuffer& frame();
+    // The frame list of the last frame drawn.
+    const FrameList& frameList() const { return frame_; }
     // The size the last frame was rasterized at, before it was scaled up.
     int renderWidth() const { return renderWidth_; }
     int renderHeight() const { return renderHeight_; }
@@ -59,7 +65,7 @@ public:
     Pictures& pictures() { return pictures_; }
     // Threads that share the rasterizing of a frame (0: one per core, at most a few). The
     // pixels come out the same with any number.
-    void SetDrawThreads(int threads) { drawList_.SetThreads(threads); }
+    void SetDrawThreads(int threads) { software_.SetThreads(threads); }
 
     // The advert panel's close button of the window build, in GUI pixels of the screen.
     static Rect AdvertCloseButton(int screenWidth, int screenHeight);
@@ -78,15 +84,15 @@ private:
     };
     void Collect(const SceneObject* o);
     const CachedMesh& MeshFor(MeshShape shape, int segments);
-    void DrawScene(Painter& painter);
+    void DrawScene(FrameList& list);
     bool ReadBack();
-    void DrawWorld(Painter& r);
-    void DrawUi(Painter& r);
-    void DrawUiImage(Painter& r, const Image& image, const Mat4& unitToPixels, size_t slot, bool greyed);
-    void DrawUiText(Painter& r, const Text& text, float pixelScale, const Mat4& unitToPixels);
-    void DrawGui(Painter& r);
-    void DrawGuiText(Painter& r, const GuiCommand& c, Color tint, HAlign h, VAlign v);
-    void DrawAdvert(Painter& r);
+    void DrawWorld(FrameList& r);
+    void DrawUi(FrameList& r);
+    void DrawUiImage(FrameList& r, const Image& image, const Mat4& unitToPixels, size_t slot, bool greyed);
+    void DrawUiText(FrameList& r, const Text& text, float pixelScale, const Mat4& unitToPixels);
+    void DrawGui(FrameList& r);
+    void DrawGuiText(FrameList& r, const GuiCommand& c, Color tint, HAlign h, VAlign v);
+    void DrawAdvert(FrameList& r);
     void ScaleUp(const Framebuffer& from, Framebuffer& to);
     Pictures::Slot& SlotAt(std::vector<Pictures::Slot>& slots, size_t i);
 
@@ -95,16 +101,17 @@ private:
     long drawStepFrame_ = -1;  // the frame whose drawing step ran last
     int drawnFactor_ = 0;
     int drawnWidth_ = 0, drawnHeight_ = 0;  // the screen-sized frame's size at the last drawing
-    FrameDevice* device_ = nullptr;
-    bool readBack_ = false;  // output_ holds the device's last frame
+    FrameList frame_;
+    SoftwareDevice software_;
+    Device* device_ = &software_;
+    DirectionalLight light_;
+    bool readBack_ = false;  // shown_ holds the device's last frame
+    const Framebuffer* shown_ = &output_;  // the device's frame, or output_ when scaled up
     int renderWidth_ = 0, renderHeight_ = 0;
     float scaleX_ = 1, scaleY_ = 1;  // render pixels per screen pixel
 
-    Framebuffer output_;  // the screen-sized frame
-    Framebuffer work_;    // the rasterized frame when it is smaller than the screen
+    Framebuffer output_;  // the screen-sized frame when the device's is scaled up
     std::vector<int> columnMap_;
-    DrawList drawList_;
-    Rasterizer recorder_{output_};  // does the vertex work into drawList_, its scratch kept
     Pictures pictures_;
     Font font_;
     bool fontTried_ = false;

@@ -1,5 +1,5 @@
 #pragma once
-// The OpenGL ES 3.0 functions the GPU renderer calls, loaded through the context's own look-up
+// The OpenGL ES 3.0 functions the GL device calls, loaded through the context's own look-up
 // (SDL_GL_GetProcAddress in the window, eglGetProcAddress headless; emscripten answers the
 // same look-up for WebGL 2 when linked with -sGL_ENABLE_GET_PROC_ADDRESS), so the engine links
 // no GL library and one table serves an ES 3.0 context, a desktop 3.3 core one and WebGL 2.
@@ -10,6 +10,8 @@
 #include <GLES3/gl3.h>
 
 #include <string>
+
+#include "engine/draw/FrameList.h"
 
 namespace rt::gl {
 
@@ -94,7 +96,7 @@ struct Api {
 };
 
 // Texture units the 2D batches sample from, each with its own sampler uniform.
-constexpr int kBatchUnits = 8;
+constexpr int kBatchUnits = FrameList::kBatchUnits;
 
 class GlState {
 public:

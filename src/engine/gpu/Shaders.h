@@ -1,5 +1,5 @@
 #pragma once
-// The GPU renderer's two programs: lit, instanced meshes, and the batches of textured and
+// The GL device's two programs: lit, instanced meshes, and the batches of textured and
 // coloured triangles that carry sprites, the UI, the GUI and text.
 #include <string>
 
@@ -15,9 +15,6 @@ enum MeshAttribute : GLuint {
     kInstanceTint = 11,
 };
 enum BatchAttribute : GLuint { kBatchPosition = 0, kBatchUv = 1, kBatchColor = 2, kBatchSampler = 3 };
-
-// How a batch vertex samples: not at all, bilinear or nearest.
-enum BatchMode : uint8_t { kUntextured = 0, kBilinear = 1, kNearest = 2 };
 
 struct MeshProgram {
     GLuint program = 0;

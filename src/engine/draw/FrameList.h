@@ -1,0 +1,244 @@
+#pragma once
+// One frame as a list of what to draw, the same whichever device draws it. The Renderer walks
+// the scene, the UI and the GUI and records meshes, filled quads and pictures here; a device
+// (engine/draw/Device.h) then makes what the frame names and draws it.
+//
+// The list holds the frame twice over, both built while it is recorded:
+// - the items, in the order they were recorded, for a device that draws one thing at a time
+//   (the software device);
+// - the same frame as draws, for a device that instances and batches (the GPU): opaque meshes
+//   gathered by shape and state into instanced draws (blended ones kept in their order), and
+//   sprites, UI quads, GUI quads and glyphs as batches of triangles that sample up to
+//   kBatchUnits pictures each.
+// Both name meshes and pictures by their slot in the frame's tables, and the tables give each
+// one's id (a device's handle for it) and version. Nothing here knows a graphics API.
+//
+// Drawing space is the rasterizer's: 2D drawing in pixels of the frame, origin at the top left,
+// y down; 3D drawing through the model and view-projection matrices. The lists keep their
+// storage, so a steady frame allocates nothing.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/draw/Meshes.h"
+#include "engine/draw/Pixels.h"
+
+namespace rt {
+
+// One light shining from far away, plus a flat ambient term: the scene's light, which every
+// device reads from the frame.
+struct DirectionalLight {
+    Vec3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels, world space
+    Color color = Color::White();
+    float intensity = 1.0f;
+    Color ambient{0.35f, 0.35f, 0.4f, 1.0f};
+    bool operator==(const DirectionalLight&) const = default;
+};
+
+struct MeshOptions {
+    bool lit = true;  // needs normals; a mesh without them is drawn unlit
+    bool cullBackFaces = true;
+    bool depthTest = true;
+    bool depthWrite = true;
+    const Picture* texture = nullptr;  // sampled with the mesh's UVs, repeating
+    Sampling sampling = Sampling::Bilinear;
+    // The mesh's BoundingBox(), when known: a mesh wholly outside the view is then skipped
+    // before any of its vertices are transformed. The pixels drawn are the same either way.
+    const Box3* bounds = nullptr;
+};
+
+// ---- The drawing conventions every device follows -------------------------------------------
+
+// True when every corner of the box, carried by `mvp`, lies outside one same plane of the view
+// volume: nothing of the mesh can be seen.
+bool OutsideView(const Box3& box, const Mat4& mvp);
+
+// Lit when asked and the mesh has a normal for every position.
+inline bool DrawnLit(const Mesh& mesh, bool lit) { return lit && mesh.normals.size() == mesh.positions.size(); }
+
+// The corners of a 2D quad (top left, top right, bottom right, bottom left) carried by
+// `transform` affinely: the part acting on (x, y, 0), without a perspective divide.
+inline void QuadCorners(Rect rect, const Mat4& m, Vec2 corners[4]) {
+    const float left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
+    const float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
+    for (int i = 0; i < 4; ++i)
+        corners[i] = {m.At(0, 0) * xs[i] + m.At(0, 1) * ys[i] + m.At(0, 3),
+                      m.At(1, 0) * xs[i] + m.At(1, 1) * ys[i] + m.At(1, 3)};
+}
+
+// UVs have their origin at the picture's bottom left; its rows run top-down. The row
+// coordinate (0 at the top, 1 at the bottom) of a v.
+inline float FlipV(float v) { return 1.0f - v; }
+
+// Calls f(a, b, c) for each triangle of the mesh whose three indices name vertices of it;
+// triangles with an index past the vertices are dropped.
+template <class F>
+void ForEachTriangle(const Mesh& mesh, F&& f) {
+    const std::vector<uint32_t>& idx = mesh.indices;
+    const size_t count = mesh.positions.size();
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+        if (a < count && b < count && c < count) f(a, b, c);
+    }
+}
+
+// ---- The frame list ---------------------------------------------------------------------------
+
+class FrameList {
+public:
+    static constexpr uint32_t kNone = ~0u;  // no picture
+    static constexpr int kBatchUnits = 8;   // pictures one batch samples from
+
+    // The state a mesh is drawn with.
+    struct Pipeline {
+        bool lit = false, textured = false, blended = false;
+        bool cull = false, depthTest = true, depthWrite = true;
+        bool operator==(const Pipeline&) const = default;
+    };
+
+    // ---- recording
+    // Starts a frame of width x height pixels (at least 1 x 1) lit by `light`.
+    void Begin(int width, int height, const DirectionalLight& light = {});
+    // Ends the recording; the lists are then ready for a device.
+    void End();
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Sets every pixel to `color` and the depth to the far plane.
+    void Clear(Color color);
+    // Vertex colours are tint × vertex colour × (ambient + diffuse) when lit (Gouraud).
+    void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj, Color tint,
+                  const MeshOptions& options = {});
+    // GUI space, the corners carried by `transform` (QuadCorners).
+    void FillRect(Rect rect, Color color, const Mat4& transform = Mat4{});
+    // Stretches the part `uv` of the picture over `dst`, multiplied by `tint`, clamped at its
+    // edges.
+    void DrawPicture(const Picture& picture, Rect dst, Color tint = Color::White(), const Mat4& transform = Mat4{},
+                     Rect uv = kFullUv, Sampling sampling = Sampling::Bilinear);
+
+    // ---- what the frame names: the meshes and pictures in the order first drawn
+    struct MeshEntry {
+        uint64_t id;
+        const Mesh* mesh;
+    };
+    struct PictureEntry {
+        uint64_t id, version;
+        const Picture* picture;
+    };
+    const std::vector<MeshEntry>& meshes() const { return meshes_; }
+    const std::vector<PictureEntry>& pictures() const { return pictures_; }
+    const DirectionalLight& light() const { return light_; }
+
+    // ---- the items in recorded order
+    enum class ItemKind : uint8_t { Clear, Mesh, Quad };
+    struct Item {
+        ItemKind kind = ItemKind::Clear;
+        Pipeline pipeline;                 // Mesh
+        Sampling sampling = Sampling::Bilinear;
+        uint32_t mesh = kNone;             // Mesh: its slot
+        uint32_t picture = kNone;          // Mesh (its texture) or Quad (none: filled)
+        Color color;                       // Clear; the tint of a Mesh or Quad
+        Mat4 transform;                    // Mesh: the model matrix; Quad: its 2D transform
+        Mat4 viewProj;                     // Mesh
+        Rect rect, uv;                     // Quad
+        bool operator==(const Item&) const = default;
+    };
+    const std::vector<Item>& items() const { return items_; }
+
+    // ---- the same frame as draws
+    // One mesh draw as the shaders take it: the model-view-projection matrix, the matrix
+    // carrying normals to world space (three columns) and the tint.
+    struct Instance {
+        float mvp[16];
+        float normal[9];
+        float tint[4];
+        bool operator==(const Instance&) const = default;
+    };
+    enum BatchMode : uint8_t { kUntextured = 0, kBilinear = 1, kNearest = 2 };
+    enum class Wrap : uint8_t { Clamp, Repeat };
+    // A vertex of the batches, already in clip space.
+    struct BatchVertex {
+        float position[4];
+        float uv[2];       // rows top-down (FlipV done)
+        uint8_t color[4];
+        uint8_t sampler[2];  // unit, BatchMode
+        uint8_t pad[2];
+        bool operator==(const BatchVertex&) const = default;
+    };
+    enum class DrawKind : uint8_t { Clear, Meshes, Batch };
+    struct Draw {
+        DrawKind kind = DrawKind::Clear;
+        Color color;                       // Clear
+        uint32_t mesh = kNone, picture = kNone;  // Meshes: the slots
+        Pipeline pipeline;                 // Meshes; a Batch is always blended, both-sided, no depth write
+        bool depthTest = false;            // Batch
+        int units = 0;                     // Batch: pictures[0, units) with their wraps
+        uint32_t pictures[kBatchUnits] = {};
+        Wrap wraps[kBatchUnits] = {};
+        uint32_t first = 0, count = 0;     // Meshes: instances; Batch: indices
+        bool operator==(const Draw&) const = default;
+    };
+    const std::vector<Draw>& draws() const { return draws_; }
+    const std::vector<Instance>& instances() const { return instances_; }
+    const std::vector<BatchVertex>& batchVertices() const { return vertices_; }
+    const std::vector<uint32_t>& batchIndices() const { return indices_; }
+
+    // What the recording left out or gathered.
+    int meshesDrawn() const { return meshesDrawn_; }  // meshes as instances
+    int culled() const { return culled_; }            // meshes wholly outside the view
+
+    // Forgets what it knows of meshes and pictures (their opacity), for when they may be gone.
+    void ForgetResources();
+
+private:
+    // Kept across frames per id: what the draws need to know of a mesh or picture.
+    struct MeshFacts {
+        size_t vertexCount = 0, indexCount = 0;
+        bool opaque = true;  // every vertex colour has alpha 1
+        uint64_t frame = 0;
+        uint32_t slot = 0;
+    };
+    struct PictureFacts {
+        uint64_t version = 0;
+        bool opaque = false;  // every texel has alpha 255
+        uint64_t frame = 0;
+        uint32_t slot = 0;
+    };
+    struct Pending {
+        uint32_t mesh, picture;
+        Pipeline pipeline;
+        Instance instance;
+    };
+    const MeshFacts& SlotFor(const Mesh& mesh);
+    const PictureFacts& SlotFor(const Picture& picture);
+    void FlushMeshes();
+    Draw& BatchFor(bool depthTest);
+    uint8_t UnitFor(bool depthTest, uint32_t picture, Wrap wrap, Draw*& batch);
+    // `color` is `tint` as the batches carry it.
+    void AddQuad(Rect rect, const Mat4& transform, Color tint, Rgba8 color, uint32_t picture, Rect uv,
+                 Sampling sampling);
+    void AddBatchMesh(const Mesh& mesh, const Mat4& mvp, Color tint, uint32_t picture, Sampling sampling,
+                      bool depthTest);
+
+    int width_ = 1, height_ = 1;
+    DirectionalLight light_;
+    uint64_t frame_ = 0;
+    std::unordered_map<uint64_t, MeshFacts> meshFacts_;
+    std::unordered_map<uint64_t, PictureFacts> pictureFacts_;
+    uint64_t lastPicture_ = 0;  // the last picture looked up, and its facts
+    PictureFacts* lastFacts_ = nullptr;
+
+    std::vector<MeshEntry> meshes_;
+    std::vector<PictureEntry> pictures_;
+    std::vector<Item> items_;
+    std::vector<Pending> pending_;
+    std::vector<uint32_t> order_;
+    std::vector<Draw> draws_;
+    std::vector<Instance> instances_;
+    std::vector<BatchVertex> vertices_;
+    std::vector<uint32_t> indices_;
+    int meshesDrawn_ = 0, culled_ = 0;
+};
+
+}  // namespace rt

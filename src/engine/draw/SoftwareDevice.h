@@ -1,0 +1,31 @@
+#pragma once
+// The software device: a frame list drawn on the CPU by the Rasterizer. The vertex work is done
+// once per mesh as the items are walked (the rasterizer keeps the projected triangles in a
+// DrawList); the DrawList then draws everything with the frame's rows split into bands over a
+// few threads. Pictures and meshes are read where they are, so there is nothing to upload.
+#include "engine/draw/Device.h"
+#include "engine/draw/DrawList.h"
+#include "engine/draw/Raster.h"
+
+namespace rt {
+
+class SoftwareDevice final : public Device {
+public:
+    SoftwareDevice() = default;
+
+    void Submit(const FrameList& frame) override;
+    const Framebuffer* ReadFrame() override;
+    bool Present(int, int) override { return false; }
+    void ReleaseResources() override {}
+
+    // Threads that share the rasterizing of a frame (0: one per core, at most a few). The
+    // pixels come out the same with any number.
+    void SetThreads(int threads) { drawList_.SetThreads(threads); }
+
+private:
+    Framebuffer target_;
+    DrawList drawList_;
+    Rasterizer recorder_{target_};  // does the vertex work into drawList_, its scratch kept
+};
+
+}  // namespace rt
