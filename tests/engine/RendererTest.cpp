@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Fixture.h"
+#include "RecordingDevice.h"
 #include "engine/services/Adverts.h"
 #include "engine/core/Camera.h"
 #include "engine/ui/Gui.h"
@@ -90,6 +91,32 @@ TEST_F(RendererTest, BoxInViewIsDrawnOverTheCameraBackground) {
     EXPECT_EQ(At(shot, int(p.x), int(p.y)), kRed);
     EXPECT_EQ(At(shot, 2, 2), kBlue);
     EXPECT_EQ(At(shot, kWidth - 3, kHeight - 3), kBlue);
+}
+
+// The light is the renderer's, carried by the frame list to whichever device draws.
+TEST_F(RendererTest, TheScenesLightIsWhatTheDevicesDrawWith) {
+    LoadJson(Scene(R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "box"}]})"));
+    Frame();
+    DirectionalLight light;
+    light.intensity = 0;
+    light.ambient = {1, 0, 0, 1};
+    renderer().SetLight(light);
+    renderer().DrawFrame();
+    Vec2 p = ScreenPointOf({0, 0, 0});
+    EXPECT_EQ(renderer().frame().PixelAtScreen(int(p.x), int(p.y)), kRed);  // ambient only
+    EXPECT_EQ(renderer().frameList().light(), light);
+
+    testing_support::RecordingDevice device;
+    renderer().SetDevice(&device);
+    renderer().DrawFrame();
+    EXPECT_EQ(device.last.light(), light);
+    // A device with no pixels to give: no frame, and a capture says so.
+    EXPECT_EQ(renderer().frame().Width(), 0);
+    EXPECT_FALSE(engine().CaptureTo(dir_.File("none.png"), 1));
+    EXPECT_FALSE(fs::exists(dir_.File("none.png")));
+    renderer().SetDevice(nullptr);
+    renderer().DrawFrame();
+    EXPECT_EQ(renderer().frame().Width(), kWidth);
 }
 
 TEST_F(RendererTest, NearerBoxHidesTheOneBehindIt) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "RecordingDevice.h"
 #include "app/HeadlessGpu.h"
 #include "engine/core/Engine.h"
 #include "engine/draw/Renderer.h"
@@ -139,6 +140,53 @@ TEST_F(RendererComparison, EveryScenePixelByPixel) {
         const rt::Device::Stats& stats = gpu_->device().lastStats();
         EXPECT_EQ(stats.uploads, 0) << scene;
         EXPECT_LE(stats.drawCalls, kMaxDrawCalls) << scene;
+        renderer->SetDevice(nullptr);
+    }
+}
+
+// What differs between two frame lists, or "" when they are the same.
+std::string FrameDifference(const rt::FrameList& a, const rt::FrameList& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return "size";
+    if (!(a.light() == b.light())) return "light";
+    if (a.items() != b.items()) return "items";
+    if (a.draws() != b.draws()) return "draws";
+    if (a.instances() != b.instances()) return "instances";
+    if (a.batchVertices() != b.batchVertices() || a.batchIndices() != b.batchIndices()) return "batches";
+    if (a.meshes().size() != b.meshes().size()) return "mesh count";
+    for (size_t i = 0; i < a.meshes().size(); ++i)
+        if (a.meshes()[i].id != b.meshes()[i].id || a.meshes()[i].mesh != b.meshes()[i].mesh) return "mesh " + std::to_string(i);
+    if (a.pictures().size() != b.pictures().size()) return "picture count";
+    for (size_t i = 0; i < a.pictures().size(); ++i) {
+        const auto &p = a.pictures()[i], &q = b.pictures()[i];
+        if (p.id != q.id || p.version != q.version || p.picture != q.picture) return "picture " + std::to_string(i);
+    }
+    return "";
+}
+
+// The frame list is the renderer's, not the device's: each scene gives the same one whichever
+// device draws it.
+TEST_F(RendererComparison, EverySceneGivesTheSameFrameListOnEveryDevice) {
+    ASSERT_NE(gpu_, nullptr) << "no headless GL: " << error_;
+    testing_support::RecordingDevice recording;
+    struct Drawer {
+        const char* name;
+        rt::Device* device;  // nullptr: the software device
+    };
+    const Drawer drawers[] = {{"GL", &gpu_->device()}, {"recording", &recording}};
+    for (const std::string& scene : SceneNames()) {
+        auto e = OpenScene(scene, dir_);
+        ASSERT_NE(e, nullptr) << scene;
+        auto* renderer = e->Get<rt::Renderer>();
+        renderer->DrawFrame(1);  // bakes the glyphs the screen uses, which changes the atlases
+        renderer->DrawFrame(1);
+        const rt::FrameList software = renderer->frameList();
+        EXPECT_FALSE(software.items().empty()) << scene;
+        for (const Drawer& d : drawers) {
+            renderer->SetDevice(d.device);
+            renderer->DrawFrame(1);
+            EXPECT_EQ(FrameDifference(software, renderer->frameList()), "") << scene << " on " << d.name;
+        }
+        EXPECT_EQ(FrameDifference(software, recording.last), "") << scene << ": what the device was given";
         renderer->SetDevice(nullptr);
     }
 }
