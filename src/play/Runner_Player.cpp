@@ -80,6 +80,7 @@ void Runner_Player::StepLane(float step, SIDE farSide, float farLaneX) {
     if (side == farSide && rightval == step) return;
     rt::Vec3 p = object()->position();
     rightval = step;
+    ++laneChanges;
     newPos = {p.x + step, p.y, p.z};
     if (SamePosition(newPos, {farLaneX, p.y, p.z})) side = farSide;
     if (glider_) glider_->GlideTo(newPos.x);

@@ -44,6 +44,7 @@ public:
     SIDE side = SIDE::Left;
     float rightval = 0;  // last lane change: -3 left, 0 none yet, 3 right
     bool isjump = false;
+    int laneChanges = 0;  // lane changes taken so far (the runner's sounds follow it)
     rt::Rigidbody* m_Rigidbody = nullptr;
 
     void Awake() override;

@@ -13,6 +13,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBIW_ASSERT(x)
 #include <stb/stb_image_write.h>
+#include <vorbis/vorbisenc.h>
 
 namespace fs = std::filesystem;
 
@@ -471,83 +472,268 @@ void Pictures(const fs::path& dir) {
 }
 
 // ---------------------------------------------------------------- sounds
+// Short sounds are 16-bit mono WAV at 22.05 kHz; music and every sound of a second or more is
+// Ogg Vorbis (the game decodes both), so the web page's download stays small.
 
-void SaveWav(const fs::path& p, const std::vector<float>& s, int rate) {
+constexpr int kRate = 22050;
+constexpr int kMusicRate = 44100;
+constexpr float kLongSoundSeconds = 1.0f;
+constexpr float kVorbisQuality = 0.1f;  // about 80 kbit/s for stereo music
+
+// A mono or interleaved-stereo clip.
+struct Sound {
+    std::vector<float> samples;
+    int rate = kRate;
+    int channels = 1;
+    float seconds() const { return float(samples.size()) / float(channels) / float(rate); }
+};
+
+void SaveWav(const fs::path& p, const Sound& s) {
     FILE* f = std::fopen(p.string().c_str(), "wb");
     if (!f) return;
     auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
     auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    uint32_t bytes = uint32_t(s.size() * 2);
+    uint32_t bytes = uint32_t(s.samples.size() * 2);
+    uint16_t channels = uint16_t(s.channels);
     std::fwrite("RIFF", 1, 4, f); u32(36 + bytes); std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16); u16(1); u16(1); u32(uint32_t(rate)); u32(uint32_t(rate * 2)); u16(2); u16(16);
+    u32(16); u16(1); u16(channels); u32(uint32_t(s.rate)); u32(uint32_t(s.rate * 2 * channels)); u16(uint16_t(2 * channels)); u16(16);
     std::fwrite("data", 1, 4, f); u32(bytes);
-    for (float v : s) {
+    for (float v : s.samples) {
         int16_t q = int16_t(std::clamp(v, -1.0f, 1.0f) * 32000);
         std::fwrite(&q, 2, 1, f);
     }
     std::fclose(f);
 }
 
-constexpr int kRate = 22050;
+// Encodes with libvorbis (variable bit rate) into one Ogg stream.
+bool SaveOgg(const fs::path& p, const Sound& s) {
+    FILE* f = std::fopen(p.string().c_str(), "wb");
+    if (!f) return false;
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, s.channels, s.rate, kVorbisQuality) != 0) {
+        vorbis_info_clear(&info);
+        std::fclose(f);
+        return false;
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_comment_add_tag(&comment, "ENCODER", "lane-runner assetgen");
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    ogg_page page;
+    ogg_packet packet;
+    auto writePage = [&] {
+        std::fwrite(page.header, 1, size_t(page.header_len), f);
+        std::fwrite(page.body, 1, size_t(page.body_len), f);
+    };
+    ogg_packet header, commentHeader, codeHeader;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &commentHeader);
+    ogg_stream_packetin(&stream, &codeHeader);
+    while (ogg_stream_flush(&stream, &page) != 0) writePage();
 
-std::vector<float> Tone(float seconds, const std::function<float(float)>& fn) {
-    std::vector<float> s(size_t(seconds * kRate));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = fn(float(i) / kRate);
+    constexpr int kChunkFrames = 4096;
+    size_t frames = s.samples.size() / size_t(s.channels);
+    size_t done = 0;
+    bool ended = false;
+    while (!ended) {
+        size_t n = std::min<size_t>(kChunkFrames, frames - done);
+        if (n == 0) {
+            vorbis_analysis_wrote(&dsp, 0);  // the end of the stream
+        } else {
+            float** buffer = vorbis_analysis_buffer(&dsp, int(n));
+            for (size_t i = 0; i < n; ++i)
+                for (int c = 0; c < s.channels; ++c)
+                    buffer[c][i] = std::clamp(s.samples[(done + i) * size_t(s.channels) + size_t(c)], -1.0f, 1.0f);
+            vorbis_analysis_wrote(&dsp, int(n));
+            done += n;
+        }
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0) {
+                    writePage();
+                    if (ogg_page_eos(&page)) ended = true;
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return std::fclose(f) == 0;
+}
+
+// Writes NAME.ogg or NAME.wav and removes the other, left from an older build.
+void Save(const fs::path& dir, const std::string& name, const Sound& s) {
+    bool ogg = s.rate == kMusicRate || s.seconds() >= kLongSoundSeconds;
+    std::error_code ec;
+    fs::remove(dir / (name + (ogg ? ".wav" : ".ogg")), ec);
+    if (ogg) SaveOgg(dir / (name + ".ogg"), s);
+    else SaveWav(dir / (name + ".wav"), s);
+}
+
+Sound Tone(float seconds, const std::function<float(float)>& fn) {
+    Sound s;
+    s.samples.resize(size_t(seconds * kRate));
+    for (size_t i = 0; i < s.samples.size(); ++i) s.samples[i] = fn(float(i) / kRate);
     return s;
+}
+
+// The same noise on every run: a 32-bit xorshift mapped to -1..1.
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : state_(seed ? seed : 1) {}
+    float operator()() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return float(state_) / 2147483648.0f - 1.0f;
+    }
+
+private:
+    uint32_t state_;
+};
+
+// Noise through a one-pole low-pass whose cut-off (0..1 of the sample rate's range) may change.
+Sound FilteredNoise(float seconds, uint32_t seed, const std::function<float(float)>& cutoff,
+                    const std::function<float(float)>& envelope) {
+    Noise noise(seed);
+    float low = 0;
+    return Tone(seconds, [&](float t) {
+        low += (noise() - low) * std::clamp(cutoff(t), 0.0f, 1.0f);
+        return low * envelope(t);
+    });
 }
 
 float Note(int semitone) { return 440.0f * std::pow(2.0f, float(semitone) / 12.0f); }
 
-std::vector<float> Music(const int* chords, int count, float beat, float gain) {
-    std::vector<float> out;
-    for (int c = 0; c < count; ++c) {
-        int root = chords[c];
-        auto part = Tone(beat * 4, [&](float t) {
-            int step = int(t / (beat / 2)) % 8;
-            static const int arp[] = {0, 4, 7, 12, 7, 4, 0, 7};
-            float local = std::fmod(t, beat / 2);
-            float env = std::exp(-local * 6);
-            float lead = std::sin(2 * kPi * Note(root + arp[step]) * t) * env;
-            float bass = std::sin(2 * kPi * Note(root - 24) * t) * 0.6f;
-            return (lead * 0.5f + bass * 0.3f) * gain;
-        });
-        out.insert(out.end(), part.begin(), part.end());
+// A plucked note: a short attack (no click), an exponential decay, two harmonics.
+float Pluck(float freq, float t, float decay) {
+    if (t < 0) return 0;
+    float attack = std::min(1.0f, t / 0.005f);
+    float wave = std::sin(2 * kPi * freq * t) + 0.3f * std::sin(4 * kPi * freq * t);
+    return wave * attack * std::exp(-t * decay);
+}
+
+// A looping tune of 44.1 kHz stereo: bars of a chord progression repeated to at least
+// `minSeconds`, each bar four beats. The arpeggio sits left of centre, the pad and the melody of
+// the second half right of it, the bass and a soft kick in the middle. Every note starts and ends
+// within its own beat, so the loop joins without a click.
+Sound Music(const std::vector<int>& chords, float beat, float gain, float minSeconds, uint32_t seed) {
+    float bar = beat * 4;
+    int bars = int(std::ceil(minSeconds / bar));
+    bars += bars % int(chords.size()) == 0 ? 0 : int(chords.size()) - bars % int(chords.size());
+    Sound s;
+    s.rate = kMusicRate;
+    s.channels = 2;
+    size_t frames = size_t(float(bars) * bar * float(kMusicRate));
+    s.samples.assign(frames * 2, 0.0f);
+    Noise noise(seed);
+    static const int arp[] = {0, 4, 7, 12, 7, 4, 0, 7};
+    static const int tune[] = {12, 11, 7, 4, 7, 12, 14, 12};
+    float step = beat / 2;
+    for (size_t i = 0; i < frames; ++i) {
+        float t = float(i) / kMusicRate;
+        int b = std::min(bars - 1, int(t / bar));
+        int root = chords[size_t(b) % chords.size()];
+        float inBar = t - float(b) * bar;
+        int n = int(inBar / step);
+        float inStep = inBar - float(n) * step;
+        float inBeat = std::fmod(inBar, beat);
+        bool second = b >= bars / 2;
+        float lead = Pluck(Note(root + arp[n % 8]), inStep, 7);
+        float melody = second && n % 2 == 0 ? Pluck(Note(root + tune[(n / 2 + b) % 8] + 12), std::fmod(inBar, beat), 4) : 0;
+        float bassEnv = std::min(1.0f, inBeat / 0.01f) * std::min(1.0f, (beat - inBeat) / 0.02f);
+        float bass = std::sin(2 * kPi * Note(root - 24) * t) * bassEnv;
+        float pad = (std::sin(2 * kPi * Note(root - 12 + 4) * t) + std::sin(2 * kPi * Note(root - 12 + 7) * t)) *
+                    0.5f * std::min(1.0f, inBar / 0.3f) * std::min(1.0f, (bar - inBar) / 0.3f);
+        float kickFreq = 50 + 90 * std::exp(-inBeat * 30);
+        float kick = std::sin(2 * kPi * kickFreq * inBeat) * std::exp(-inBeat * 12) * (n % 4 == 0 ? 1.0f : 0.0f);
+        float hat = noise() * std::exp(-inStep * 80) * 0.15f * (n % 2 == 1 ? 1.0f : 0.0f);
+        float mid = bass * 0.3f + kick * 0.35f;
+        s.samples[i * 2 + 0] = (mid + lead * 0.4f + pad * 0.08f + melody * 0.15f + hat * 0.7f) * gain;
+        s.samples[i * 2 + 1] = (mid + lead * 0.2f + pad * 0.16f + melody * 0.3f + hat * 1.0f) * gain;
     }
-    return out;
+    return s;
+}
+
+// The bus's engine: half a second of a low buzz whose partials all fit the loop whole, so it
+// repeats seamlessly (a short WAV: a decoded Ogg's ends would not join exactly); the game
+// raises its pitch with the speed.
+Sound EngineLoop() {
+    constexpr float kIdleHz = 40.0f;  // 20 cycles in the loop
+    return Tone(0.5f, [](float t) {
+        float s = 0;
+        for (int h = 1; h <= 6; ++h) s += std::sin(2 * kPi * kIdleHz * float(h) * t + float(h * h)) / float(h);
+        float firing = 0.75f + 0.25f * std::sin(2 * kPi * 8 * t);  // cylinders: 8 a second
+        return s * firing * 0.3f;
+    });
+}
+
+// Two steps on a firm road, a runner's stride at the game's run speed; played in a loop.
+Sound Footsteps() {
+    constexpr float kStrideSeconds = 0.32f;
+    Sound steps = FilteredNoise(2 * kStrideSeconds, 11, [](float) { return 0.25f; }, [](float t) {
+        float local = std::fmod(t, kStrideSeconds);
+        return std::exp(-local * 45) * 0.9f;
+    });
+    for (size_t i = 0; i < steps.samples.size(); ++i) {
+        float local = std::fmod(float(i) / kRate, kStrideSeconds);
+        steps.samples[i] += std::sin(2 * kPi * 90 * local) * std::exp(-local * 50) * 0.4f;
+    }
+    return steps;
 }
 
 void Sounds(const fs::path& dir) {
-    SaveWav(dir / "click.wav", Tone(0.06f, [](float t) { return std::sin(2 * kPi * 1200 * t) * std::exp(-t * 60) * 0.8f; }), kRate);
-    SaveWav(dir / "hit.wav", Tone(0.35f, [](float t) {
+    Save(dir, "click", Tone(0.06f, [](float t) { return std::sin(2 * kPi * 1200 * t) * std::exp(-t * 60) * 0.8f; }));
+    Save(dir, "hit", Tone(0.35f, [](float t) {
         float noise = std::sin(t * 91234.5f) * std::sin(t * 51231.7f);
         return (noise * 0.7f + std::sin(2 * kPi * 90 * t) * 0.5f) * std::exp(-t * 9);
-    }), kRate);
-    SaveWav(dir / "metal_hit.wav", Tone(0.5f, [](float t) {
+    }));
+    Save(dir, "metal_hit", Tone(0.5f, [](float t) {
         return (std::sin(2 * kPi * 780 * t) + 0.6f * std::sin(2 * kPi * 1310 * t)) * std::exp(-t * 7) * 0.5f;
-    }), kRate);
-    SaveWav(dir / "girl_hit.wav", Tone(0.4f, [](float t) { return std::sin(2 * kPi * (900 - 600 * t) * t) * std::exp(-t * 6) * 0.6f; }), kRate);
-    SaveWav(dir / "horn.wav", Tone(0.8f, [](float t) {
+    }));
+    Save(dir, "girl_hit", Tone(0.4f, [](float t) { return std::sin(2 * kPi * (900 - 600 * t) * t) * std::exp(-t * 6) * 0.6f; }));
+    Save(dir, "horn", Tone(0.8f, [](float t) {
         float s = std::sin(2 * kPi * 311 * t) + std::sin(2 * kPi * 392 * t);
         return (s > 0 ? 0.35f : -0.35f) * std::min(1.0f, (0.8f - t) * 10);
-    }), kRate);
-    SaveWav(dir / "indicator.wav", Tone(0.5f, [](float t) {
+    }));
+    Save(dir, "indicator", Tone(0.5f, [](float t) {
         float a = t < 0.03f ? 1.0f : 0.0f, b = (t > 0.25f && t < 0.28f) ? 0.7f : 0.0f;
         return (a + b) * std::sin(2 * kPi * 2000 * t) * 0.6f;
-    }), kRate);
-    SaveWav(dir / "complete.wav", Tone(1.2f, [](float t) {
+    }));
+    Save(dir, "complete", Tone(1.2f, [](float t) {
         int n = std::min(3, int(t / 0.2f));
         static const int up[] = {0, 4, 7, 12};
         return std::sin(2 * kPi * Note(up[n] + 3) * t) * std::exp(-std::fmod(t, 0.2f) * 4) * 0.5f;
-    }), kRate);
-    SaveWav(dir / "fail.wav", Tone(1.0f, [](float t) { return std::sin(2 * kPi * (330 - 150 * t) * t) * std::exp(-t * 2) * 0.5f; }), kRate);
-    SaveWav(dir / "coin.wav", Tone(0.3f, [](float t) { return std::sin(2 * kPi * (t < 0.08f ? 988 : 1319) * t) * std::exp(-t * 10) * 0.6f; }), kRate);
-    SaveWav(dir / "wrong.wav", Tone(0.3f, [](float t) { return (std::sin(2 * kPi * 180 * t) > 0 ? 0.3f : -0.3f) * std::exp(-t * 5); }), kRate);
-    const int menu[] = {0, -4, -7, -2};
-    SaveWav(dir / "menu_music.wav", Music(menu, 4, 0.5f, 0.5f), kRate);
-    const int level[] = {-5, -5, 0, -2, -9, -7, -5, -2};
-    SaveWav(dir / "level_music.wav", Music(level, 8, 0.4f, 0.45f), kRate);
-    const int hog[] = {3, 0, 8, 7};
-    SaveWav(dir / "picture_music.wav", Music(hog, 4, 0.6f, 0.4f), kRate);
+    }));
+    Save(dir, "fail", Tone(1.0f, [](float t) { return std::sin(2 * kPi * (330 - 150 * t) * t) * std::exp(-t * 2) * 0.5f; }));
+    Save(dir, "coin", Tone(0.3f, [](float t) { return std::sin(2 * kPi * (t < 0.08f ? 988 : 1319) * t) * std::exp(-t * 10) * 0.6f; }));
+    Save(dir, "wrong", Tone(0.3f, [](float t) { return (std::sin(2 * kPi * 180 * t) > 0 ? 0.3f : -0.3f) * std::exp(-t * 5); }));
+    Save(dir, "engine", EngineLoop());
+    Save(dir, "footsteps", Footsteps());
+    // A lane change: air rushing past, its colour rising then falling.
+    Save(dir, "whoosh", FilteredNoise(0.35f, 23, [](float t) { return 0.05f + 0.5f * std::sin(kPi * t / 0.35f); },
+                                      [](float t) { return std::sin(kPi * t / 0.35f) * 0.8f; }));
+    // A landing: a falling low note under a dull knock.
+    Save(dir, "thud", Tone(0.3f, [noise = Noise(37)](float t) mutable {
+        return std::sin(2 * kPi * (70 - 40 * t) * t) * std::exp(-t * 14) * 0.8f + noise() * std::exp(-t * 90) * 0.3f;
+    }));
+    constexpr float kMusicLoopSeconds = 30.0f;
+    Save(dir, "menu_music", Music({0, -4, -7, -2}, 0.5f, 0.5f, kMusicLoopSeconds, 3));
+    Save(dir, "level_music", Music({-5, -5, 0, -2, -9, -7, -5, -2}, 0.4f, 0.45f, kMusicLoopSeconds, 5));
+    Save(dir, "picture_music", Music({3, 0, 8, 7}, 0.6f, 0.4f, kMusicLoopSeconds, 7));
 }
 
 // The program's icon at `size` pixels: a road of three lanes running to the horizon under an

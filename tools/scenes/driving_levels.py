@@ -256,6 +256,8 @@ def bus(n, position, heading):
         comp("Rigidbody", mass=1800, angularDrag=0.5, centerOfMass=[0, -0.45, 0]),
         comp("BoxCollider", size=[BUS_WIDTH, _r(body_h), length], center=[0, _r(body_y), 0]),
         physics,
+        comp("AudioSource", clip="engine", loop=True, volume=0.45, spatial=True),
+        comp("EngineSound"),
     ], kids, tag="Player", position=(_r(position[0]), RIDE_Y, _r(position[1])), rotation=(0, _r(heading), 0))
 
 

@@ -170,8 +170,10 @@ def runner_character(n, scripts, z0=0.0, trail_extra=(), mass=1.0, drag=0.0, cap
     ])
     body = comp("Rigidbody", mass=mass, drag=drag, useGravity=True, freezeRotation=[True, True, True])
     collider = comp("CapsuleCollider", center=[0, 0.9, 0], radius=0.32, height=1.8)
-    return obj("Runner%d" % n, list(scripts) + [body, collider, animator, anim],
-               [run_trail(trail_extra)] + runner_model(CHARACTER_LOOKS[n - 1]),
+    sounds = [obj("Footsteps", [comp("AudioSource", clip="footsteps", loop=True, volume=0.5, spatial=True)]),
+              obj("Effects", [comp("AudioSource", volume=0.8, spatial=True)])]
+    return obj("Runner%d" % n, list(scripts) + [body, collider, animator, anim, comp("RunnerSounds")],
+               [run_trail(trail_extra)] + runner_model(CHARACTER_LOOKS[n - 1]) + sounds,
                tag="Player", position=(CENTRE_X, 0, z0))
 
 

@@ -1,6 +1,9 @@
 #include "engine/audio/Audio.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/core/Camera.h"
 
 namespace rt {
 
@@ -10,6 +13,8 @@ RT_REGISTER(AudioSource) {
     AddEnabledField(c);
     c.Field("clip", &AudioSource::clip);
     c.Field("volume", &AudioSource::volume);
+    c.Field("pitch", &AudioSource::pitch);
+    c.Field("spatial", &AudioSource::spatial);
     c.Field("loop", &AudioSource::loop);
     c.Field("playOnAwake", &AudioSource::playOnAwake);
     c.Field("mute", &AudioSource::mute);
@@ -59,7 +64,7 @@ void AudioSource::OnEnabledChanged() {
 
 void AudioSource::Advance(double seconds, double clipLength) {
     if (!playing_ || paused_) return;
-    playhead_ += seconds;
+    playhead_ += seconds * double(std::max(pitch, 0.0f));
     if (playhead_ >= clipLength) {
         if (loop && clipLength > 0) playhead_ = std::fmod(playhead_, clipLength);
         else if (!loop) playing_ = false;
@@ -78,9 +83,34 @@ void Audio::SetClipLength(const std::string& clip, double seconds) {
     lengths_.push_back({clip, seconds});
 }
 
+Placement PlaceSound(Vec3 offset, Vec3 listenerRight) {
+    float distance = offset.Length();
+    Placement p;
+    if (distance > 1e-4f) p.pan = std::clamp(Dot(offset / distance, listenerRight.Normalized()), -1.0f, 1.0f);
+    float beyond = std::max(0.0f, distance - kFullGainDistance);
+    p.gain = 1.0f / (1.0f + beyond / kRolloffDistance);
+    return p;
+}
+
 void Audio::EndFrame() {
     double dt = engine().time().unscaledDeltaTime;
-    for (auto* s : sources_) s->Advance(dt, ClipLength(s->clip));
+    const Camera* listener = nullptr;
+    bool looked = false;
+    for (auto* s : sources_) {
+        s->Advance(dt, ClipLength(s->clip));
+        if (!s->spatial || !s->isPlaying()) continue;
+        if (!looked) {
+            listener = Camera::main(engine());
+            looked = true;
+        }
+        if (!listener) {
+            s->Place(0, 1);
+            continue;
+        }
+        const SceneObject* ear = listener->object();
+        Placement p = PlaceSound(s->object()->position() - ear->position(), ear->right());
+        s->Place(p.pan, p.gain);
+    }
 }
 
 }  // namespace rt
