@@ -34,6 +34,8 @@ constexpr KeyName kKeys[] = {
 constexpr int kMaxReplayFiles = 10000;
 constexpr const char* kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
 constexpr const char* kPointer[] = {"down", "move", "up"};
+constexpr const char* kKeyActions[] = {"press", "down", "up"};  // by ReplayEvent's key action
+constexpr int kKeyPress = ReplayEvent::kKeyPress, kKeyDown = ReplayEvent::kKeyDown, kKeyUp = ReplayEvent::kKeyUp;
 constexpr const char* kResults[] = {"Finished", "Skipped", "Failed"};
 
 template <size_t N> int IndexOf(const char* const (&names)[N], const std::string& s) {
@@ -72,6 +74,7 @@ rt::Json EventToJson(const ReplayEvent& e) {
             j["type"] = "key";
             for (auto& k : kKeys)
                 if (int(k.key) == e.key) j["key"] = k.name;
+            if (e.phase != kKeyPress) j["action"] = kKeyActions[e.phase];
             break;
         case ReplayEvent::Type::Tilt:
             j["type"] = "tilt";
@@ -217,6 +220,9 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
             auto it = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const KeyName& n) { return k == n.name; });
             if (it == std::end(kKeys)) return fail("unknown \"key\" \"" + k + "\"");
             e.key = int(it->key);
+            e.phase = ev.contains("action") ? -1 : kKeyPress;
+            if (ev.contains("action") && ev["action"].is_string()) e.phase = IndexOf(kKeyActions, ev["action"].get<std::string>());
+            if (e.phase < 0) return fail("expected \"action\": press, down or up");
         } else if (type == "tilt") {
             e.type = ReplayEvent::Type::Tilt;
             if (!Number(ev, "x", e.value.x) || !Number(ev, "y", e.value.y) || !Number(ev, "z", e.value.z))
@@ -296,8 +302,8 @@ bool Replay::ApplyFrame(rt::Engine& engine, long frame, std::string& error) {
                 else in->QueuePointerUp({e.value.x, e.value.y});
                 break;
             case ReplayEvent::Type::Key:
-                in->QueueKeyDown(rt::Key(e.key));
-                in->QueueKeyUp(rt::Key(e.key));
+                if (e.phase != kKeyUp) in->QueueKeyDown(rt::Key(e.key));
+                if (e.phase != kKeyDown) in->QueueKeyUp(rt::Key(e.key));
                 break;
             case ReplayEvent::Type::Tilt: in->SetAcceleration(e.value); break;
             case ReplayEvent::Type::Ads:

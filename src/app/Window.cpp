@@ -345,15 +345,14 @@ void Window::HandleKey(const SDL_KeyboardEvent& k, bool down) {
         return;
     }
     held_[size_t(key)] = down;
-    if (down) {
-        input_->QueueKeyDown(key);
-        ReplayEvent e;
-        e.type = ReplayEvent::Type::Key;
-        e.key = int(key);
-        Record(e);
-    } else {
-        input_->QueueKeyUp(key);
-    }
+    if (down) input_->QueueKeyDown(key);
+    else input_->QueueKeyUp(key);
+    // Recorded as held: the key goes down in one frame and up in a later one, as it was played.
+    ReplayEvent e;
+    e.type = ReplayEvent::Type::Key;
+    e.key = int(key);
+    e.phase = down ? ReplayEvent::kKeyDown : ReplayEvent::kKeyUp;
+    Record(e);
     UpdateTilt();
 }
 

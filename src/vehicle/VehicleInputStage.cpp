@@ -1,5 +1,7 @@
 #include "vehicle/VehicleInputStage.h"
 
+#include <algorithm>
+
 #include "engine/base/Compat.h"
 #include "level/Keys.h"
 #include "level/LevelHelpers.h"
@@ -31,7 +33,6 @@ constexpr const char* kReverseParameter = "reverse";
 void VehicleInputStage::Awake() {
     input_ = engine().Get<rt::Input>();
     manager_ = engine().Get<rt::VehicleManager>();
-    keyboardAxes = !engine().headless();
 }
 
 void VehicleInputStage::Start() {
@@ -40,6 +41,7 @@ void VehicleInputStage::Start() {
     isSport = false;
     gearState = 0;
     MyRaceInput = MySteerInput = MyhandBrake = 0;
+    keyPedal_ = keySteer_ = keyHandBrake_ = 0;
     isDriveClicked = false;
     Neutral = true;
     istilt = false;
@@ -76,22 +78,37 @@ rt::VehiclePhysics* VehicleInputStage::DrivenVehicle() const {
     return manager_ ? manager_->selected() : nullptr;
 }
 
-void VehicleInputStage::FixedUpdate() {
-    rt::VehiclePhysics* v = DrivenVehicle();
-    if (!v) return;
-    float forward, reverse, steer, handBrake;
+namespace {
+float Towards(float value, float target, float step) {
+    return value < target ? std::min(value + step, target) : std::max(value - step, target);
+}
+}  // namespace
+
+bool VehicleInputStage::RampKeyboardAxes(float step) {
     float vertical = 0, horizontal = 0, jump = 0;
     if (keyboardAxes && input_) {
         vertical = input_->GetAxis("Vertical");
         horizontal = input_->GetAxis("Horizontal");
         jump = input_->GetAxis("Jump");
     }
-    // A key held takes over from the on-screen controls, which work again once it is let go.
-    if (vertical != 0 || horizontal != 0 || jump != 0) {
-        forward = rt::Clamp(vertical, 0, 1);
-        reverse = rt::Clamp(-vertical, 0, 1);
-        steer = rt::Clamp(horizontal, -1, 1);
-        handBrake = rt::Clamp(jump, 0, 1);
+    keyPedal_ = Towards(keyPedal_, rt::Clamp(vertical, -1, 1), step);
+    keySteer_ = Towards(keySteer_, rt::Clamp(horizontal, -1, 1), step);
+    keyHandBrake_ = Towards(keyHandBrake_, rt::Clamp(jump, 0, 1), step);
+    return vertical != 0 || horizontal != 0 || jump != 0 || keyPedal_ != 0 || keySteer_ != 0 || keyHandBrake_ != 0;
+}
+
+void VehicleInputStage::FixedUpdate() {
+    rt::VehiclePhysics* v = DrivenVehicle();
+    if (!v) return;
+    float forward, reverse, steer, handBrake;
+    bool keys = RampKeyboardAxes(time().fixedDeltaTime / kKeyRampSeconds);
+    // The keys take over from the on-screen controls, which work again once the keys are let go
+    // and their axes are back at rest.
+    if (keys) {
+        forward = rt::Clamp(keyPedal_, 0, 1);
+        reverse = rt::Clamp(-keyPedal_, 0, 1);
+        steer = keySteer_;
+        handBrake = keyHandBrake_;
     } else {
         forward = rt::Clamp(MyRaceInput, 0, 1);
         reverse = rt::Clamp(-MyRaceInput, 0, 1);
@@ -99,6 +116,11 @@ void VehicleInputStage::FixedUpdate() {
         handBrake = rt::Clamp(MyhandBrake, 0, 1);
     }
     rt::PedalCommand pedals = rt::StandardPedalMapping(forward, reverse, v->forwardSpeed());
+    // The gear shown (and the gear button's next choice) is the gear the keys drive in.
+    if (keys && pedals.throttle != 0 && (Neutral || isDriveClicked != (pedals.throttle > 0))) {
+        ShowGear(pedals.throttle > 0);
+        gearState = pedals.throttle > 0 ? 1 : 0;
+    }
     v->SetInput(steer, pedals.throttle, pedals.brake, handBrake);
     if (resetRequested_) {
         v->ResetVehicle();

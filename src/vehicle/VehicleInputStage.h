@@ -41,8 +41,11 @@ public:
     rt::SceneObject* steerButtons = nullptr;
     rt::SceneObject* steeringWheel = nullptr;
     // Keyboard axes "Horizontal", "Vertical" and "Jump" in place of the on-screen values while
-    // a key is held; on in the window build.
-    bool keyboardAxes = false;
+    // a key is held or its axis has not yet ramped back to rest. Each ramps towards the keys
+    // over kKeyRampSeconds, in and out, instead of jumping to full lock; the forward key puts
+    // the gear display in Drive when it drives, the back key in Reverse when it reverses.
+    static constexpr float kKeyRampSeconds = 0.25f;
+    bool keyboardAxes = true;
 
     void Awake() override;
     void Start() override;
@@ -65,6 +68,13 @@ public:
 private:
     void ApplySteeringChoice();
     void ShowGear(bool drive);
+    // Moves the keyboard axes a physics step towards the keys; true while they drive.
+    bool RampKeyboardAxes(float step);
+
+    // Keyboard axes as ramped so far: pedal -1 (back) .. 1 (forward), steer -1 .. 1, hand brake 0 .. 1.
+    float keyPedal_ = 0;
+    float keySteer_ = 0;
+    float keyHandBrake_ = 0;
 
     rt::Input* input_ = nullptr;
     rt::VehicleManager* manager_ = nullptr;

@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "r.json: event 0 (tap at frame 3): expected \"path\": an object path"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "key", "key": "Q"}]})",
                   "r.json: event 0 (key at frame 1): unknown \"key\" \"Q\""},
+        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "key", "key": "Up", "action": "hold"}]})",
+                  "r.json: event 0 (key at frame 1): expected \"action\": press, down or up"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": 99, "phase": "began", "x": 1, "y": 1}]})",
                   "r.json: event 0 (touch at frame 1): expected \"finger\": 0 to 31"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": 0, "phase": "up", "x": 1, "y": 1}]})",
@@ -113,6 +115,34 @@ TEST_F(ReplayDriveTest, EventsReachInputAndAdvertsAtTheirFrame) {
     EXPECT_TRUE(engine().Get<rt::Adverts>()->IsReady());
     EXPECT_FALSE(r.ApplyFrame(engine(), 2, err));
     EXPECT_EQ(err, "r.json: event 3 (tap at frame 2): no active object at \"Nowhere\" in scene \"Test\"");
+}
+
+TEST_F(ReplayDriveTest, AKeyHeldDownStaysHeldUntilItsUpAndWritesBackTheSame) {
+    LoadJson(R"({"version": 1, "objects": []})");
+    app::Replay r;
+    std::string err;
+    ASSERT_TRUE(r.Parse(R"({"version": 1, "dt": 0.02, "events": [
+        {"frame": 1, "type": "key", "key": "Up", "action": "down"},
+        {"frame": 4, "type": "key", "key": "Up", "action": "up"},
+        {"frame": 5, "type": "key", "key": "Left"}]})", "r.json", err)) << err;
+    auto* in = engine().Get<rt::Input>();
+    std::vector<float> vertical, horizontal;
+    for (long f = 0; f <= 6; ++f) {
+        ASSERT_TRUE(r.ApplyFrame(engine(), f, err)) << err;
+        Frame(0.02f);
+        vertical.push_back(in->GetAxis("Vertical"));
+        horizontal.push_back(in->GetAxis("Horizontal"));
+    }
+    EXPECT_EQ(vertical, (std::vector<float>{0, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(horizontal, (std::vector<float>{0, 0, 0, 0, 0, -1, 0}));  // a press: this frame only
+    // As the window records it: the action only where the key is held.
+    app::ReplayEvent held;
+    held.type = app::ReplayEvent::Type::Key;
+    held.key = int(rt::Key::Up);
+    held.phase = app::ReplayEvent::kKeyDown;
+    EXPECT_EQ(app::EventToJson(held).value("action", ""), "down");
+    held.phase = app::ReplayEvent::kKeyPress;
+    EXPECT_FALSE(app::EventToJson(held).contains("action"));
 }
 
 TEST(WriteNewReplayTest, TakesTheFirstFreeNameAndFollowsNoLink) {

@@ -229,22 +229,49 @@ TEST_F(DrivingControlsTest, ResetButtonAndReturnKeyResetAtTheNextStep) {
     EXPECT_NEAR(Obj("Bus")->eulerAngles().z, 0.0f, 1e-3f);
 }
 
-TEST_F(DrivingControlsTest, KeyboardAxesTakeOverWhileAKeyIsHeld) {
-    stage->keyboardAxes = true;
+TEST_F(DrivingControlsTest, KeyboardAxesRampInAndOutAndTakeOverWhileTheyDrive) {
+    // 0.25 s to full: 0.08 a physics step, full after 13 steps (0.26 s), at rest 13 steps after
+    // the keys are let go.
+    constexpr float kRampStep = kStep / VehicleInputStage::kKeyRampSeconds;
     stage->isDrivButtonClicked();
     stage->RaceButtonClicked(0.5f);
-    input->QueueKeyDown(rt::Key::Down);
     input->QueueKeyDown(rt::Key::Left);
     input->QueueKeyDown(rt::Key::Space);
     Frame(kStep);
-    EXPECT_FLOAT_EQ(bus->throttleInput(), -1.0f);  // reverse drive at rest
+    EXPECT_FLOAT_EQ(bus->steerInput(), -kRampStep);  // a touch, not full lock
+    EXPECT_FLOAT_EQ(bus->handBrakeInput(), kRampStep);
+    EXPECT_FLOAT_EQ(bus->throttleInput(), 0.0f);     // the keys drive: the pedal held on screen waits
+    Frames(5, kStep);
+    EXPECT_NEAR(bus->steerInput(), -6 * kRampStep, 1e-5f);
+    Frames(7, kStep);
     EXPECT_FLOAT_EQ(bus->steerInput(), -1.0f);
     EXPECT_FLOAT_EQ(bus->handBrakeInput(), 1.0f);
-    input->QueueKeyUp(rt::Key::Down);
     input->QueueKeyUp(rt::Key::Left);
     input->QueueKeyUp(rt::Key::Space);
+    Frames(12, kStep);
+    EXPECT_NEAR(bus->steerInput(), -(1 - 12 * kRampStep), 1e-5f);  // easing back
+    EXPECT_FLOAT_EQ(bus->throttleInput(), 0.0f);
     Frame(kStep);
+    EXPECT_FLOAT_EQ(bus->steerInput(), 0.0f);
     EXPECT_FLOAT_EQ(bus->throttleInput(), 0.5f);  // the on-screen pedal again
+}
+
+TEST_F(DrivingControlsTest, TheGearShownIsTheGearTheKeysDriveIn) {
+    auto shown = [&] { return Obj("Canvas/DriveGear")->activeSelf() ? "Drive" : Obj("Canvas/ReverseGear")->activeSelf() ? "Reverse" : "none"; };
+    stage->isDrivButtonClicked();
+    input->QueueKeyDown(rt::Key::Down);  // at rest: the back key reverses
+    Frames(3, kStep);
+    EXPECT_LT(bus->throttleInput(), 0.0f);
+    EXPECT_STREQ(shown(), "Reverse");
+    EXPECT_FALSE(stage->isDriveClicked);
+    EXPECT_EQ(stage->gearState, 0);
+    input->QueueKeyUp(rt::Key::Down);
+    input->QueueKeyDown(rt::Key::W);
+    Frames(30, kStep);
+    EXPECT_GT(bus->throttleInput(), 0.0f);
+    EXPECT_STREQ(shown(), "Drive");
+    EXPECT_TRUE(stage->isDriveClicked);
+    EXPECT_EQ(stage->gearState, 1);  // the gear button goes to Reverse next
 }
 
 // ---- steering choice and tilt ----
