@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "app/Content.h"
 #include "app/HeadlessGpu.h"

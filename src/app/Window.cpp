@@ -1,6 +1,7 @@
 #include "app/Window.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/SceneFile.h"
 #include "engine/services/Adverts.h"

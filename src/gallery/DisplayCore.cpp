@@ -1,6 +1,7 @@
 #include "gallery/DisplayCore.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace gallery {
 

@@ -1,5 +1,7 @@
 #include "picturegame/ScreenFitting.h"
 
+#include <nlohmann/json.hpp>
+
 #include "picturegame/PictureHelpers.h"
 
 namespace picturegame {
@@ -26,13 +28,6 @@ std::string FieldCodec<picturegame::CustomAspects>::Read(const Json& j, pictureg
                      read("backgroundScale", r.backgroundScale), read("topBarPosition", r.topBarPosition)})
         if (!err.empty()) return err;
     return {};
-}
-
-Json FieldCodec<picturegame::CustomAspects>::Dump(const picturegame::CustomAspects& r) {
-    return {{"aspect", FieldCodec<Vec2>::Dump(r.aspect)},
-            {"cameraSize", r.cameraSize},
-            {"backgroundScale", FieldCodec<Vec2>::Dump(r.backgroundScale)},
-            {"topBarPosition", FieldCodec<Vec2>::Dump(r.topBarPosition)}};
 }
 
 }  // namespace rt

@@ -29,7 +29,6 @@ namespace rt {
 // "topBarPosition": [0, 4]}; keys left out keep their defaults.
 template <> struct FieldCodec<picturegame::CustomAspects> {
     static std::string Read(const Json& j, picturegame::CustomAspects& r, LinkContext& ctx);
-    static Json Dump(const picturegame::CustomAspects& r);
     static void Refs(picturegame::CustomAspects&, RefVisitor&) {}
     static constexpr bool kHasRefs = false;
 };

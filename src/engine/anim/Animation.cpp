@@ -1,6 +1,7 @@
 #include "engine/anim/Animation.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace rt {
 
@@ -17,7 +18,6 @@ std::string FieldCodec<AnimationClip>::Read(const Json& j, AnimationClip& c, Lin
     if (j.contains("loop")) c.loop = j["loop"].get<bool>();
     return {};
 }
-Json FieldCodec<AnimationClip>::Dump(const AnimationClip& c) { return {{"name", c.name}, {"length", c.length}}; }
 
 std::string FieldCodec<AnimatorLink>::Read(const Json& j, AnimatorLink& l, LinkContext&) {
     if (!j.is_object() || !j.contains("parameter") || !j.contains("clip")) return "expected {\"parameter\", \"clip\"}";
@@ -25,7 +25,6 @@ std::string FieldCodec<AnimatorLink>::Read(const Json& j, AnimatorLink& l, LinkC
     l.clip = j["clip"].get<std::string>();
     return {};
 }
-Json FieldCodec<AnimatorLink>::Dump(const AnimatorLink& l) { return {{"parameter", l.parameter}, {"clip", l.clip}}; }
 
 RT_REGISTER(Animation) {
     c.Field("clips", &Animation::clips);

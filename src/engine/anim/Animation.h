@@ -20,7 +20,6 @@ struct AnimationClip {
 
 template <> struct FieldCodec<AnimationClip> {
     static std::string Read(const Json& j, AnimationClip& c, LinkContext&);
-    static Json Dump(const AnimationClip& c);
     static void Refs(AnimationClip&, RefVisitor&) {}
     static constexpr bool kHasRefs = false;
 };
@@ -54,7 +53,6 @@ struct AnimatorLink {
 };
 template <> struct FieldCodec<AnimatorLink> {
     static std::string Read(const Json& j, AnimatorLink& l, LinkContext&);
-    static Json Dump(const AnimatorLink& l);
     static void Refs(AnimatorLink&, RefVisitor&) {}
     static constexpr bool kHasRefs = false;
 };

@@ -24,10 +24,11 @@ protected:
 
 // The scene field "enabled" of a component that can be switched on and off.
 template <class T> void AddEnabledField(ClassInfo<T>& c) {
-    c.FieldFn("enabled", [](T& b, const Json& j, LinkContext&) -> std::string {
-        if (!j.is_boolean()) return "expected true or false";
-        b.SetEnabled(j.get<bool>());
-        return {};
+    c.FieldFn("enabled", [](T& b, const Json& j, LinkContext&) {
+        bool on = true;
+        auto err = ReadSwitch(j, on);
+        if (err.empty()) b.SetEnabled(on);
+        return err;
     });
 }
 

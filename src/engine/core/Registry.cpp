@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 namespace rt {
 
 namespace {
@@ -87,6 +89,58 @@ std::string ReadObjectRef(const Json& j, SceneObject*& out, LinkContext& ctx) {
     return err;
 }
 
-Json FieldCodec<SceneObject*>::Dump(SceneObject* const& o) { return o ? Json(o->Path()) : Json(); }
+// ---- the readers of plain values ----
+
+#define RT_PLAIN_READER(Type, check, what)                                     \
+    std::string FieldCodec<Type>::Read(const Json& j, Type& out, LinkContext&) { \
+        if (!(check)) return "expected " what;                                 \
+        out = j.get<Type>();                                                   \
+        return {};                                                             \
+    }
+RT_PLAIN_READER(int, j.is_number_integer() || j.is_boolean(), "an integer")
+RT_PLAIN_READER(float, j.is_number(), "a number")
+RT_PLAIN_READER(double, j.is_number(), "a number")
+RT_PLAIN_READER(bool, j.is_boolean() || j.is_number_integer(), "true or false")
+RT_PLAIN_READER(std::string, j.is_string(), "a text")
+#undef RT_PLAIN_READER
+
+std::string FieldCodec<Vec2>::Read(const Json& j, Vec2& v, LinkContext&) { return ReadFloats(j, &v.x, 2); }
+std::string FieldCodec<Vec3>::Read(const Json& j, Vec3& v, LinkContext&) { return ReadFloats(j, &v.x, 3); }
+std::string FieldCodec<Rect>::Read(const Json& j, Rect& r, LinkContext&) { return ReadFloats(j, &r.x, 4); }
+
+std::string FieldCodec<Color>::Read(const Json& j, Color& c, LinkContext&) {
+    if (j.is_array() && j.size() == 3) {
+        c.a = 1;
+        return ReadFloats(j, &c.r, 3);
+    }
+    return ReadFloats(j, &c.r, 4);
+}
+
+std::string FieldCodec<Quat>::Read(const Json& j, Quat& q, LinkContext&) {
+    Vec3 e;
+    auto err = ReadFloats(j, &e.x, 3);
+    if (err.empty()) q = Quat::Euler(e);
+    return err;
+}
+
+std::string ReadSwitch(const Json& j, bool& out) {
+    if (!j.is_boolean()) return "expected true or false";
+    out = j.get<bool>();
+    return {};
+}
+
+std::string ReadEnumNumber(const Json& j, int& out) {
+    if (!j.is_number_integer()) return "expected an integer";
+    out = j.get<int>();
+    return {};
+}
+
+std::string ReadListSize(const Json& j, size_t& n) {
+    if (!j.is_array()) return "expected a list";
+    n = j.size();
+    return {};
+}
+
+const Json& ListItem(const Json& j, size_t i) { return j[i]; }
 
 }  // namespace rt

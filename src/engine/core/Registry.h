@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/base/Math.h"
@@ -27,6 +27,8 @@
 
 namespace rt {
 
+// Scene files are JSON. This header knows the type only by name, so a script's registration
+// compiles without the parser; the files that read JSON themselves include <nlohmann/json.hpp>.
 using Json = nlohmann::json;
 
 // Resolves references while a scene file is read: object paths from the scene root, and
@@ -51,8 +53,6 @@ struct FieldInfo {
     std::function<std::string(Component&, const Json&, LinkContext&)> apply;
     // Visits the references of the field (empty for plain values).
     std::function<void(Component&, RefVisitor&)> refs;
-    // Writes the value for scene dumps (may be empty).
-    std::function<Json(const Component&)> dump;
 };
 
 struct OpInfo {
@@ -106,72 +106,41 @@ private:
 // ---- field codecs: JSON to typed fields ----
 template <class T, class = void> struct FieldCodec;
 
-#define RT_SIMPLE_CODEC(Type, check, what)                                          \
+// Plain values; their readers are in Registry.cpp, beside the parser.
+#define RT_PLAIN_CODEC(Type)                                                        \
     template <> struct FieldCodec<Type> {                                           \
-        static std::string Read(const Json& j, Type& out, LinkContext&) {           \
-            if (!(check)) return "expected " what;                                  \
-            out = j.get<Type>();                                                    \
-            return {};                                                              \
-        }                                                                           \
-        static Json Dump(const Type& v) { return Json(v); }                         \
+        static std::string Read(const Json& j, Type& out, LinkContext&);            \
         static void Refs(Type&, RefVisitor&) {}                                     \
         static constexpr bool kHasRefs = false;                                     \
     };
-RT_SIMPLE_CODEC(int, j.is_number_integer() || j.is_boolean(), "an integer")
-RT_SIMPLE_CODEC(float, j.is_number(), "a number")
-RT_SIMPLE_CODEC(double, j.is_number(), "a number")
-RT_SIMPLE_CODEC(bool, j.is_boolean() || j.is_number_integer(), "true or false")
-RT_SIMPLE_CODEC(std::string, j.is_string(), "a text")
-#undef RT_SIMPLE_CODEC
+RT_PLAIN_CODEC(int)
+RT_PLAIN_CODEC(float)
+RT_PLAIN_CODEC(double)
+RT_PLAIN_CODEC(bool)
+RT_PLAIN_CODEC(std::string)
+RT_PLAIN_CODEC(Vec2)
+RT_PLAIN_CODEC(Vec3)
+RT_PLAIN_CODEC(Color)   // [r, g, b] or [r, g, b, a]
+RT_PLAIN_CODEC(Rect)    // [x, y, width, height]
+RT_PLAIN_CODEC(Quat)    // Euler angles in degrees
+#undef RT_PLAIN_CODEC
 
 std::string ReadFloats(const Json& j, float* out, int n);
+// true or false only (not 0 or 1), for the "enabled" switch.
+std::string ReadSwitch(const Json& j, bool& out);
+// The pieces of a list, for readers of lists of any type.
+std::string ReadListSize(const Json& j, size_t& n);
+const Json& ListItem(const Json& j, size_t i);
 
-template <> struct FieldCodec<Vec2> {
-    static std::string Read(const Json& j, Vec2& v, LinkContext&) { return ReadFloats(j, &v.x, 2); }
-    static Json Dump(const Vec2& v) { return Json::array({v.x, v.y}); }
-    static void Refs(Vec2&, RefVisitor&) {}
-    static constexpr bool kHasRefs = false;
-};
-template <> struct FieldCodec<Vec3> {
-    static std::string Read(const Json& j, Vec3& v, LinkContext&) { return ReadFloats(j, &v.x, 3); }
-    static Json Dump(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
-    static void Refs(Vec3&, RefVisitor&) {}
-    static constexpr bool kHasRefs = false;
-};
-template <> struct FieldCodec<Color> {
-    static std::string Read(const Json& j, Color& c, LinkContext&) {
-        if (j.is_array() && j.size() == 3) { c.a = 1; return ReadFloats(j, &c.r, 3); }
-        return ReadFloats(j, &c.r, 4);
-    }
-    static Json Dump(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
-    static void Refs(Color&, RefVisitor&) {}
-    static constexpr bool kHasRefs = false;
-};
-template <> struct FieldCodec<Rect> {
-    static std::string Read(const Json& j, Rect& r, LinkContext&) { return ReadFloats(j, &r.x, 4); }
-    static Json Dump(const Rect& r) { return Json::array({r.x, r.y, r.width, r.height}); }
-    static void Refs(Rect&, RefVisitor&) {}
-    static constexpr bool kHasRefs = false;
-};
-// Quaternions are written as Euler angles in degrees.
-template <> struct FieldCodec<Quat> {
-    static std::string Read(const Json& j, Quat& q, LinkContext&) {
-        Vec3 e;
-        auto err = ReadFloats(j, &e.x, 3);
-        if (err.empty()) q = Quat::Euler(e);
-        return err;
-    }
-    static Json Dump(const Quat& q) { Vec3 e = q.EulerAngles(); return Json::array({e.x, e.y, e.z}); }
-    static void Refs(Quat&, RefVisitor&) {}
-    static constexpr bool kHasRefs = false;
-};
+// An enum is written as its number (an integer, not true or false).
+std::string ReadEnumNumber(const Json& j, int& out);
 template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static std::string Read(const Json& j, E& out, LinkContext&) {
-        if (!j.is_number_integer()) return "expected an integer";
-        out = static_cast<E>(j.get<int>());
-        return {};
+        int v = 0;
+        auto err = ReadEnumNumber(j, v);
+        if (err.empty()) out = static_cast<E>(v);
+        return err;
     }
-    static Json Dump(const E& v) { return Json(static_cast<int>(v)); }
     static void Refs(E&, RefVisitor&) {}
     static constexpr bool kHasRefs = false;
 };
@@ -182,7 +151,6 @@ std::string ComponentOfType(SceneObject* o, const std::function<Component*(Scene
 
 template <> struct FieldCodec<SceneObject*> {
     static std::string Read(const Json& j, SceneObject*& out, LinkContext& ctx) { return ReadObjectRef(j, out, ctx); }
-    static Json Dump(SceneObject* const& o);
     static void Refs(SceneObject*& v, RefVisitor& vis) { vis.Visit(v); }
     static constexpr bool kHasRefs = true;
 };
@@ -200,7 +168,6 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         if (!out) return "object \"" + o->Path() + "\" has no component of the field's type";
         return {};
     }
-    static Json Dump(T* const& c) { return c && c->object() ? Json(c->object()->Path()) : Json(); }
     static void Refs(T*& v, RefVisitor& vis) {
         Component* c = v;
         vis.Visit(c);
@@ -211,19 +178,15 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
 
 template <class T> struct FieldCodec<std::vector<T>> {
     static std::string Read(const Json& j, std::vector<T>& out, LinkContext& ctx) {
-        if (!j.is_array()) return "expected a list";
+        size_t n = 0;
+        if (auto err = ReadListSize(j, n); !err.empty()) return err;
         out.clear();
-        out.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
-            auto err = FieldCodec<T>::Read(j[i], out[i], ctx);
+        out.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            auto err = FieldCodec<T>::Read(ListItem(j, i), out[i], ctx);
             if (!err.empty()) return "[" + std::to_string(i) + "]: " + err;
         }
         return {};
-    }
-    static Json Dump(const std::vector<T>& v) {
-        Json a = Json::array();
-        for (auto& e : v) a.push_back(FieldCodec<T>::Dump(e));
-        return a;
     }
     static void Refs(std::vector<T>& v, RefVisitor& vis) {
         for (auto& e : v) FieldCodec<T>::Refs(e, vis);
@@ -264,7 +227,6 @@ public:
         if constexpr (FieldCodec<F>::kHasRefs) {
             f.refs = [member](Component& c, RefVisitor& v) { FieldCodec<F>::Refs(static_cast<T&>(c).*member, v); };
         }
-        f.dump = [member](const Component& c) { return FieldCodec<F>::Dump(static_cast<const T&>(c).*member); };
         AddField(std::move(f));
         return *this;
     }

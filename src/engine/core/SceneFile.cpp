@@ -1,6 +1,7 @@
 #include "engine/core/SceneFile.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"

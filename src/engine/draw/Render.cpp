@@ -1,5 +1,7 @@
 #include "engine/draw/Render.h"
 
+#include <nlohmann/json.hpp>
+
 namespace rt {
 
 RT_REGISTER(MeshRenderer) {

@@ -2,6 +2,8 @@
 // with the scene, and the Rigidbody and collider components.
 #include "engine/physics/Physics.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsDetail.h"

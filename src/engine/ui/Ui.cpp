@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/input/Input.h"
 
@@ -85,13 +86,6 @@ std::string FieldCodec<UiBinding>::Read(const Json& j, UiBinding& b, LinkContext
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "target" && it.key() != "op" && it.key() != "arg") return "unknown key \"" + it.key() + "\" of a binding";
     return {};
-}
-
-Json FieldCodec<UiBinding>::Dump(const UiBinding& b) {
-    Json j;
-    j["target"] = b.target ? Json(b.target->Path()) : Json();
-    j["op"] = b.op;
-    return j;
 }
 
 void CallBinding(const UiBinding& b) {

@@ -90,7 +90,6 @@ void CallBinding(const UiBinding& b);
 
 template <> struct FieldCodec<UiBinding> {
     static std::string Read(const Json& j, UiBinding& b, LinkContext& ctx);
-    static Json Dump(const UiBinding& b);
     static void Refs(UiBinding& b, RefVisitor& v) { v.Visit(b.target); }
     static constexpr bool kHasRefs = true;
 };
