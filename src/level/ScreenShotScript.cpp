@@ -20,13 +20,14 @@ void ScreenShotScript::Start() {
     input_ = engine().Get<rt::Input>();
     gui_ = engine().Get<rt::Gui>();
     noteStyle_.fontSize = 20;
-    counter_ = store().GetInt(keys::kImageName, 0);
+    imageName_ = store().Resolve(keys::kImageName);
+    counter_ = store().GetInt(imageName_, 0);
 }
 
 void ScreenShotScript::Update() {
     if (!input_ || !input_->GetKeyDown(rt::Key::F)) return;
     counter_ = SaturatingAdd(counter_, 1);
-    store().SetInt(keys::kImageName, counter_);
+    store().SetInt(imageName_, counter_);
     log().Info("meknvlkefnvldknv");
     const std::string name = "Image" + std::to_string(counter_) + ".png";
     bool saved = engine().CaptureScreen(name, resolutionX);

@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Gui.h"
 #include "engine/core/Registry.h"
+#include "engine/store/Store.h"
 
 class ScreenShotScript : public rt::Script {
     RT_COMPONENT(ScreenShotScript)
@@ -24,6 +25,7 @@ public:
 
 private:
     int32_t counter_ = 0;  // number of the last capture
+    rt::Store::Handle imageName_;  // "ImageName"
     rt::Input* input_ = nullptr;
     rt::Gui* gui_ = nullptr;
     rt::GuiStyle noteStyle_;

@@ -14,6 +14,7 @@ RT_REGISTER(TranslateCart) {
 
 void TranslateCart::Start() {
     input_ = engine().Get<rt::Input>();
+    controls_ = store().Resolve(keys::kControls);
     player = engine().FindWithTag("Player");
     isRight = false;
     isLeft = false;
@@ -24,7 +25,7 @@ void TranslateCart::Start() {
 
 void TranslateCart::Update() {
     float dt = time().deltaTime;
-    int side = SideDirection(store().GetInt(keys::kControls, 0));
+    int side = SideDirection(store().GetInt(controls_, 0));
     if (side != 0 && player) player->Translate(rt::Vec3::Right() * (float(side) * kSideSpeed * dt));
     if (!isCrashed) object()->Translate(rt::Vec3::Forward() * (float(speed) * dt));
 }

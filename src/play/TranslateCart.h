@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/core/Registry.h"
+#include "engine/store/Store.h"
 
 class TranslateCart : public rt::Script {
     RT_COMPONENT(TranslateCart)
@@ -43,4 +44,5 @@ private:
     void MoveToLane(float z);
 
     rt::Input* input_ = nullptr;
+    rt::Store::Handle controls_;  // "Controls"
 };

@@ -18,6 +18,7 @@ RT_REGISTER(SpeedMeter) {
 }
 
 void SpeedMeter::Start() {
+    speedKey_ = store().Resolve(keys::kBusSpeed);
     isKmh = false;
     isMph = false;
     if (!unitText) return;

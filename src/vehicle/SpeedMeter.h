@@ -6,6 +6,7 @@
 
 #include "level/Keys.h"
 #include "engine/core/Registry.h"
+#include "engine/store/Store.h"
 #include "engine/ui/Ui.h"
 
 class SpeedMeter : public rt::Script {
@@ -29,5 +30,5 @@ public:
     void Update() override;
 
 private:
-    std::string speedKey_ = keys::kBusSpeed;
+    rt::Store::Handle speedKey_;  // "BusSpeed"
 };

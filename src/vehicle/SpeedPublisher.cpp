@@ -4,7 +4,11 @@
 
 RT_REGISTER(SpeedPublisher) { c.Field("vehicle", &SpeedPublisher::vehicle); }
 
-void SpeedPublisher::Awake() { manager_ = engine().Get<rt::VehicleManager>(); }
+void SpeedPublisher::Awake() {
+    manager_ = engine().Get<rt::VehicleManager>();
+    unitKey_ = store().Resolve(keys::kMatricsControl);
+    speedKey_ = store().Resolve(keys::kBusSpeed);
+}
 
 void SpeedPublisher::Update() {
     rt::VehiclePhysics* driven = vehicle ? vehicle : (manager_ ? manager_->selected() : nullptr);

@@ -4,10 +4,9 @@
 // 2 kilometres per hour: as it is). A profile that never chose a unit (0) drives in kilometres
 // per hour; any other stored value stores nothing. It reads the speed the vehicle refreshed
 // after its last physics step, once per frame before the readouts look.
-#include <string>
-
 #include "level/Keys.h"
 #include "engine/core/Registry.h"
+#include "engine/store/Store.h"
 #include "engine/physics/VehiclePhysics.h"
 
 class SpeedPublisher : public rt::Script {
@@ -29,6 +28,6 @@ public:
 
 private:
     rt::VehicleManager* manager_ = nullptr;
-    std::string unitKey_ = keys::kMatricsControl;
-    std::string speedKey_ = keys::kBusSpeed;
+    rt::Store::Handle unitKey_;   // "MatricsControl"
+    rt::Store::Handle speedKey_;  // "BusSpeed"
 };

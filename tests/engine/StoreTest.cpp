@@ -171,6 +171,45 @@ TEST_F(StoreTest, WritesAreVisibleAtOnceAndInKeyOrder) {
     EXPECT_TRUE(std::holds_alternative<int32_t>(s.All().at("b")));
 }
 
+// A handle resolved before its key holds anything, and one resolved after: both read and write
+// the same value as the name does, through commits and the other type.
+TEST_F(StoreTest, HandlesReadAndWriteAsTheNameDoes) {
+    Log log;
+    {
+        Store s(path_, &log);
+        s.SetInt("cash", 5);
+        const Store::Handle before = s.Resolve("speed"), after = s.Resolve("cash");
+        EXPECT_EQ(s.Resolve("speed").valid(), true);
+        EXPECT_EQ(s.GetFloat(before, 2.5f), 2.5f) << "no value yet: the default";
+        EXPECT_FALSE(s.HasKey("speed"));
+        s.SetFloat(before, 12.5f);
+        EXPECT_EQ(s.GetFloat("speed"), 12.5f);
+        s.SetFloat("speed", 3.0f);
+        EXPECT_EQ(s.GetFloat(before), 3.0f) << "a write by name shows through the handle";
+        EXPECT_EQ(s.GetInt(before), 3) << "and converts as by name";
+        EXPECT_EQ(s.GetInt(after), 5);
+        s.SetInt(after, 6);
+        EXPECT_EQ(s.GetInt("cash"), 6);
+        EXPECT_TRUE(s.Dirty());
+        ASSERT_TRUE(s.Commit());
+        s.SetInt(after, 6);
+        EXPECT_FALSE(s.Dirty()) << "the value the file holds is no write";
+        s.SetFloat(before, std::numeric_limits<float>::infinity());
+        EXPECT_EQ(s.GetFloat("speed"), 3.0f) << "non-finite values are refused";
+
+        const Store::Handle none;
+        EXPECT_FALSE(none.valid());
+        EXPECT_EQ(s.GetInt(none, 9), 9);
+        s.SetInt(none, 1);
+        s.SetFloat(none, 1.0f);
+        EXPECT_EQ(s.All().size(), 2u) << "a handle naming no key writes nothing";
+        EXPECT_EQ(log.Lines().size(), 1u) << Dump(log);  // the refused value
+    }
+    Store s(path_);
+    EXPECT_EQ(s.GetInt("cash"), 6);
+    EXPECT_EQ(s.GetFloat(s.Resolve("speed")), 3.0f);
+}
+
 struct ConversionCase {
     const char* name;
     Store::Value stored;

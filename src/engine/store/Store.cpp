@@ -144,7 +144,9 @@ Store::Slot& Store::Add(const std::string& key, const Value& value) {
     slot.value = values_.emplace(key, value).first;
     slot.disk = value;
     slot.runValue = RunValueKeys().count(key) != 0;
-    return slots_.emplace(key, slot).first->second;
+    Slot& added = slots_.emplace(key, slot).first->second;
+    if (auto h = handles_.find(key); h != handles_.end()) resolved_[size_t(h->second)].slot = &added;
+    return added;
 }
 
 void Store::Adopt(std::map<std::string, Value>& rows) {
@@ -175,24 +177,29 @@ void Store::StopSaving(const std::string& why, bool retry) {
 // ---------------------------------------------------------------------------------------------
 // Values
 
-int32_t Store::GetInt(const std::string& key, int32_t def) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const Value& v = it->second;
+namespace {
+int32_t AsInt(const Store::Value& v) {
     if (const int32_t* i = std::get_if<int32_t>(&v)) return *i;
-    const float f = std::get<float>(v);
-    if (!(f == f)) return def;  // cannot happen: non-finite floats are refused
+    const float f = std::get<float>(v);  // finite: non-finite floats are refused
     if (f >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
     if (f < -2147483648.0f) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(f);  // truncates toward zero
 }
 
-float Store::GetFloat(const std::string& key, float def) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const Value& v = it->second;
+float AsFloat(const Store::Value& v) {
     if (const float* f = std::get_if<float>(&v)) return *f;
     return static_cast<float>(std::get<int32_t>(v));
+}
+}  // namespace
+
+int32_t Store::GetInt(const std::string& key, int32_t def) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? def : AsInt(it->second);
+}
+
+float Store::GetFloat(const std::string& key, float def) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? def : AsFloat(it->second);
 }
 
 bool Store::HasKey(const std::string& key) const { return values_.count(key) != 0; }
@@ -200,31 +207,82 @@ bool Store::HasKey(const std::string& key) const { return values_.count(key) != 
 void Store::SetInt(const std::string& key, int32_t value) { Set(key, value); }
 
 void Store::SetFloat(const std::string& key, float value) {
-    if (!std::isfinite(value)) {
-        if (refusedKeys_.insert(key).second && log_) {
-            const char* what = std::isnan(value) ? "NaN" : value > 0 ? "+inf" : "-inf";
-            log_->Warning("store: refused " + std::string(what) + " for key " + QuoteKey(key) +
-                          "; the stored value stays");
-        }
-        return;
+    if (Finite(key, value)) Set(key, value);
+}
+
+bool Store::Finite(const std::string& key, float value) {
+    if (std::isfinite(value)) return true;
+    if (refusedKeys_.insert(key).second && log_) {
+        const char* what = std::isnan(value) ? "NaN" : value > 0 ? "+inf" : "-inf";
+        log_->Warning("store: refused " + std::string(what) + " for key " + QuoteKey(key) +
+                      "; the stored value stays");
     }
-    Set(key, value);
+    return false;
 }
 
 void Store::Set(const std::string& key, Value value) {
+    auto it = slots_.find(key);
+    Write(it != slots_.end() ? &it->second : nullptr, key, value);
+}
+
+void Store::Write(Slot* slot, const std::string& key, const Value& value) {
     try {
-        auto it = slots_.find(key);
-        Slot& slot = it != slots_.end() ? it->second : Add(key, value);
-        if (it != slots_.end()) {
-            if (SameValue(slot.value->second, value)) return;
-            slot.value->second = value;
+        if (slot) {
+            if (SameValue(slot->value->second, value)) return;
+            slot->value->second = value;
+        } else {
+            slot = &Add(key, value);
         }
         // Nothing waits for a file that is never written.
         const bool writes = !path_.empty() && (saving_ || canRetry_);
-        MarkPending(slot, writes && !(slot.onDisk && SameValue(slot.disk, value)));
+        MarkPending(*slot, writes && !(slot->onDisk && SameValue(slot->disk, value)));
     } catch (...) {
         // Out of memory: the write is lost, the game goes on.
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handles
+
+Store::Handle Store::Resolve(const std::string& key) {
+    if (auto h = handles_.find(key); h != handles_.end()) return Handle(h->second);
+    try {
+        Resolved r;
+        r.key = key;
+        if (auto it = slots_.find(key); it != slots_.end()) r.slot = &it->second;
+        resolved_.push_back(std::move(r));
+        const int index = int(resolved_.size()) - 1;
+        handles_.emplace(key, index);
+        return Handle(index);
+    } catch (...) {
+        return Handle();  // out of memory: a handle that names nothing
+    }
+}
+
+const Store::Slot* Store::Find(Handle key) const {
+    return key.valid() ? resolved_[size_t(key.index_)].slot : nullptr;
+}
+
+int32_t Store::GetInt(Handle key, int32_t def) const {
+    const Slot* slot = Find(key);
+    return slot ? AsInt(slot->value->second) : def;
+}
+
+float Store::GetFloat(Handle key, float def) const {
+    const Slot* slot = Find(key);
+    return slot ? AsFloat(slot->value->second) : def;
+}
+
+void Store::SetInt(Handle key, int32_t value) {
+    if (!key.valid()) return;
+    Resolved& r = resolved_[size_t(key.index_)];
+    Write(r.slot, r.key, value);
+}
+
+void Store::SetFloat(Handle key, float value) {
+    if (!key.valid()) return;
+    Resolved& r = resolved_[size_t(key.index_)];
+    if (Finite(r.key, value)) Write(r.slot, r.key, value);
 }
 
 void Store::MarkPending(Slot& slot, bool pending) {

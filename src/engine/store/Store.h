@@ -88,6 +88,26 @@ public:
     void SetFloat(const std::string& key, float value);
     bool HasKey(const std::string& key) const;
 
+    // A key looked up once (when a script starts), for a value read or written every frame
+    // with no lookup by name. It stays good for the store's life, whether or not the key holds
+    // a value yet; reads and writes through it behave exactly as those by name. A default
+    // handle names no key: it reads the default and writes nothing.
+    class Handle {
+    public:
+        Handle() = default;
+        bool valid() const { return index_ >= 0; }
+
+    private:
+        friend class Store;
+        explicit Handle(int index) : index_(index) {}
+        int index_ = -1;
+    };
+    Handle Resolve(const std::string& key);
+    int32_t GetInt(Handle key, int32_t def = 0) const;
+    float GetFloat(Handle key, float def = 0.0f) const;
+    void SetInt(Handle key, int32_t value);
+    void SetFloat(Handle key, float value);
+
     // Every key with its value, in key order.
     const std::map<std::string, Value>& All() const { return values_; }
 
@@ -129,8 +149,16 @@ private:
     void Open();
     bool Reattach();
     void Adopt(std::map<std::string, Value>& rows);
+    // A resolved key: its slot once the key holds a value.
+    struct Resolved {
+        std::string key;
+        Slot* slot = nullptr;
+    };
     Slot& Add(const std::string& key, const Value& value);
     void Set(const std::string& key, Value value);
+    void Write(Slot* slot, const std::string& key, const Value& value);
+    bool Finite(const std::string& key, float value);
+    const Slot* Find(Handle key) const;
     void MarkPending(Slot& slot, bool pending);
     bool CommitPending();
     void StopSaving(const std::string& why, bool retry);
@@ -142,6 +170,8 @@ private:
     std::unique_ptr<Connection> db_;
     std::map<std::string, Value> values_;
     std::map<std::string, Slot> slots_;  // the same keys as values_
+    std::vector<Resolved> resolved_;     // by handle
+    std::map<std::string, int> handles_;  // key -> handle, for the keys resolved so far
     int pendingProgress_ = 0, pendingRunValues_ = 0;
     bool saving_ = false;      // the last open or commit reached the file
     bool canRetry_ = false;    // the values are known, so writing them later is safe

@@ -16,6 +16,8 @@ void Joystick::Start() {
     pad_ = object()->GetComponent<UiRect>();
     knobRect_ = knob ? knob->GetComponent<UiRect>() : nullptr;
     canvas_ = object()->GetComponentInParent<Canvas>();
+    if (!horizontalKey.empty()) horizontal_ = store().Resolve(horizontalKey);
+    if (!verticalKey.empty()) vertical_ = store().Resolve(verticalKey);
     auto* trigger = object()->GetComponent<EventTrigger>();
     if (!trigger) trigger = object()->AddComponent<EventTrigger>();
     trigger->Add(PointerEventType::Down, [this](const PointerEvent& e) { Follow(e.position); });
@@ -38,8 +40,8 @@ void Joystick::Follow(Vec2 screen) {
 }
 
 void Joystick::Update() {
-    store().SetFloat(horizontalKey, value_.x);
-    store().SetFloat(verticalKey, value_.y);
+    store().SetFloat(horizontal_, value_.x);
+    store().SetFloat(vertical_, value_.y);
 }
 
 }  // namespace rt
