@@ -90,10 +90,18 @@ TEST_P(SceneWiringTest, LoadsCleanlyAndEveryBindingReachesAnOperation) {
 }
 
 // The music setting reaches every scene's music (looping sounds that play by themselves). The
-// picture game is left out: its music follows the game's own sound toggle ("MusicVolume").
-TEST_P(SceneWiringTest, MusicFollowsTheMusicSetting) {
+// picture game is left out of this table: its music follows the game's own sound toggle
+// ("MusicVolume").
+class MusicSettingTest : public SceneWiringTest {};
+
+std::vector<std::string> ScenesWithTheMusicSetting() {
+    std::vector<std::string> names = SceneList();
+    std::erase(names, "PictureGame");
+    return names;
+}
+
+TEST_P(MusicSettingTest, MusicFollowsTheMusicSetting) {
     const std::string& name = GetParam();
-    if (name == "PictureGame") GTEST_SKIP() << "the picture game's music follows its own toggle";
     for (int setting : {keys::kMusicOff, keys::kMusicOn}) {
         SCOPED_TRACE("MusicControl " + std::to_string(setting));
         MakeEngine();
@@ -115,5 +123,7 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(GameScenes, SceneWiringTest, ::testing::ValuesIn(SceneList()), TestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SceneWiringTest);
+INSTANTIATE_TEST_SUITE_P(GameScenes, MusicSettingTest, ::testing::ValuesIn(ScenesWithTheMusicSetting()), TestName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MusicSettingTest);
 
 }  // namespace
