@@ -68,7 +68,8 @@ bool Session::Open(std::string& error) {
         config.logKeep = kRunLogsKept;
         config.logMaxBytes = kRunLogMaxBytes;
     }
-    if (!options_.headless) config.echoFrom = rt::LogLevel::Warning;
+    // With a log file (the window's own, or --log) the terminal shows warnings and errors only.
+    if (!options_.headless || !options_.logFile.empty()) config.echoFrom = rt::LogLevel::Warning;
     engine_ = std::make_unique<rt::Engine>(config);
     if (!engine_->logFileOpen()) {
         if (!options_.logFile.empty()) {
@@ -236,10 +237,9 @@ bool Session::WindowFrame(int& status, std::string& error) {
 bool Session::TakeCaptures(long frame, std::string& error) {
     for (auto& c : captures_) {
         if (c.frame != frame) continue;
-        fs::path p = c.file;
-        if (p.is_relative()) p = fs::path(dataDir_) / p;
-        if (!engine_->CaptureTo(p.string(), 1)) {
-            error = "cannot write the capture " + p.string();
+        // A relative name is from the current folder, as every path on the command line.
+        if (!engine_->CaptureTo(c.file, 1)) {
+            error = "cannot write the capture " + c.file;
             return false;
         }
         c.taken = true;

@@ -236,7 +236,7 @@ TEST(RendererOption, HeadlessGlCaptureAndBadName) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     testing_support::TempDir dir;
     std::string common = "--headless --data-dir " + dir.path() + " --frames 3 --width 320 --height 180";
-    ASSERT_EQ(RunGame(common + " --renderer gl --capture 2:gl.png --log " + dir.File("log.txt")), 0);
+    ASSERT_EQ(RunGame(common + " --renderer gl --capture 2:" + dir.File("gl.png") + " --log " + dir.File("log.txt")), 0);
     std::string log = Slurp(dir.File("log.txt"));
     EXPECT_NE(log.find("drawing with the GPU: "), std::string::npos) << log;
     rt::Picture captured;
