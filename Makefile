@@ -3,29 +3,41 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= default
 
-.PHONY: deps build play test test-sanitize fuzz fuzz-corpus soak bench package screenshots clean
+.PHONY: deps test-deps fuzz-deps game build play test test-sanitize fuzz fuzz-corpus soak bench package screenshots clean
 
+# What the game needs; the tests, benchmarks and packaging checks add theirs.
 deps:
 	@tools/install-deps
 
-build: deps
+test-deps:
+	@tools/install-deps --test
+
+# The program alone, for playing: no test or benchmark is built.
+game: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target game
+
+play: game
+	$(BUILD)/game
+
+build: test-deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-
-play: build
-	$(BUILD)/game
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
+test-sanitize: test-deps
 	@cmake --preset asan >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -LE soak
 
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz-deps:
+	@tools/install-deps --test --fuzz
+
+fuzz: fuzz-deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target SceneFuzz ReplayFuzz GameFuzz
 	@mkdir -p build-fuzz/corpus/scene build-fuzz/corpus/replay build-fuzz/corpus/game
@@ -35,7 +47,7 @@ fuzz: deps
 
 # Shrinks the kept seed corpus to the fewest files that cover the same edges, taking in what
 # `make fuzz` found since (new inputs go to build-fuzz/corpus, never into the kept one).
-fuzz-corpus: deps
+fuzz-corpus: fuzz-deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target SceneFuzz ReplayFuzz
 	@for pair in scene:SceneFuzz replay:ReplayFuzz; do \
