@@ -8,7 +8,7 @@ namespace app {
 
 // The folders tried, in order, for a program living in `programDir`: the `content` folder next
 // to it (the build tree; the web build's packed files at "/"), then the installed data folder
-// (`../share/<game>` from `bin/`).
+// (`../share/<game>` from `games/`).
 std::vector<std::string> ContentCandidates(const std::string& programDir);
 
 // The content folder: `given` when not empty (--content-dir), otherwise the first candidate

@@ -1,11 +1,20 @@
-# Installing and packaging the game: `cmake --install` lays out the program in bin/, its
-# content in share/<game>/, a desktop entry and its icons, as the freedesktop conventions want;
-# `make package` makes a .deb (its library dependencies found by dpkg-shlibdeps) and a .tar.gz.
-set(GAME_MAINTAINER "${GAME_PUBLISHER}" CACHE STRING "Maintainer named by the .deb package")
+# Installing and packaging the game: `cmake --install` lays out the program in games/ (where
+# Debian keeps games), its content in share/<game>/, a desktop entry and its icons, as the
+# freedesktop conventions want, its manual page, changelog and copyright; `make package` makes
+# a .deb (its library dependencies found by dpkg-shlibdeps) and a .tar.gz.
+set(maintainer_help "Maintainer named by the .deb package and its changelog, as \"Name <address>\"")
+set(GAME_MAINTAINER "${GAME_PUBLISHER} <lane-runner@small-studio.example>" CACHE STRING "${maintainer_help}")
+# Build trees configured before the address was asked for hold the publisher's name alone.
+if(GAME_MAINTAINER STREQUAL GAME_PUBLISHER)
+  set(GAME_MAINTAINER "${GAME_PUBLISHER} <lane-runner@small-studio.example>" CACHE STRING "${maintainer_help}" FORCE)
+endif()
+if(NOT GAME_MAINTAINER MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "GAME_MAINTAINER must read \"Name <address>\", got \"${GAME_MAINTAINER}\"")
+endif()
 
-# The program is build/game in the build tree and bin/<game> once installed.
-set(GAME_INSTALLED_PROGRAM ${CMAKE_INSTALL_BINDIR}/${GAME_NAME})
-install(PROGRAMS $<TARGET_FILE:game> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ${GAME_NAME})
+# The program is build/game in the build tree and games/<game> once installed.
+set(GAME_INSTALLED_PROGRAM ${GAME_INSTALL_GAMESDIR}/${GAME_NAME})
+install(PROGRAMS $<TARGET_FILE:game> DESTINATION ${GAME_INSTALL_GAMESDIR} RENAME ${GAME_NAME})
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND ${CMAKE_STRIP} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${GAME_INSTALLED_PROGRAM}\")
@@ -26,10 +35,28 @@ foreach(size 48 128 256)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${GAME_PACKAGE_ID}.png)
 endforeach()
 
-# The copyright note, with the shipped font's licence in full.
+# The copyright note: the game's licence, and the shipped font's in full.
 file(READ ${GAME_FONT_LICENCE} FONT_LICENCE)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE GAME_LICENCE)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${CMAKE_BINARY_DIR}/package/copyright @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${GAME_NAME})
+
+# The changelog, in Debian's form, from CHANGELOG.md; and the manual page. Both compressed as
+# Debian wants them (gzip -9, no name or time stamp, so the same sources give the same bytes).
+include(${CMAKE_CURRENT_LIST_DIR}/Changelog.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md)
+game_debian_changelog(${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_BINARY_DIR}/package/changelog)
+configure_file(${CMAKE_SOURCE_DIR}/docs/${GAME_NAME}.6 ${CMAKE_BINARY_DIR}/package/${GAME_NAME}.6 COPYONLY)
+set(GAME_PACKAGE_DOCS ${CMAKE_BINARY_DIR}/package/changelog.gz ${CMAKE_BINARY_DIR}/package/${GAME_NAME}.6.gz)
+add_custom_command(OUTPUT ${GAME_PACKAGE_DOCS}
+  COMMAND gzip -9nkf changelog ${GAME_NAME}.6
+  DEPENDS ${CMAKE_BINARY_DIR}/package/changelog ${CMAKE_BINARY_DIR}/package/${GAME_NAME}.6
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/package
+  COMMENT "Compressing the changelog and the manual page")
+add_custom_target(package_docs ALL DEPENDS ${GAME_PACKAGE_DOCS})
+add_dependencies(game package_docs)
+install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${GAME_NAME})
+install(FILES ${CMAKE_BINARY_DIR}/package/${GAME_NAME}.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 set(CPACK_PACKAGE_NAME ${GAME_NAME})
 set(CPACK_PACKAGE_VENDOR ${GAME_PUBLISHER})
@@ -46,6 +73,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens the GL library only when the window asks for a GPU context, so dpkg-shlibdeps cannot
-# see it; without it the window falls back to drawing in software.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1")
+# see it; without it the window falls back to drawing in software. The .deb takes the font from
+# fonts-dejavu-core (a link in place of the copy the tarball ships: Packaged.cmake).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, fonts-dejavu-core")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/Packaged.cmake)
+set(CPACK_GAME_FONT_DIR ${CMAKE_INSTALL_DATADIR}/${GAME_NAME}/fonts)
+set(CPACK_GAME_SYSTEM_FONT ${GAME_FONT_SOURCE})
 include(CPack)
