@@ -173,6 +173,10 @@ int main(int argc, char** argv) {
     fs::create_directories(base / "reference");
     auto t0 = std::chrono::steady_clock::now();
     pid_t ref = SpawnRun(o, base / "reference", base / "reference.trace");
+    if (ref <= 0) {
+        std::fprintf(stderr, "killtest: the reference run did not start (%s)\n", o.game.c_str());
+        return 1;
+    }
     int status = 0;
     // Watch the trace grow, to aim the kills at the span in which the game commits.
     double firstCommit = -1, lastCommit = 0;
@@ -206,6 +210,12 @@ int main(int argc, char** argv) {
         fs::create_directories(dir);
         fs::path trace = base / ("run" + std::to_string(run) + ".trace");
         pid_t pid = SpawnRun(o, dir, trace);
+        // A run that did not start has no process to kill: kill(-1) would end every process
+        // this user may signal.
+        if (pid <= 0) {
+            std::fprintf(stderr, "killtest: run %d: the game did not start\n", run);
+            return 1;
+        }
         std::this_thread::sleep_for(std::chrono::duration<double>(when(rng)));
         if (kill(pid, SIGKILL) == 0) ++killed;
         waitpid(pid, &status, 0);
