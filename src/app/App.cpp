@@ -94,9 +94,11 @@ int Run(const Options& options) {
     if (!session.Open(error)) {
         std::cerr << "game: " << error << "\n";
         // A player who started the game twice sees why the second one does not open.
-        if (session.dataDirBusy() && !options.headless) {
-            const std::string text = "The game is already running (its data directory is " +
-                                     (options.dataDir.empty() ? DefaultDataDir() : options.dataDir) + ").";
+        if ((session.dataDirBusy() || session.dataDirUnlockable()) && !options.headless) {
+            const std::string text = session.dataDirBusy()
+                                         ? "The game is already running (its data directory is " +
+                                               (options.dataDir.empty() ? DefaultDataDir() : options.dataDir) + ")."
+                                         : "The game cannot start: " + error + ".";
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kGameTitle, text.c_str(), nullptr);
         }
         return 2;

@@ -9,16 +9,18 @@ namespace app {
 class DataDirLock {
 public:
     static constexpr const char* kFileName = "game.lock";
-    enum class Result { Held, Busy, Unavailable };
+    enum class Result { Held, Busy, Unlockable, Unavailable };
 
     DataDirLock() = default;
     ~DataDirLock();
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
 
-    // Takes the lock of `dir`. Busy: another process holds it. Unavailable: the lock file cannot
-    // be made (say, a read-only directory), with `why`; play may go on, nothing can be saved
-    // there anyway.
+    // Takes the lock of `dir`. Busy: another process holds it. Unlockable: no lock can be had
+    // (the lock file is a link, or neither opens nor can be made) on a directory the game could
+    // write in, with `why`; the game must not play there. Unavailable: the same on a directory
+    // it cannot write in (say, a read-only one), with `why`; play may go on, nothing can be
+    // saved there anyway.
     Result Take(const std::string& dir, std::string& why);
 
 private:

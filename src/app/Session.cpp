@@ -52,9 +52,15 @@ bool Session::Open(std::string& error) {
         fs::create_directories(dataDir_, ec);
         // One game per data directory, before anything in it is opened: a second copy would
         // write over the first one's progress with what it loaded at its start.
-        if (lock_.Take(dataDir_, lockTrouble) == DataDirLock::Result::Busy) {
+        const DataDirLock::Result lock = lock_.Take(dataDir_, lockTrouble);
+        if (lock == DataDirLock::Result::Busy) {
             dataDirBusy_ = true;
             error = "another copy of the game is running on the data directory " + dataDir_;
+            return false;
+        }
+        if (lock == DataDirLock::Result::Unlockable) {
+            dataDirUnlockable_ = true;
+            error = lockTrouble + "; the game does not play where it cannot keep a second copy off";
             return false;
         }
         config.storePath = (fs::path(dataDir_) / "progress.db").string();

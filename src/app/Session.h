@@ -23,6 +23,7 @@ public:
     bool Open(std::string& error);
     // After a failed Open: another copy of the game has the data directory.
     bool dataDirBusy() const { return dataDirBusy_; }
+    bool dataDirUnlockable() const { return dataDirUnlockable_; }
     // Runs the frames; returns the exit status.
     int Play(std::string& error);
     rt::Engine& engine() { return *engine_; }
@@ -53,6 +54,7 @@ private:
     std::string dataDir_;
     DataDirLock lock_;
     bool dataDirBusy_ = false;
+    bool dataDirUnlockable_ = false;
     std::unique_ptr<rt::Engine> engine_;
     std::unique_ptr<Replay> replay_;
     std::unique_ptr<HeadlessGpu> gpu_;

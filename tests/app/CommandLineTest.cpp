@@ -2,6 +2,7 @@
 // never a success without the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,6 +65,35 @@ TEST(CommandLineTest, DumpOfAKeyThatIsNotUtf8IsValidJson) {
     ASSERT_FALSE(j.is_discarded()) << ReadFile(out);
     ASSERT_TRUE(j.contains("\xef\xbf\xbd\xef\xbf\xbd-key")) << j.dump();  // each bad byte as U+FFFD
     EXPECT_EQ(j["\xef\xbf\xbd\xef\xbf\xbd-key"], 5);
+}
+
+// The game's content with its font cut short, the rest linked to the real files.
+void ContentWithCutFont(const testing_support::TempDir& dir, size_t fontBytes) {
+    const fs::path real = TEST_CONTENT_DIR;
+    const fs::path content = dir.File("content");
+    fs::create_directories(content / "fonts");
+    for (const auto& entry : fs::directory_iterator(real))
+        if (entry.path().filename() != "fonts") fs::create_symlink(entry.path(), content / entry.path().filename());
+    const std::string font = ReadFile((real / "fonts" / "DejaVuSans.ttf").string());
+    std::ofstream(content / "fonts" / "DejaVuSans.ttf", std::ios::binary) << font.substr(0, fontBytes);
+}
+
+TEST(CommandLineTest, ACutFontIsRefusedWithOneLineAndTheGameDrawsOn) {
+    for (size_t bytes : {size_t(1000), size_t(50000), size_t(400000)}) {
+        SCOPED_TRACE(bytes);
+        testing_support::TempDir dir;
+        ContentWithCutFont(dir, bytes);
+        EXPECT_EQ(testing_support::RunGame({"--headless", "--data-dir", dir.path(), "--content-dir", dir.File("content"),
+                                            "--frames", "2", "--capture", "1:shot.png"},
+                                           dir.File("err.txt")),
+                  0);
+        const std::string err = ReadFile(dir.File("err.txt"));
+        EXPECT_NE(err.find("font " + dir.File("content") + "/fonts/DejaVuSans.ttf refused (not a usable font: "),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_GT(fs::file_size(dir.File("shot.png")), 0u);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // other says why it does not and touches nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Fixture.h"
 #include "GameProcess.h"
@@ -106,6 +109,85 @@ TEST(TwoCopiesTest, ASecondCopyOnADataDirectoryInUseSaysSoAndTouchesNothing) {
               0)
         << ReadFile(base.File("err"));
     EXPECT_NE(ReadFile(base.File("store.json")).find("\"UserCash\": 100"), std::string::npos) << ReadFile(base.File("store.json"));
+}
+
+// The game run as the unprivileged "nobody" when this runs as root (so a file of root's is
+// another user's), else as this user; its exit status as RunGame gives it.
+int RunGameAsNobody(const std::vector<std::string>& args, const std::string& errFile) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (err >= 0) dup2(err, 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1);
+        if (getuid() == 0) {
+            const uid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(77);
+        }
+        std::vector<char*> argv = {const_cast<char*>(GAME_BINARY)};
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(GAME_BINARY, argv.data());
+        _exit(78);
+    }
+    return testing_support::WaitGame(pid);
+}
+
+// A lock file the game cannot open for writing still keeps a second copy off: a directory and
+// another user's file are locked read-only; a link is never followed, and where no lock can be
+// had on a directory the game could write in, it refuses to play.
+TEST(TwoCopiesTest, AnOddLockFileStillKeepsASecondCopyOff) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& lock, const std::string& outside);
+        bool lockable;  // else refused whether held or not
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string& lock, const std::string&) { fs::create_directory(lock); }, true},
+        {"another user's file",
+         [](const std::string& lock, const std::string&) {
+             std::ofstream(lock).put('\n');
+             fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                       fs::perms::others_read);
+         },
+         true},
+        {"a link to a file",
+         [](const std::string& lock, const std::string& outside) {
+             std::ofstream(outside).put('\n');
+             fs::create_symlink(outside, lock);
+         },
+         false},
+        {"a dangling link",
+         [](const std::string& lock, const std::string& outside) { fs::create_symlink(outside, lock); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir base;
+        fs::permissions(base.path(), fs::perms::all);
+        const std::string dir = base.File("data");
+        fs::create_directory(dir);
+        fs::permissions(dir, fs::perms::all);
+        const std::string lock = dir + "/" + app::DataDirLock::kFileName;
+        c.make(lock, base.File("outside"));
+        const std::vector<std::string> args = {"--headless", "--data-dir", dir, "--frames", "2"};
+        if (c.lockable) {
+            // A copy already running holds the lock: this one is refused as any second copy.
+            const int held = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+            EXPECT_EQ(RunGameAsNobody(args, base.File("err")), 2);
+            EXPECT_EQ(ReadFile(base.File("err")), BusyLine(dir));
+            ::close(held);
+            EXPECT_EQ(RunGameAsNobody(args, base.File("err")), 0) << ReadFile(base.File("err"));
+            EXPECT_EQ(ReadFile(base.File("err")).find("lock"), std::string::npos) << ReadFile(base.File("err"));
+        } else {
+            EXPECT_EQ(RunGameAsNobody(args, base.File("err")), 2);
+            EXPECT_EQ(ReadFile(base.File("err")),
+                      "game: cannot lock " + lock + ": it is a link; the game does not play where it cannot keep a "
+                      "second copy off\n");
+            EXPECT_FALSE(fs::exists(dir + "/progress.db"));
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 
 #include "engine/draw/DrawList.h"
@@ -1005,6 +1008,52 @@ TEST_F(FontTest, RotatedTextTurnsWithItsTransform) {
     EXPECT_GT(b.bottom - b.top, 2 * (b.right - b.left));  // runs down the screen
     EXPECT_LE(b.right, 50);
     EXPECT_GE(b.top, 40);
+}
+
+// A copy cut short (a partial copy, a disk error) or with a table record pointing outside the
+// file is refused with a reason, never read past its end.
+TEST(FontMissingTest, DamagedFontsAreRefusedWithTheirReason) {
+    const std::string real = std::string(TEST_CONTENT_DIR) + "/" + Font::kContentPath;
+    std::ifstream in(real, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 400000u);
+    auto withRecord = [&](size_t field, uint32_t value) {  // field of the first table record
+        std::string s = whole;
+        for (int b = 0; b < 4; ++b) s[12 + field + size_t(b)] = char(value >> (24 - 8 * b));
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string why;
+    };
+    const std::string firstTag = whole.substr(12, 4);
+    const Case cases[] = {
+        {"11 bytes", whole.substr(0, 11), "not a usable font: shorter than a font's header"},
+        {"the directory cut", whole.substr(0, 40), "not a usable font: its table directory runs past the end of the file"},
+        {"1,000 bytes", whole.substr(0, 1000), ""},
+        {"5,000 bytes", whole.substr(0, 5000), ""},
+        {"50,000 bytes", whole.substr(0, 50000), ""},
+        {"400,000 bytes", whole.substr(0, 400000), ""},
+        {"one byte short", whole.substr(0, whole.size() - 1), ""},
+        {"a table beyond the end", withRecord(8, 0xFFFFFFF0u),
+         "not a usable font: table " + firstTag + " runs past the end of the file"},
+        {"a table longer than the file", withRecord(12, 0x7FFFFFFFu),
+         "not a usable font: table " + firstTag + " runs past the end of the file"},
+    };
+    const std::string path = (std::filesystem::temp_directory_path() / ("font-cut-" + std::to_string(getpid()) + ".ttf")).string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        Font font;
+        std::string why;
+        EXPECT_FALSE(font.Load(path, &why));
+        EXPECT_FALSE(font.Loaded());
+        if (c.why.empty()) EXPECT_EQ(why.rfind("not a usable font: ", 0), 0u) << why;
+        else EXPECT_EQ(why, c.why);
+        EXPECT_EQ(font.LineHeight(12), 0.0f);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(FontMissingTest, MissingFontLoadsFalseAndDrawsNothing) {

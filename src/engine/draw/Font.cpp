@@ -1,6 +1,7 @@
 #include "engine/draw/Font.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/draw/FrameList.h"
@@ -51,6 +52,71 @@ struct GlyphSet {
         return g ? g->advance : 0.0f;
     }
 };
+
+uint32_t ReadU16(const std::vector<unsigned char>& d, size_t at) { return uint32_t(d[at]) << 8 | d[at + 1]; }
+uint32_t ReadU32(const std::vector<unsigned char>& d, size_t at) { return ReadU16(d, at) << 16 | ReadU16(d, at + 2); }
+
+// The TrueType reader trusts every offset it finds, so before it sees a file this checks that
+// the table directory, each table it lists and what the reader looks up inside the tables lie
+// within the file. Empty when the font is sound, else why not.
+std::string CheckFontBounds(const std::vector<unsigned char>& d) {
+    const size_t size = d.size();
+    if (size < 12) return "shorter than a font's header";
+    size_t start = 0;
+    if (ReadU32(d, 0) == 0x74746366) {  // 'ttcf', a collection: its first font
+        if (size < 16) return "shorter than a font collection's header";
+        start = ReadU32(d, 12);
+        if (start > size - 12) return "its first font lies beyond the end of the file";
+    }
+    const size_t tables = ReadU16(d, start + 4);
+    if (start + 12 + tables * 16 > size) return "its table directory runs past the end of the file";
+    struct Span {
+        size_t at = 0, length = 0;
+        bool found = false;
+    };
+    Span cmap, head, hhea, hmtx, loca, glyf, maxp;
+    for (size_t t = 0; t < tables; ++t) {
+        const size_t rec = start + 12 + t * 16;
+        const size_t at = ReadU32(d, rec + 8), length = ReadU32(d, rec + 12);
+        if (at > size || length > size - at) {
+            return "table " + std::string(reinterpret_cast<const char*>(&d[rec]), 4) + " runs past the end of the file";
+        }
+        const std::string tag(reinterpret_cast<const char*>(&d[rec]), 4);
+        Span* span = tag == "cmap"   ? &cmap
+                     : tag == "head" ? &head
+                     : tag == "hhea" ? &hhea
+                     : tag == "hmtx" ? &hmtx
+                     : tag == "loca" ? &loca
+                     : tag == "glyf" ? &glyf
+                     : tag == "maxp" ? &maxp
+                                     : nullptr;
+        if (span) *span = {at, length, true};
+    }
+    if (!cmap.found || !head.found || !hhea.found || !hmtx.found || !loca.found || !glyf.found || !maxp.found)
+        return "a table it needs is missing";
+    if (head.length < 54 || maxp.length < 6 || hhea.length < 36 || cmap.length < 4) return "a table is too short";
+    const size_t glyphs = ReadU16(d, maxp.at + 4);
+    const size_t longMetrics = ReadU16(d, hhea.at + 34);
+    if (longMetrics == 0 || longMetrics * 4 + (glyphs > longMetrics ? glyphs - longMetrics : 0) * 2 > hmtx.length)
+        return "its metrics table is shorter than its glyphs";
+    const bool longOffsets = ReadU16(d, head.at + 50) != 0;
+    const size_t entry = longOffsets ? 4 : 2;
+    if ((glyphs + 1) * entry > loca.length) return "its glyph index is shorter than its glyphs";
+    for (size_t g = 0; g <= glyphs; ++g) {
+        const size_t at = longOffsets ? ReadU32(d, loca.at + g * 4) : ReadU16(d, loca.at + g * 2) * 2;
+        if (at > glyf.length) return "a glyph lies beyond its glyph table";
+    }
+    const size_t maps = ReadU16(d, cmap.at + 2);
+    if (4 + maps * 8 > cmap.length) return "its character maps run past their table";
+    for (size_t m = 0; m < maps; ++m) {
+        const size_t at = ReadU32(d, cmap.at + 4 + m * 8 + 4);
+        if (at + 8 > cmap.length) return "a character map lies beyond its table";
+        const uint32_t format = ReadU16(d, cmap.at + at);
+        const size_t length = format >= 8 ? ReadU32(d, cmap.at + at + 4) : ReadU16(d, cmap.at + at + 2);
+        if (at + length > cmap.length) return "a character map runs past its table";
+    }
+    return {};
+}
 
 int NextPowerOfTwo(int v) {
     int p = 1;
@@ -222,18 +288,28 @@ Font::~Font() = default;
 Font::Font(Font&&) noexcept = default;
 Font& Font::operator=(Font&&) noexcept = default;
 
-bool Font::Load(const std::string& path) {
+bool Font::Load(const std::string& path, std::string* why) {
     impl_.reset();
+    auto fail = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file) return fail("cannot open it");
     auto impl = std::make_unique<Impl>();
     unsigned char buffer[64 * 1024];
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) impl->data.insert(impl->data.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        impl->data.insert(impl->data.end(), buffer, buffer + got);
+        if (impl->data.size() > kMaxFileBytes) break;
+    }
+    const bool readError = std::ferror(file) != 0;
     std::fclose(file);
-    if (impl->data.empty()) return false;
+    if (readError) return fail("cannot read it");
+    if (impl->data.size() > kMaxFileBytes) return fail("larger than a font may be");
+    if (std::string bad = CheckFontBounds(impl->data); !bad.empty()) return fail("not a usable font: " + bad);
     int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) return false;
+    if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) return fail("not a usable font");
     impl_ = std::move(impl);
     return true;
 }

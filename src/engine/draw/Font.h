@@ -31,8 +31,12 @@ public:
     Font(Font&&) noexcept;
     Font& operator=(Font&&) noexcept;
 
-    // False, and a font that measures and draws nothing, when the file is missing or unreadable.
-    bool Load(const std::string& path);
+    // Fonts larger than this are refused unread.
+    static constexpr size_t kMaxFileBytes = size_t(64) << 20;
+
+    // False, and a font that measures and draws nothing, when the file is missing, unreadable
+    // or not a sound font (its tables must lie within the file); `why` then says which.
+    bool Load(const std::string& path, std::string* why = nullptr);
     bool Loaded() const;
 
     // Sizes are the em size in pixels, rounded to whole pixels.

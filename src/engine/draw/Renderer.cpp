@@ -105,7 +105,8 @@ void Renderer::DrawFrame(int factor) {
     if (!fontTried_) {
         fontTried_ = true;
         std::string path = engine().config().contentDir + "/" + Font::kContentPath;
-        if (!font_.Load(path)) engine().log().Warning("no font at " + path + ": text is not drawn");
+        std::string why;
+        if (!font_.Load(path, &why)) engine().log().Warning("font " + path + " refused (" + why + "): text is not drawn");
     }
     factor = std::max(factor, 1);
     int outW = std::max(engine().screenWidth(), 1) * factor;
