@@ -39,11 +39,14 @@ fuzz-deps:
 
 fuzz: fuzz-deps
 	@cmake --preset fuzz >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target SceneFuzz ReplayFuzz GameFuzz
-	@mkdir -p build-fuzz/corpus/scene build-fuzz/corpus/replay build-fuzz/corpus/game
-	build-fuzz/tests/fuzz/SceneFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/scene tests/fuzz/corpus/scene
+	@cmake --build build-fuzz -j $(JOBS) --target SceneFuzz ReplayFuzz GameFuzz GameStoreFuzz
+	@mkdir -p build-fuzz/corpus/scene build-fuzz/corpus/replay build-fuzz/corpus/game build-fuzz/corpus/game-store
+	build-fuzz/tests/fuzz/SceneFuzz -max_total_time=$(FUZZ_SECONDS) -max_len=262144 build-fuzz/corpus/scene tests/fuzz/corpus/scene
 	build-fuzz/tests/fuzz/ReplayFuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/replay tests/fuzz/corpus/replay
-	build-fuzz/tests/fuzz/GameFuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 build-fuzz/corpus/game tests/fuzz/corpus/game
+	build-fuzz/tests/fuzz/GameFuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -len_control=0 -max_len=1200 \
+	  build-fuzz/corpus/game tests/fuzz/corpus/game
+	build-fuzz/tests/fuzz/GameStoreFuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -len_control=0 -max_len=1200 \
+	  build-fuzz/corpus/game-store tests/fuzz/corpus/game
 
 # Shrinks the kept seed corpus to the fewest files that cover the same edges, taking in what
 # `make fuzz` found since (new inputs go to build-fuzz/corpus, never into the kept one).

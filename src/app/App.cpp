@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
+#include "app/Replay.h"
 #include "app/Session.h"
 
 namespace app {
@@ -15,8 +16,8 @@ namespace app {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr float kMinDt = 0.0001f;  // seconds of a headless frame
-constexpr float kMaxDt = 1.0f;
+constexpr float kMinDt = Replay::kMinFrameTime;  // seconds of a headless frame, as a replay's
+constexpr float kMaxDt = Replay::kMaxFrameTime;
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& helpShown) {

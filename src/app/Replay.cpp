@@ -45,6 +45,16 @@ template <size_t N> int IndexOf(const char* const (&names)[N], const std::string
     return -1;
 }
 
+// A whole number from lo to hi, range-checked as the JSON holds it (before any narrowing).
+bool Whole(const rt::Json& j, const char* key, long lo, long hi, long& out) {
+    if (!j.contains(key) || !j[key].is_number_integer()) return false;
+    const rt::Json& v = j[key];
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(hi) : (v.get<int64_t>() < lo || v.get<int64_t>() > hi))
+        return false;
+    out = long(v.get<int64_t>());
+    return true;
+}
+
 bool Number(const rt::Json& j, const char* key, float& out) {
     if (!j.contains(key) || !j[key].is_number()) return false;
     out = j[key].get<float>();
@@ -115,9 +125,21 @@ bool Replay::Load(const std::string& path, std::string& error) {
         error = "cannot open the replay " + path;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, error);
+    // Read in pieces up to the limit, so an endless file (a device, a pipe) is refused too.
+    std::string text;
+    char piece[64 * 1024];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        text.append(piece, size_t(in.gcount()));
+        if (text.size() > kMaxFileBytes) {
+            error = path + ": larger than a replay may be (" + std::to_string(kMaxFileBytes >> 20) + " MiB)";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read the replay " + path;
+        return false;
+    }
+    return Parse(text, path, error);
 }
 
 bool Replay::Parse(const std::string& text, const std::string& name, std::string& error) {
@@ -133,21 +155,24 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
         error = name + ": /version: expected 1";
         return false;
     }
-    if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<float>() > 0) || j["dt"].get<float>() > 1) {
-        error = name + ": /dt: expected a frame time in seconds (0 < dt <= 1)";
+    // Compared as the JSON's double, so no value narrows into the range on its way to a float.
+    if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<double>() >= double(kMinFrameTime)) ||
+        j["dt"].get<double>() > double(kMaxFrameTime)) {
+        error = name + ": /dt: expected a frame time in seconds from 0.0001 to 1";
         return false;
     }
     frameTime_ = j["dt"].get<float>();
+    frames_ = -1;
     if (j.contains("frames")) {
-        if (!j["frames"].is_number_integer() || j["frames"].get<long>() < 0) {
+        if (!j["frames"].is_number_integer() || (j["frames"].is_number_integer() && !j["frames"].is_number_unsigned() &&
+                                                  j["frames"].get<int64_t>() < 0)) {
             error = name + ": /frames: expected a whole number of frames";
             return false;
         }
-        if (j["frames"].get<long>() > kMaxFrame) {
+        if (!Whole(j, "frames", 0, kMaxFrame, frames_)) {
             error = name + ": /frames: more than " + std::to_string(kMaxFrame) + " frames";
             return false;
         }
-        frames_ = j["frames"].get<long>();
     }
     scene_.clear();
     sets_.clear();
@@ -186,14 +211,14 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
             return false;
         };
         if (!ev.is_object()) return fail("expected an object");
-        if (!ev.contains("frame") || !ev["frame"].is_number_integer() || ev["frame"].get<long>() < 0)
+        if (!ev.contains("frame") || !ev["frame"].is_number_integer() ||
+            (!ev["frame"].is_number_unsigned() && ev["frame"].get<int64_t>() < 0))
             return fail("expected \"frame\": a frame number");
-        if (ev["frame"].get<long>() > kMaxFrame)
+        ReplayEvent e;
+        if (!Whole(ev, "frame", 0, kMaxFrame, e.frame))
             return fail("\"frame\" is beyond the last frame a replay may have, " + std::to_string(kMaxFrame));
         if (!ev.contains("type") || !ev["type"].is_string()) return fail("expected \"type\"");
-        ReplayEvent e;
         e.index = i;
-        e.frame = ev["frame"].get<long>();
         std::string type = ev["type"].get<std::string>();
         where += " (" + type + " at frame " + std::to_string(e.frame) + ")";
         if (type == "tap") {
@@ -203,10 +228,9 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
             e.path = ev["path"].get<std::string>();
         } else if (type == "touch") {
             e.type = ReplayEvent::Type::Touch;
-            if (!ev.contains("finger") || !ev["finger"].is_number_integer() || ev["finger"].get<int>() < 0 ||
-                ev["finger"].get<int>() > 31)
-                return fail("expected \"finger\": 0 to 31");
-            e.finger = ev["finger"].get<int>();
+            long finger = 0;
+            if (!Whole(ev, "finger", 0, 31, finger)) return fail("expected \"finger\": 0 to 31");
+            e.finger = int(finger);
             e.phase = ev.contains("phase") && ev["phase"].is_string() ? IndexOf(kPhases, ev["phase"].get<std::string>()) : -1;
             if (e.phase < 0) return fail("expected \"phase\": began, moved, stationary, ended or canceled");
             if (!Number(ev, "x", e.value.x) || !Number(ev, "y", e.value.y)) return fail("expected \"x\" and \"y\" in pixels");

@@ -45,6 +45,11 @@ public:
     // The last frame number a replay may name (over half a year of play at 60 frames a second),
     // so that every count of frames made from a replay fits with room to spare.
     static constexpr long kMaxFrame = 1000000000;
+    // A replay's frame time has the command line's range (--dt), in seconds.
+    static constexpr float kMinFrameTime = 0.0001f;
+    static constexpr float kMaxFrameTime = 1.0f;
+    // Larger files are refused unread (a recording of hours of play is a few MiB).
+    static constexpr size_t kMaxFileBytes = size_t(64) << 20;
 
     bool Load(const std::string& path, std::string& error);
     bool Parse(const std::string& text, const std::string& name, std::string& error);

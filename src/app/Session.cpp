@@ -11,6 +11,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include <SDL.h>
+
+#include "app/App.h"
 #include "app/Content.h"
 #include "app/HeadlessGpu.h"
 #include "app/Replay.h"
@@ -157,6 +160,25 @@ int Session::Play(std::string& error) {
 
 int Session::Finish(int status, std::string& error) {
     engine_->CommitStore();
+    const int unsaved = engine_->store().Pending();
+    if (unsaved > 0) {
+        // Progress that never reached the file is no success: said at quit, whatever happened before.
+        const std::string line = std::to_string(unsaved) + (unsaved == 1 ? " value" : " values") +
+                                 " could not be saved to " + engine_->store().Path();
+        engine_->log().Error("store: " + line);
+#ifndef __EMSCRIPTEN__
+        if (!options_.headless) {
+            const std::string text = std::string(rt::Engine::kStoreTroubleNotice) + ": " + line + ".";
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, kGameTitle, text.c_str(), nullptr);
+        }
+#endif
+        if (status == 0 && options_.headless) {
+            std::string dumpError;
+            WriteDumps(dumpError);  // what the run holds is still worth having
+            error = line;
+            return 1;
+        }
+    }
     if (status != 0) return status;
     return WriteDumps(error) ? 0 : 1;
 }
@@ -164,7 +186,8 @@ int Session::Finish(int status, std::string& error) {
 // A replay runs a second past its last event unless it gives its length.
 long Session::ReplayFrames() const {
     if (!replay_) return 0;
-    return replay_->frames() >= 0 ? replay_->frames() : replay_->lastFrame() + 1 + long(1.0f / replay_->frameTime());
+    if (replay_->frames() >= 0) return replay_->frames();
+    return std::min(Replay::kMaxFrame, replay_->lastFrame() + 1 + long(std::ceil(1.0 / double(replay_->frameTime()))));
 }
 
 int Session::PlayHeadless(std::string& error) {

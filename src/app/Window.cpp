@@ -1,5 +1,7 @@
 #include "app/Window.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -60,6 +62,15 @@ bool Window::Open(const Options& options, std::string& error) {
     if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
         error = "no display: use --headless";
         return false;
+    }
+    // SDL turns SIGINT and SIGTERM into a quit event; a closed terminal or a logout (SIGHUP)
+    // is passed on as SIGTERM, so it closes the game through its close path rather than killing it.
+    struct sigaction hup {};
+    if (sigaction(SIGHUP, nullptr, &hup) == 0 && hup.sa_handler == SIG_DFL) {
+        hup.sa_handler = [](int) { raise(SIGTERM); };
+        sigemptyset(&hup.sa_mask);
+        hup.sa_flags = SA_RESTART;
+        sigaction(SIGHUP, &hup, nullptr);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -2,11 +2,17 @@
 // never a success without the result.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +47,7 @@ TEST(CommandLineTest, WorkThatCannotBeDoneIsAnErrorNotASuccess) {
         {"an empty scene name", {"--scene", ""}, 2, "game: --scene: expected a name, got an empty text\n"},
         {"an empty replay name", {"--replay", ""}, 2, "game: --replay: expected a name, got an empty text\n"},
         {"a frame time that is not a number", {"--dt", "nan"}, 2, "game: --dt: expected seconds from 0.0001 to 1, got nan\n"},
+        {"a replay that never ends", {"--replay", "/dev/zero"}, 2, "game: /dev/zero: larger than a replay may be (64 MiB)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +100,35 @@ TEST(CommandLineTest, ACutFontIsRefusedWithOneLineAndTheGameDrawsOn) {
             << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_GT(fs::file_size(dir.File("shot.png")), 0u);
+    }
+}
+
+// A window (SDL's dummy video driver, so no display is needed) asked to end by a signal closes
+// through its close path: its store shut cleanly with the run's values, status 0.
+TEST(CommandLineTest, TheWindowClosesOnSigtermAndSighupAsOnItsCloseButton) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        testing_support::TempDir dir;
+        const pid_t pid = testing_support::StartGame(
+            {"--data-dir", dir.path(), "--renderer", "software", "--frames", "1000000", "--set", "UserCash=1622"},
+            dir.File("err.txt"), {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        ASSERT_GT(pid, 0);
+        // Running once its log says the first scene is drawn in software.
+        for (int i = 0; i < 500 && ReadFile(dir.File("log.txt")).find("drawing in software") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(kill(pid, sig), 0);
+        auto ended = [pid] {
+            siginfo_t info{};
+            return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+        };
+        for (int i = 0; i < 1000 && !ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended()) kill(pid, SIGKILL);  // it did not close: fail rather than hang
+        EXPECT_EQ(testing_support::WaitGame(pid), 0) << ReadFile(dir.File("err.txt"));
+        EXPECT_FALSE(fs::exists(dir.File("progress.db-wal"))) << "the store was not closed";
+        const std::string dump = dir.File("store.json");
+        ASSERT_EQ(testing_support::RunGame({"--headless", "--data-dir", dir.path(), "--frames", "0", "--dump-store", dump}), 0);
+        EXPECT_NE(ReadFile(dump).find("\"UserCash\": 1622"), std::string::npos) << ReadFile(dump);
     }
 }
 

@@ -87,7 +87,7 @@ TEST_F(EngineStoreTest, AValueOfTheRunWrittenEveryFrameCommitsOnceASecond) {
     EXPECT_EQ(OnDisk("test-run-value"), "61.0");
 }
 
-TEST_F(EngineStoreTest, ProgressThatCannotBeSavedIsToldOnceAndSavedWhenSpaceReturns) {
+TEST_F(EngineStoreTest, ProgressThatCannotBeSavedIsToldAtEachStopAndSavedWhenSpaceReturns) {
     rt::FullDiskVfs shim;
     ASSERT_TRUE(shim.ok());
     MakeEngine();  // its store on the seam
@@ -120,13 +120,14 @@ TEST_F(EngineStoreTest, ProgressThatCannotBeSavedIsToldOnceAndSavedWhenSpaceRetu
     EXPECT_FALSE(store().MemoryOnly());
     EXPECT_TRUE(log().Contains("store: saving to '" + dir_.File("progress.db") + "' again"));
 
-    // Saving stops again later: the log says so, the player was told already.
+    // Saving stops again later: the log says so and the player is told again.
     rt::FullDiskVfs::SetFull(true);
     store().SetInt("UserCash", 300);
     Frame(0.02f);
     EXPECT_TRUE(store().MemoryOnly());
-    EXPECT_EQ(engine().notice(), "");
-    EXPECT_EQ(NoticesShown(rt::Engine::kStoreTroubleNotice), 0u);
+    EXPECT_EQ(engine().notice(), rt::Engine::kStoreTroubleNotice);
+    Frame(0.02f);
+    EXPECT_EQ(NoticesShown(rt::Engine::kStoreTroubleNotice), 1u);
 }
 
 TEST_F(EngineStoreTest, ADamagedStoreIsToldOnScreenAndReachesTheLogFile) {

@@ -334,6 +334,53 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"version": 1, "objects": [{"name": "X", "components": [{"type": "Recorder", "peer": "X2"}]}, {"name": "X2"}]})",
                  "Broken.json: /objects/0/components/0/peer: object \"X2\" has no component of the field's type"}));
 
+// A chain of `depth` objects, each the only child of the one before.
+std::string NestedScene(size_t depth) {
+    std::string text = R"({"version": 1, "objects": [)";
+    for (size_t i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    for (size_t i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+std::string WideScene(size_t objects, const std::string& object) {
+    std::string text = R"({"version": 1, "templates": [)";
+    for (size_t i = 0; i < objects; ++i) text += (i ? "," : "") + object;
+    return text + R"(], "objects": []})";
+}
+
+// Files beyond the stated limits are refused with one line before anything is built (before,
+// 50,000 nested children overflowed the stack); files at the limits load.
+TEST_F(EngineTest, ScenesBeyondTheLimitsAreRefusedAndScenesAtThemLoad) {
+    struct Case {
+        const char* name;
+        std::string json;
+        std::string error;  // empty: loads
+    };
+    const std::string component = R"({"type": "Recorder"})";
+    const std::string fourComponents =
+        R"({"components": [)" + component + "," + component + "," + component + "," + component + "]}";
+    const Case cases[] = {
+        {"nested to the limit", NestedScene(rt::kMaxSceneDepth), ""},
+        {"nested one deeper", NestedScene(rt::kMaxSceneDepth + 1), "Broken.json: objects nested deeper than 32 levels"},
+        {"nested 50,000 deep", NestedScene(50000), "Broken.json: objects nested deeper than 32 levels"},
+        {"objects to the limit", WideScene(rt::kMaxSceneObjects, "{}"), ""},
+        {"one object more", WideScene(rt::kMaxSceneObjects + 1, "{}"), "Broken.json: more than 20000 objects"},
+        {"components to the limit", WideScene(rt::kMaxSceneComponents / 4, fourComponents), ""},
+        {"four components more", WideScene(rt::kMaxSceneComponents / 4 + 1, fourComponents),
+         "Broken.json: more than 40000 components"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadJson(kTwo, "Good");
+        std::string err;
+        EXPECT_EQ(engine().LoadSceneFromJson(c.json, "Broken.json", err), c.error.empty());
+        EXPECT_EQ(err, c.error);
+        if (!c.error.empty()) {
+            EXPECT_NE(Obj("A"), nullptr);
+        }
+    }
+}
+
 TEST_F(EngineTest, UnknownSceneNamesAreRefusedWithAMessage) {
     std::string err;
     EXPECT_FALSE(engine().LoadSceneNow("NoSuchScene", err));

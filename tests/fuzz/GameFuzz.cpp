@@ -2,9 +2,11 @@
 // picks a scene of the build's list; the rest is read four bytes an event (frames to wait
 // before it, its kind, two parameters): taps on the scene's UI objects, pointer and touch
 // strokes, keys, tilts, advert states and answers. The events go through the replay reader,
-// as a replay file's would. Whatever comes, the game must neither crash nor trip a sanitizer.
+// as a replay file's would; GameStoreFuzz plays the same on a real store file. Whatever comes, the game must neither crash nor trip a sanitizer.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,31 @@ void CollectButtons(const rt::SceneObject* o, std::vector<std::string>& out) {
     for (const rt::SceneObject* c : o->children()) CollectButtons(c, out);
 }
 
+#ifdef GAME_FUZZ_REAL_STORE
+// The store on a real SQLite file, in a folder of its own made once for the run and emptied
+// before each input, so the scripts' writes go through every commit path of the store.
+const std::string& StoreFolder() {
+    static const std::string folder = [] {
+        char name[] = "/tmp/game-store-fuzz-XXXXXX";
+        if (!mkdtemp(name)) __builtin_trap();
+        return std::string(name);
+    }();
+    return folder;
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     rt::EngineConfig config;
     config.contentDir = GAME_CONTENT_DIR;
+#ifdef GAME_FUZZ_REAL_STORE
+    config.storePath = StoreFolder() + "/progress.db";
+    for (const char* end : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(config.storePath + end);
+#else
     config.storePath.clear();  // each input starts from defaults
+#endif
     rt::Engine engine(config);
     std::string error;
     if (!engine.LoadSceneList(error) || engine.sceneList().empty()) __builtin_trap();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <cstdio>
 #include <cerrno>
@@ -303,6 +304,12 @@ bool Engine::LoadSceneNow(std::string_view name, std::string& error) {
         error = path + ": cannot open the scene file";
         return false;
     }
+    in.seekg(0, std::ios::end);
+    if (in.tellg() > std::streamoff(kMaxSceneFileBytes)) {
+        error = path + ": larger than a scene file may be (" + std::to_string(kMaxSceneFileBytes >> 20) + " MiB)";
+        return false;
+    }
+    in.seekg(0);
     std::stringstream ss;
     ss << in.rdbuf();
     return LoadSceneFromJson(ss.str(), path, error);
@@ -310,7 +317,15 @@ bool Engine::LoadSceneNow(std::string_view name, std::string& error) {
 
 bool Engine::LoadSceneFromJson(const std::string& text, const std::string& fileName, std::string& error) {
     SceneBuild build;
-    if (!BuildScene(*this, text, fileName, build, error)) return false;
+    // Building touches nothing of the open scene, so running out of memory there leaves play
+    // as it was, with a line that says so.
+    try {
+        if (!BuildScene(*this, text, fileName, build, error)) return false;
+    } catch (const std::bad_alloc&) {
+        build = SceneBuild{};
+        error = fileName + ": not enough memory to load the scene";
+        return false;
+    }
     CommitStore();
     UnloadScene();
     sceneName_ = build.name;

@@ -1,6 +1,9 @@
 #include "engine/core/SceneFile.h"
 
 #include <filesystem>
+#include <new>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -24,7 +27,8 @@ public:
     bool Objects(const Json& list, const std::string& where, bool templates) {
         if (!list.is_array()) return Fail(where, "expected a list of objects");
         for (size_t i = 0; i < list.size(); ++i) {
-            SceneObject* o = Object(list[i], where + "/" + std::to_string(i), nullptr, templates);
+            std::string at = where + "/" + std::to_string(i);
+            SceneObject* o = Object(list[i], at, nullptr, templates);
             if (!o) return false;
             (templates ? templateRoots_ : out_.roots).push_back(o);
         }
@@ -91,7 +95,9 @@ private:
         return true;
     }
 
-    SceneObject* Object(const Json& j, const std::string& where, SceneObject* parent, bool templ) {
+    // `where` is the object's JSON pointer; its children's are appended to it and taken off
+    // again, so the text is never rebuilt level by level.
+    SceneObject* Object(const Json& j, std::string& where, SceneObject* parent, bool templ) {
         if (!j.is_object()) return Fail(where, "expected an object"), nullptr;
         auto obj = std::make_unique<SceneObject>(&engine_);
         SceneObject* o = obj.get();
@@ -146,8 +152,12 @@ private:
         if (j.contains("children")) {
             const Json& kids = j["children"];
             if (!kids.is_array()) return Fail(where + "/children", "expected a list"), nullptr;
-            for (size_t i = 0; i < kids.size(); ++i)
-                if (!Object(kids[i], where + "/children/" + std::to_string(i), o, templ)) return nullptr;
+            const size_t mark = where.size();
+            for (size_t i = 0; i < kids.size(); ++i) {
+                where.append("/children/").append(std::to_string(i));
+                if (!Object(kids[i], where, o, templ)) return nullptr;
+                where.resize(mark);
+            }
         }
         return o;
     }
@@ -158,6 +168,35 @@ private:
     std::vector<SceneObject*> templateRoots_;
     std::vector<PendingComponent> pending_;
 };
+
+// Walks the object trees without recursion and refuses a file beyond the stated limits before
+// anything is built, so the builder's recursion and its memory stay bounded.
+std::string CheckSceneLimits(const Json& j) {
+    struct Level {
+        const Json* list;
+        size_t depth;
+    };
+    std::vector<Level> todo;
+    for (const char* key : {"templates", "objects"})
+        if (j.contains(key) && j[key].is_array()) todo.push_back({&j[key], 1});
+    size_t objects = 0, components = 0;
+    while (!todo.empty()) {
+        const Level level = todo.back();
+        todo.pop_back();
+        if (level.depth > kMaxSceneDepth)
+            return "objects nested deeper than " + std::to_string(kMaxSceneDepth) + " levels";
+        for (const Json& o : *level.list) {
+            if (++objects > kMaxSceneObjects) return "more than " + std::to_string(kMaxSceneObjects) + " objects";
+            if (!o.is_object()) continue;
+            if (auto c = o.find("components"); c != o.end() && c->is_array()) components += c->size();
+            if (components > kMaxSceneComponents)
+                return "more than " + std::to_string(kMaxSceneComponents) + " components";
+            if (auto k = o.find("children"); k != o.end() && k->is_array() && !k->empty())
+                todo.push_back({&*k, level.depth + 1});
+        }
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -188,6 +227,10 @@ bool BuildScene(Engine& engine, const std::string& text, const std::string& file
     int version = j["version"].get<int>();
     if (version != kSceneFileVersion) {
         error = fileName + ": /version: unsupported scene file version " + std::to_string(version);
+        return false;
+    }
+    if (std::string over = CheckSceneLimits(j); !over.empty()) {
+        error = fileName + ": " + over;
         return false;
     }
     out.name = std::filesystem::path(fileName).stem().string();

@@ -29,6 +29,12 @@ class SceneObject;
 class Store;
 
 constexpr int kSceneFileVersion = 1;
+// A scene file beyond these is refused with one line (the game's largest scene has under 1,000
+// objects, nested 6 deep).
+constexpr size_t kMaxSceneDepth = 32;
+constexpr size_t kMaxSceneObjects = 20000;  // templates included
+constexpr size_t kMaxSceneComponents = 40000;
+constexpr size_t kMaxSceneFileBytes = size_t(16) << 20;
 
 struct SceneBuild {
     std::string name;

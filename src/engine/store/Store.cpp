@@ -367,6 +367,7 @@ bool Store::CommitPending() {
         backoff_ = 0;
         if (troubleLogged_ && log_) log_->Info("store: saving to '" + path_ + "' again");
         troubleLogged_ = false;
+        noticeGiven_ = false;  // a later stop is told again
     }
     return true;
 }

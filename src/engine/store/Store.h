@@ -36,7 +36,7 @@
 //   readable and pending, and the commit is tried again after a back-off (kFirstRetrySeconds,
 //   doubling up to kLastRetrySeconds, on the store's clock) until it succeeds. ONE Log::Error
 //   line says why when saving stops and one line when it goes again; TakeNotice() tells the
-//   program once, to tell the player. Only a file that could not even be read (values unknown)
+//   program at each stop, to tell the player. Only a file that could not even be read (values unknown)
 //   is never written: saving then stays off for the session, so nothing unknown is overwritten.
 // - Nothing throws out of the store. A call at play waits on a lock at most the busy timeout
 //   (kBusyTimeoutMs); opening waits at most kOpenBusyTimeoutMs, for another program that is
@@ -117,7 +117,9 @@ public:
     void SetClock(std::function<double()> now);
 
     // True when writes wait to reach the file.
-    bool Dirty() const { return pendingProgress_ + pendingRunValues_ > 0; }
+    bool Dirty() const { return Pending() > 0; }
+    // How many values wait to reach the file.
+    int Pending() const { return pendingProgress_ + pendingRunValues_; }
     // True when a commit at the end of this frame is called for: progress is pending, or values
     // of the run have waited long enough; and no back-off after a failed commit is running.
     bool CommitDue() const;
@@ -127,8 +129,8 @@ public:
     // True when the store is not saving to its file: no path, or the file cannot be written
     // right now.
     bool MemoryOnly() const { return !saving_; }
-    // True once, the first time in the session that saving stopped (or a damaged file was set
-    // aside): the player is to be told.
+    // True once each time saving stops (the first time, and again after saving went again), or
+    // once when a damaged file was set aside: the player is to be told.
     bool TakeNotice() { return std::exchange(notice_, false); }
     // How many commits have written to the file so far (for a host that copies the file on).
     uint64_t Commits() const { return commits_; }
