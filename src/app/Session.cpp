@@ -18,6 +18,7 @@
 #include "app/HeadlessGpu.h"
 #include "app/Replay.h"
 #include "app/Window.h"
+#include "engine/base/Files.h"
 #include "engine/core/SceneFile.h"
 #include "engine/draw/Renderer.h"
 
@@ -159,6 +160,19 @@ int Session::Play(std::string& error) {
 }
 
 int Session::Finish(int status, std::string& error) {
+    status = FinishStore(status, error);
+    // The log the user named is checked through its close; one that could not be written whole
+    // is removed and the run fails.
+    if (!options_.logFile.empty() && !engine_->log().FinishFile()) {
+        std::error_code ec;
+        if (fs::is_regular_file(options_.logFile, ec)) fs::remove(options_.logFile, ec);
+        if (status == 0) error = "cannot write the log file " + options_.logFile;
+        return status == 0 ? 1 : status;
+    }
+    return status;
+}
+
+int Session::FinishStore(int status, std::string& error) {
     engine_->CommitStore();
     const int unsaved = engine_->store().Pending();
     if (unsaved > 0) {
@@ -288,19 +302,14 @@ bool Session::CapturesTaken(long framesRun, std::string& error) const {
 }
 
 bool Session::WriteDumps(std::string& error) {
-    if (!options_.dumpStore.empty()) {
-        std::ofstream out(options_.dumpStore);
-        out << rt::DumpStore(engine_->store(), 2) << "\n";
-        if (!out) {
-            error = "cannot write " + options_.dumpStore;
-            return false;
-        }
-    }
-    if (!options_.dumpScene.empty()) {
-        std::ofstream out(options_.dumpScene);
-        out << rt::DumpScene(*engine_).dump(2) << "\n";
-        if (!out) {
-            error = "cannot write " + options_.dumpScene;
+    const std::pair<const std::string*, std::string> dumps[] = {
+        {&options_.dumpStore, options_.dumpStore.empty() ? "" : rt::DumpStore(engine_->store(), 2) + "\n"},
+        {&options_.dumpScene, options_.dumpScene.empty() ? "" : rt::DumpScene(*engine_).dump(2) + "\n"},
+    };
+    for (const auto& [path, text] : dumps) {
+        if (path->empty()) continue;
+        if (!rt::WriteWholeFile(*path, text)) {
+            error = "cannot write " + *path + ": " + std::strerror(errno);
             return false;
         }
     }

@@ -42,6 +42,8 @@ public:
     void SetFixedFrameTime(float seconds) { fixedFrameTime_ = seconds; }
 
 private:
+    // Commits the store; values still pending at the end fail a headless run, with their count.
+    int FinishStore(int status, std::string& error);
     bool ApplySets(std::string& error);
     bool WriteDumps(std::string& error);
     long ReplayFrames() const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -72,6 +73,51 @@ TEST(CommandLineTest, DumpOfAKeyThatIsNotUtf8IsValidJson) {
     ASSERT_FALSE(j.is_discarded()) << ReadFile(out);
     ASSERT_TRUE(j.contains("\xef\xbf\xbd\xef\xbf\xbd-key")) << j.dump();  // each bad byte as U+FFFD
     EXPECT_EQ(j["\xef\xbf\xbd\xef\xbf\xbd-key"], 5);
+}
+
+// Files the game writes are checked through their close: on a full disk (/dev/full, or a file
+// size limit standing for a disk that fills mid-file) the run fails with one line and leaves
+// no partial file behind.
+TEST(CommandLineTest, AFileThatCannotBeWrittenWholeFailsTheRunAndIsRemoved) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // after --headless --data-dir DIR; "@" stands for DIR
+        rlim_t fileSizeLimit;           // RLIM_INFINITY: none
+        std::string line;               // the last line on stderr; "@" stands for DIR
+        const char* leftOut;            // a file that must not be there afterwards
+    };
+    const Case cases[] = {
+        {"a store dump to a full disk", {"--frames", "1", "--dump-store", "/dev/full"}, RLIM_INFINITY,
+         "game: cannot write /dev/full: No space left on device", nullptr},
+        {"a log to a full disk", {"--frames", "1", "--log", "/dev/full"}, RLIM_INFINITY,
+         "game: cannot write the log file /dev/full", nullptr},
+        {"a capture that fills the disk", {"--frames", "2", "--width", "800", "--height", "600", "--capture", "1:shot.png"},
+         64 * 1024, "game: cannot write the capture @/shot.png", "shot.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        std::vector<std::string> args = {"--headless", "--data-dir", dir.path()};
+        for (auto& a : c.args) args.push_back(Expand(a, dir.path()));
+        // The limit and an ignored SIGXFSZ pass to the game; this process writes nothing meanwhile.
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limit = before;
+        limit.rlim_cur = c.fileSizeLimit;
+        auto oldXfsz = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const pid_t pid = testing_support::StartGame(args, dir.File("err.txt"));
+        setrlimit(RLIMIT_FSIZE, &before);
+        signal(SIGXFSZ, oldXfsz);
+        EXPECT_EQ(testing_support::WaitGame(pid), 1);
+        std::string err = ReadFile(dir.File("err.txt"));
+        if (!err.empty() && err.back() == '\n') err.pop_back();
+        EXPECT_EQ(err.substr(err.rfind('\n') + 1), Expand(c.line, dir.path())) << err;
+        if (c.leftOut) {
+            EXPECT_FALSE(fs::exists(dir.File(c.leftOut)));
+        }
+        EXPECT_TRUE(fs::exists("/dev/full"));
+    }
 }
 
 // The game's content with its font cut short, the rest linked to the real files.

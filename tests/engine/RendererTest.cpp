@@ -327,5 +327,22 @@ TEST_F(RendererTest, CaptureNeverWritesOverAFileOrThroughALink) {
     EXPECT_TRUE(fs::exists(dir_.File("captures/Image1.png")));
 }
 
+// The captures folder itself replaced by a link: the capture is refused, nothing lands where
+// the link points, and a later capture into a real folder takes the name.
+TEST_F(RendererTest, ACaptureNeverFollowsALinkedCapturesFolder) {
+    LoadJson(Scene(""));
+    Frame();
+    const std::string elsewhere = dir_.File("elsewhere");
+    fs::create_directory(elsewhere);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), dir_.File("captures").c_str()), 0);
+    EXPECT_FALSE(engine().CaptureScreen("Image1.png", 1));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(log().Contains("cannot open the captures folder " + dir_.File("captures") +
+                               ": Too many levels of symbolic links"));
+    fs::remove(dir_.File("captures"));
+    EXPECT_TRUE(engine().CaptureScreen("Image1.png", 1));
+    EXPECT_GT(fs::file_size(dir_.File("captures/Image1.png")), 0u);
+}
+
 }  // namespace
 }  // namespace rt

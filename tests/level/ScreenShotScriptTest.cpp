@@ -14,12 +14,13 @@ class ScreenShotScriptTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        engine().SetCaptureHandler([this](const std::string& path, int factor) {
-            captures_.emplace_back(path, factor);
+        engine().SetCaptureHandler([this](std::string& png, int factor) {
+            factors_.push_back(factor);
+            png = "png";
             return true;
         });
     }
-    std::vector<std::pair<std::string, int>> captures_;
+    std::vector<int> factors_;
 };
 
 TEST_F(ScreenShotScriptTest, EveryFPressCapturesUnderTheNextNumber) {
@@ -27,7 +28,7 @@ TEST_F(ScreenShotScriptTest, EveryFPressCapturesUnderTheNextNumber) {
     LoadJson(R"({"version": 1, "objects": [{"name": "Shots", "components": [{"type": "ScreenShotScript", "resolutionX": 3}]}]})");
     auto& input = *engine().Get<rt::Input>();
     Frame();
-    EXPECT_TRUE(captures_.empty());
+    EXPECT_TRUE(factors_.empty());
 
     input.QueueKeyDown(rt::Key::F);
     Frame();
@@ -38,10 +39,9 @@ TEST_F(ScreenShotScriptTest, EveryFPressCapturesUnderTheNextNumber) {
     input.QueueKeyDown(rt::Key::F);
     Frame();
 
-    ASSERT_EQ(captures_.size(), 2u);
-    EXPECT_EQ(captures_[0].second, 3);
-    EXPECT_NE(captures_[0].first.find("Image5.png"), std::string::npos) << captures_[0].first;
-    EXPECT_NE(captures_[1].first.find("Image6.png"), std::string::npos) << captures_[1].first;
+    EXPECT_EQ(factors_, (std::vector<int>{3, 3}));
+    EXPECT_EQ(testing_support::ReadFile(dir_.File("captures/Image5.png")), "png");
+    EXPECT_EQ(testing_support::ReadFile(dir_.File("captures/Image6.png")), "png");
     EXPECT_EQ(store().GetInt("ImageName"), 6);
     EXPECT_EQ(log().Count("meknvlkefnvldknv"), 2u);
 }
@@ -68,7 +68,7 @@ TEST_F(ScreenShotScriptTest, ACaptureSaysOnScreenWhereItWentForTwoSeconds) {
     EXPECT_TRUE(GuiTexts(engine()).empty());
 
     // A capture that fails says so.
-    engine().SetCaptureHandler([](const std::string&, int) { return false; });
+    engine().SetCaptureHandler([](std::string&, int) { return false; });
     input.QueueKeyUp(rt::Key::F);
     Frame();
     input.QueueKeyDown(rt::Key::F);

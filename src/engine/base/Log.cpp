@@ -1,6 +1,7 @@
 #include "engine/base/Log.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/base/Files.h"
 
@@ -28,19 +29,25 @@ void Log::Write(LogLevel level, std::string_view text) {
         CloseFile();
         return;
     }
-    std::fprintf(file_, "%s%.*s\n", prefix, int(text.size()), text.data());
-    std::fflush(file_);
+    if (std::fprintf(file_, "%s%.*s\n", prefix, int(text.size()), text.data()) < 0 || std::fflush(file_) != 0)
+        fileFailed_ = true;
     fileBytes_ += bytes;
 }
 
 void Log::CloseFile() {
-    if (file_) std::fclose(file_);
+    if (file_ && std::fclose(file_) != 0) fileFailed_ = true;
     file_ = nullptr;
+}
+
+bool Log::FinishFile() {
+    CloseFile();
+    return !std::exchange(fileFailed_, false);
 }
 
 bool Log::OpenFile(const std::string& path) {
     CloseFile();
     file_ = std::fopen(path.c_str(), "w");
+    fileFailed_ = false;
     fileBytes_ = 0;
     fileLimit_ = 0;
     return file_ != nullptr;
@@ -63,6 +70,7 @@ bool Log::OpenRunFile(const std::string& path, int keep, size_t maxBytes) {
     if (keep > 0) std::rename(path.c_str(), EarlierRunFile(path, 1).c_str());
     else std::remove(path.c_str());
     file_ = OpenNewFile(path);
+    fileFailed_ = false;
     fileBytes_ = 0;
     fileLimit_ = maxBytes;
     return file_ != nullptr;

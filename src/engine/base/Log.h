@@ -38,6 +38,8 @@ public:
     // beside it ("log.1.txt" the last one, up to "log.<keep>.txt"; older ones go). The file is
     // made new, never through a link, and stops growing at `maxBytes` with a line saying so.
     bool OpenRunFile(const std::string& path, int keep, size_t maxBytes);
+    // Closes the file; false when a line or the close failed to reach it (a full disk).
+    bool FinishFile();
     // The name of the log `back` runs before the one at `path` ("log.txt", 2: "log.2.txt").
     static std::string EarlierRunFile(const std::string& path, int back);
     void SetEcho(bool echo, LogLevel from = LogLevel::Info) {
@@ -57,6 +59,7 @@ private:
     std::deque<LogLine> lines_;
     FILE* file_ = nullptr;
     size_t fileBytes_ = 0, fileLimit_ = 0;  // limit 0: none
+    bool fileFailed_ = false;
     bool echo_ = false;
     LogLevel echoFrom_ = LogLevel::Info;
 };

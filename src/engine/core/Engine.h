@@ -199,12 +199,14 @@ public:
     void SetLinkHandler(std::function<bool(const std::string&)> h) { link_ = std::move(h); }
     const std::vector<std::string>& openedLinks() const { return openedLinks_; }
     // Writes the last drawn frame as a PNG at `factor` times the screen size into the data
-    // directory's "captures" folder; only plain file names are taken. The renderer installs
-    // the handler, which creates the file exclusively and follows no links.
+    // directory's "captures" folder; only plain file names are taken. The folder is opened
+    // without following a link and the file made new inside it; a file that could not be
+    // written whole is removed (its name free for another try) and the log says why.
     bool CaptureScreen(const std::string& name, int factor = 1);
-    // The same to a path the program's user chose (the command line's --capture).
+    // The same to a path the program's user chose (the command line's --capture), made new.
     bool CaptureTo(const std::string& path, int factor = 1);
-    void SetCaptureHandler(std::function<bool(const std::string&, int)> h) { capture_ = std::move(h); }
+    // The renderer gives the frame's PNG bytes.
+    void SetCaptureHandler(std::function<bool(std::string&, int)> h) { capture_ = std::move(h); }
 
     // --- called by scene objects ---
     void ObjectActivated(SceneObject* o, bool active);
@@ -310,7 +312,8 @@ private:
     bool quitRequested_ = false;
     bool covered_ = false;
     std::vector<std::string> openedLinks_;
-    std::function<bool(const std::string&, int)> capture_;
+    std::function<bool(std::string&, int)> capture_;
+    bool CaptureInto(int dirFd, const std::string& name, const std::string& shown, int factor);
     std::function<bool(const std::string&)> link_;
     double physicsAccumulator_ = 0;
     bool inTeardown_ = false;

@@ -10,15 +10,18 @@
 #include <sstream>
 #include <cstdio>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <thread>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Files.h"
 #include "engine/core/Registry.h"
 #include "engine/core/EngineDetail.h"
 #include "engine/core/SceneFile.h"
@@ -365,15 +368,31 @@ bool Engine::CaptureScreen(const std::string& name, int factor) {
     }
     std::string dir = (config_.dataDir.empty() ? std::string(".") : config_.dataDir) + "/captures";
     ::mkdir(dir.c_str(), 0755);
-    return CaptureTo(dir + "/" + name, factor);
-}
-
-bool Engine::CaptureTo(const std::string& path, int factor) {
-    if (!capture_) {
-        log_.Warning("no renderer to capture " + path);
+    // A link in the folder's place (or the file's) is never followed out of the data directory.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) {
+        log_.Warning("cannot open the captures folder " + dir + ": " + std::strerror(errno));
         return false;
     }
-    return capture_(path, factor < 1 ? 1 : factor);
+    const bool ok = CaptureInto(dirFd, name, dir + "/" + name, factor);
+    ::close(dirFd);
+    return ok;
+}
+
+bool Engine::CaptureTo(const std::string& path, int factor) { return CaptureInto(AT_FDCWD, path, path, factor); }
+
+bool Engine::CaptureInto(int dirFd, const std::string& name, const std::string& shown, int factor) {
+    if (!capture_) {
+        log_.Warning("no renderer to capture " + shown);
+        return false;
+    }
+    std::string png;
+    if (!capture_(png, factor < 1 ? 1 : factor)) return false;
+    if (!WriteNewFileAt(dirFd, name, png)) {
+        log_.Warning("cannot write the capture " + shown + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 bool Engine::OpenURL(const std::string& url) {

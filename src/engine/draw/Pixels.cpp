@@ -1,5 +1,7 @@
 #include "engine/draw/Pixels.h"
 
+#include "engine/base/Files.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -61,8 +63,17 @@ bool Picture::LoadPng(const std::string& path) {
 }
 
 bool Picture::SavePng(const std::string& path) const {
+    std::string png;
+    return EncodePng(png) && WriteWholeFile(path, png);
+}
+
+bool Picture::EncodePng(std::string& out) const {
+    out.clear();
     if (Empty()) return false;
-    return stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) != 0;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+    };
+    return stbi_write_png_to_func(append, &out, width_, height_, 4, pixels_.data(), width_ * 4) != 0 && !out.empty();
 }
 
 void Picture::Resize(int width, int height) {

@@ -37,7 +37,10 @@ public:
     // Reads a PNG file (other formats stb_image knows work too). On failure the picture is left
     // empty and false is returned.
     bool LoadPng(const std::string& path);
+    // Writes the picture as a PNG file, checked through its close (a failed file is removed).
     bool SavePng(const std::string& path) const;
+    // The PNG file's bytes, in memory.
+    bool EncodePng(std::string& out) const;
 
     // Keeps the allocation when it is big enough; the contents are left unspecified.
     void Resize(int width, int height);
@@ -119,6 +122,7 @@ public:
     float* DepthRows() { return depth_.data(); }
     void NoteDepthWritten() { depthCleared_ = false; }
     bool SavePng(const std::string& path) const { return color_.SavePng(path); }
+    bool EncodePng(std::string& out) const { return color_.EncodePng(out); }
 
 private:
     Picture color_;

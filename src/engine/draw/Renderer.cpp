@@ -81,7 +81,7 @@ float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 Renderer::Renderer(Engine& e) : Subsystem(e), pictures_(e.config().contentDir, e.log()) {
     drawEveryFrame_ = !e.headless();
-    e.SetCaptureHandler([this](const std::string& path, int factor) { return Capture(path, factor); });
+    e.SetCaptureHandler([this](std::string& png, int factor) { return Capture(png, factor); });
 }
 
 Renderer::~Renderer() {
@@ -400,7 +400,7 @@ void Renderer::DrawAdvert(FrameList& r) {
 
 // ---------------------------------------------------------------- captures
 
-bool Renderer::Capture(const std::string& path, int factor) {
+bool Renderer::Capture(std::string& png, int factor) {
     factor = std::max(factor, 1);
     // Before this frame's drawing step the last frame is the one before; after it, this one.
     long now = long(engine().time().frameCount);
@@ -409,23 +409,10 @@ bool Renderer::Capture(const std::string& path, int factor) {
                  drawnWidth_ == engine().screenWidth() * factor && drawnHeight_ == engine().screenHeight() * factor;
     if (!fresh) DrawFrame(factor);
     if (!ReadBack()) {
-        engine().log().Warning("cannot read the frame back for the capture " + path);
+        engine().log().Warning("cannot read the frame back for a capture");
         return false;
     }
-    int fd = CreateNewFile(path);
-    if (fd < 0) {
-        engine().log().Warning("cannot create the capture " + path + " (it may exist already)");
-        return false;
-    }
-    // Written through the descriptor just created, so nothing put at the path since is used.
-    bool ok = shown_->SavePng("/proc/self/fd/" + std::to_string(fd));
-    ::close(fd);
-    if (!ok) {
-        ::unlink(path.c_str());
-        engine().log().Warning("cannot write the capture " + path);
-        return false;
-    }
-    return true;
+    return shown_->EncodePng(png);
 }
 
 }  // namespace rt

@@ -57,10 +57,9 @@ public:
     // The frame count of the last frame drawn (-1 before the first).
     long lastDrawnFrame() const { return lastDrawnFrame_; }
 
-    // Writes the last frame (drawing one first when there is none, or at another factor) as a
-    // PNG of `factor` times the screen size. The file is created new; an existing file or link
-    // is never written through.
-    bool Capture(const std::string& path, int factor);
+    // The last frame (drawing one first when there is none, or at another factor) as the bytes
+    // of a PNG of `factor` times the screen size.
+    bool Capture(std::string& png, int factor);
 
     Pictures& pictures() { return pictures_; }
     // Threads that share the rasterizing of a frame (0: one per core, at most a few). The
