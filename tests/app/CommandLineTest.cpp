@@ -89,9 +89,10 @@ TEST(CommandLineTest, AFileThatCannotBeWrittenWholeFailsTheRunAndIsRemoved) {
     const Case cases[] = {
         {"a store dump to a full disk", {"--frames", "1", "--dump-store", "/dev/full"}, RLIM_INFINITY,
          "game: cannot write /dev/full: No space left on device", nullptr},
-        {"a log to a full disk", {"--frames", "1", "--log", "/dev/full"}, RLIM_INFINITY,
+        // The renderer's choice is the first line a headless run logs.
+        {"a log to a full disk", {"--frames", "1", "--renderer", "gl", "--log", "/dev/full"}, RLIM_INFINITY,
          "game: cannot write the log file /dev/full", nullptr},
-        {"a capture that fills the disk", {"--frames", "2", "--width", "800", "--height", "600", "--capture", "1:shot.png"},
+        {"a capture that fills the disk", {"--frames", "2", "--width", "800", "--height", "600", "--capture", "1:@/shot.png"},
          64 * 1024, "game: cannot write the capture @/shot.png", "shot.png"},
     };
     for (const auto& c : cases) {
@@ -137,7 +138,7 @@ TEST(CommandLineTest, ACutFontIsRefusedWithOneLineAndTheGameDrawsOn) {
         testing_support::TempDir dir;
         ContentWithCutFont(dir, bytes);
         EXPECT_EQ(testing_support::RunGame({"--headless", "--data-dir", dir.path(), "--content-dir", dir.File("content"),
-                                            "--frames", "2", "--capture", "1:shot.png"},
+                                            "--frames", "2", "--capture", "1:" + dir.File("shot.png")},
                                            dir.File("err.txt")),
                   0);
         const std::string err = ReadFile(dir.File("err.txt"));

@@ -338,7 +338,7 @@ TEST_F(RendererTest, ACaptureNeverFollowsALinkedCapturesFolder) {
     EXPECT_FALSE(engine().CaptureScreen("Image1.png", 1));
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_TRUE(log().Contains("cannot open the captures folder " + dir_.File("captures") +
-                               ": Too many levels of symbolic links"));
+                               ": Not a directory"));  // what O_DIRECTORY | O_NOFOLLOW gives for a link
     fs::remove(dir_.File("captures"));
     EXPECT_TRUE(engine().CaptureScreen("Image1.png", 1));
     EXPECT_GT(fs::file_size(dir_.File("captures/Image1.png")), 0u);

@@ -204,7 +204,7 @@ TEST_F(RendererComparison, LowQualityCaptureIsScaledUpLikeSoftware) {
     ASSERT_EQ(renderer->renderWidth(), kWidth / 2);
 
     renderer->SetDevice(&gpu_->device());
-    ASSERT_TRUE(renderer->Capture(dir_.File("low.png"), 1));
+    ASSERT_TRUE(e->CaptureTo(dir_.File("low.png"), 1));
     renderer->SetDevice(nullptr);
     rt::Picture captured;
     ASSERT_TRUE(captured.LoadPng(dir_.File("low.png")));
