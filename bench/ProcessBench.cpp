@@ -22,9 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the game with `args`, its output thrown away; false when it cannot be run or fails.
-bool RunGame(const std::vector<std::string>& args) {
-    std::vector<std::string> all{GAME_PROGRAM};
+// Runs `program` with `args`, its output thrown away; false when it cannot be run or fails.
+bool Run(const char* program, const std::vector<std::string>& args) {
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -41,6 +41,7 @@ bool RunGame(const std::vector<std::string>& args) {
     if (waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+bool RunGame(const std::vector<std::string>& args) { return Run(GAME_PROGRAM, args); }
 
 // A fresh data directory for each run, so every run starts with no progress.
 struct DataDir {
@@ -56,17 +57,32 @@ struct DataDir {
     }
 };
 
-void BM_StartUp(benchmark::State& state, std::string scene) {
+// Start-up to the end of the first frame. With `freshStore` every run starts from an empty data
+// directory (the store is made); otherwise the store an earlier run left is opened.
+void BM_StartUp(benchmark::State& state, std::string scene, bool freshStore) {
     DataDir dir;
+    const std::vector<std::string> args{"--headless", "--scene", scene, "--frames", "1", "--data-dir", dir.path.string()};
+    if (!freshStore && !RunGame(args)) return state.SkipWithError("the game did not run");
     for (auto _ : state) {
-        state.PauseTiming();
-        dir.Empty();
-        state.ResumeTiming();
-        if (!RunGame({"--headless", "--scene", scene, "--frames", "1", "--data-dir", dir.path.string()})) {
+        if (freshStore) {
+            state.PauseTiming();
+            dir.Empty();
+            state.ResumeTiming();
+        }
+        if (!RunGame(args)) {
             state.SkipWithError("the game did not run");
             break;
         }
     }
+}
+
+// The floor: a static program that does nothing, started and waited for the same way.
+void BM_StartUpFloor(benchmark::State& state) {
+    for (auto _ : state)
+        if (!Run(FLOOR_PROGRAM, {})) {
+            state.SkipWithError("the empty program did not run");
+            break;
+        }
 }
 
 // Items processed: seconds of game time, so items per second is the multiple of real time.
@@ -101,9 +117,11 @@ void BM_WholeReplay(benchmark::State& state, std::string file) {
 }
 
 const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("BM_StartUp/Floor", BM_StartUpFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
     for (const std::string& s : SceneNames())
-        benchmark::RegisterBenchmark(("BM_StartUp/" + s).c_str(), BM_StartUp, s)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+        for (bool fresh : {false, true})
+            benchmark::RegisterBenchmark(("BM_StartUp/" + s + (fresh ? "/store:fresh" : "/store:existing")).c_str(), BM_StartUp, s, fresh)
+                ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
     std::vector<std::string> replays;
     for (auto& entry : fs::directory_iterator(std::string(GAME_SOURCE_DIR) + "/tests/e2e")) {
         std::string name = entry.path().filename().string();

@@ -210,7 +210,8 @@ void BM_ChildPathLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_ChildPathLookup);
 
-// A wide tree: 40 groups of 49 children, the path naming the last child of the last group.
+// A wide tree: 40 groups of 49 children; each lookup takes the next of 1,024 random paths
+// (a group, then one of its children), so no one path stays warm in the caches.
 void BM_WideChildPathLookup(benchmark::State& state) {
     auto e = MakeEngine();
     rt::SceneObject* root = e->CreateObject("Canvas");
@@ -218,8 +219,14 @@ void BM_WideChildPathLookup(benchmark::State& state) {
         rt::SceneObject* group = e->CreateObject("Group" + std::to_string(g), root);
         for (int i = 0; i < 49; ++i) e->CreateObject("Item" + std::to_string(i), group);
     }
-    if (!root->FindChild("Group39/Item48")) state.SkipWithError("the path is not found");
-    for (auto _ : state) benchmark::DoNotOptimize(root->FindChild("Group39/Item48"));
+    std::vector<std::string> paths;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) { return ((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
+    for (int i = 0; i < 1024; ++i) paths.push_back("Group" + std::to_string(next(40)) + "/Item" + std::to_string(next(49)));
+    for (const std::string& path : paths)
+        if (!root->FindChild(path)) return state.SkipWithError("a path is not found");
+    size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(root->FindChild(paths[i++ & 1023]));
 }
 BENCHMARK(BM_WideChildPathLookup);
 

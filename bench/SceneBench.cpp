@@ -12,6 +12,7 @@
 #include "engine/services/Quality.h"
 #include "engine/core/Registry.h"
 #include "engine/draw/Renderer.h"
+#include "engine/physics/Physics.h"
 
 long AllocationCount();  // counted by the benchmark program's operator new
 
@@ -68,6 +69,21 @@ void BM_SteadyFrame(benchmark::State& state, std::string scene) {
     for (int i = 0; i < 3; ++i) e->RunFrame(1.0f / 60);
     MeasureSteps(state, [&] { e->RunFrame(1.0f / 60); });
 }
+
+// A driving frame of Level 10 (scripts and physics) with extra never-moved static boxes set
+// out in a grid away from the road: what they add is what a static collider costs a frame.
+void BM_StaticColliders(benchmark::State& state) {
+    auto e = OpenScene("Level10");
+    if (!e) return state.SkipWithError("cannot open the scene");
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        rt::SceneObject* box = e->CreateObject("ExtraBox");
+        box->SetLocalPosition({-500.0f - float(i % 32) * 4.0f, 0.5f, float(i / 32) * 4.0f});
+        box->AddComponent<rt::BoxCollider>();
+    }
+    for (int i = 0; i < 30; ++i) e->RunFrame(1.0f / 60);  // the boxes join the world
+    MeasureSteps(state, [&] { e->RunFrame(1.0f / 60); });
+}
+BENCHMARK(BM_StaticColliders)->ArgName("extra_boxes")->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 const bool kRegistered = [] {
     for (const std::string& s : SceneNames()) {
