@@ -131,6 +131,7 @@ TEST_F(EngineStoreTest, ProgressThatCannotBeSavedIsToldAtEachStopAndSavedWhenSpa
 }
 
 TEST_F(EngineStoreTest, ADamagedStoreIsToldOnScreenAndReachesTheLogFile) {
+    engine_.reset();  // the set-up's engine holds the store open: nobody holds it while it is spoilt
     std::ofstream(dir_.File("progress.db")) << "not a store, but somebody's progress once";  // 41 bytes
     rt::EngineConfig config;
     config.logFile = dir_.File("game.log");

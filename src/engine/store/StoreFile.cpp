@@ -291,8 +291,12 @@ storefile::Opened Store::Connection::Open(const std::string& path, storefile::Ro
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (sqlite3_db_readonly(db_, "main") == 1) return {Opened::Unwritable, "the file is read-only", true, true};
     if (found.kind == Inspection::Fresh) {
-        // Create if missing, under the write lock: whoever comes second finds the table made
-        // and loads it instead.
+        // Create if missing, in the store's final journal mode, under the write lock: whoever
+        // comes second finds the table made and loads it instead. Switching an empty file to
+        // the write-ahead log writes its header once; that write is not synced, as the file
+        // holds nothing yet (the table is made in the log, which later checkpoints sync).
+        if ((rc = Exec(db_, "PRAGMA synchronous=OFF")) != SQLITE_OK) return unwritable(rc);
+        if ((rc = SetJournalMode()) != SQLITE_OK) return unwritable(rc);
         if ((rc = Exec(db_, "BEGIN IMMEDIATE")) != SQLITE_OK) return unwritable(rc);
         found = Inspect(db_, rows, skipped);
         if (found.kind == Inspection::Fresh) {
@@ -310,11 +314,15 @@ storefile::Opened Store::Connection::Open(const std::string& path, storefile::Ro
             return o;
         }
     }
-    if ((rc = Exec(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return unwritable(rc);
-    if ((rc = Exec(db_, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return unwritable(rc);
+    if ((rc = SetJournalMode()) != SQLITE_OK) return unwritable(rc);
     if ((rc = sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr)) != SQLITE_OK) return unwritable(rc);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     return {Opened::Ready, {}, true};
+}
+
+int Store::Connection::SetJournalMode() {
+    int rc = Exec(db_, "PRAGMA journal_mode=WAL");
+    return rc == SQLITE_OK ? Exec(db_, "PRAGMA synchronous=NORMAL") : rc;
 }
 
 int Store::Connection::Begin() { return Exec(db_, "BEGIN IMMEDIATE"); }

@@ -62,6 +62,8 @@ public:
     std::string Describe(int rc) const;
 
 private:
+    // Write-ahead log, synced at checkpoints.
+    int SetJournalMode();
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
 };
