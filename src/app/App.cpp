@@ -6,9 +6,8 @@
 #include <iostream>
 
 #include <CLI/CLI.hpp>
-#include <SDL.h>
-
 #include "app/Replay.h"
+#include "app/Sdl.h"
 #include "app/Session.h"
 
 namespace app {
@@ -100,7 +99,7 @@ int Run(const Options& options) {
                                          ? "The game is already running (its data directory is " +
                                                (options.dataDir.empty() ? DefaultDataDir() : options.dataDir) + ")."
                                          : "The game cannot start: " + error + ".";
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kGameTitle, text.c_str(), nullptr);
+            if (std::string why; LoadSdl(why)) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kGameTitle, text.c_str(), nullptr);
         }
         return 2;
     }

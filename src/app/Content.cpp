@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <SDL.h>
-
 namespace app {
 
 namespace fs = std::filesystem;
@@ -25,12 +23,11 @@ std::vector<std::string> ContentCandidates(const std::string& programDir) {
 }
 
 std::string ProgramDir() {
-    // SDL follows /proc/self/exe, so a program reached through a link finds its own folder.
-    char* base = SDL_GetBasePath();
-    if (!base) return {};
-    std::string dir = base;
-    SDL_free(base);
-    return dir;
+    // The program's own file, so a program reached through a link finds its own folder.
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || self.empty()) return {};
+    return (self.parent_path() / "").string();
 }
 
 bool FindContentDir(const std::string& given, std::string& found, std::string& error) {

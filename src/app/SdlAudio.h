@@ -4,13 +4,12 @@
 // callback. Each playing source has a voice that follows the source's volume, mute, pitch, pan
 // and state every frame; one-shots play to their end. Sources already playing when the device
 // opens are caught up where they are. With no audio device the game runs silent.
-#include <SDL.h>
-
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/Sdl.h"
 #include "engine/audio/Audio.h"
 
 namespace app {

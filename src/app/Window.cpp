@@ -43,6 +43,7 @@ Window::Window(rt::Engine& engine, std::string dataDir) : engine_(engine), dataD
 
 Window::~Window() {
     if (recording_) WriteRecording();
+    if (!sdlLoaded_) return;
     audio_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
@@ -51,6 +52,11 @@ Window::~Window() {
 }
 
 bool Window::Open(const Options& options, std::string& error) {
+    if (!LoadSdl(error)) {
+        error = "cannot open a window: " + error;
+        return false;
+    }
+    sdlLoaded_ = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError() + " (use --headless without a display)";
         return false;

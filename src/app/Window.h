@@ -6,14 +6,13 @@
 // The game advances only while the window is shown and focused; when it comes back the clock
 // goes on from where it stopped instead of jumping. In a web page the browser owns the loop and
 // stops it while the page is hidden; there the first frame back takes no time.
-#include <SDL.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
 #include "app/Replay.h"
+#include "app/Sdl.h"
 #include "app/SdlAudio.h"
 #include "engine/core/Engine.h"
 #include "engine/gpu/GlDevice.h"
@@ -74,6 +73,7 @@ private:
     int textureWidth_ = 0, textureHeight_ = 0;
     std::unique_ptr<SdlAudio> audio_;
 
+    bool sdlLoaded_ = false;
     bool focused_ = true, shown_ = true, closed_ = false;
     bool playerInput_ = true;
     bool resumed_ = true;  // the next frame takes no time
