@@ -16,7 +16,12 @@ RT_SUBSYSTEM(Physics, 20);
 // ---------------------------------------------------------------- the service
 
 Physics::Impl::Impl(Physics& owner) : physics(owner) {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools of contact manifolds and pair algorithms sized for a level (Bullet's defaults of
+    // 4,096 each are written through at start-up); past them Bullet takes memory from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();

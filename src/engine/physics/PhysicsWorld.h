@@ -130,6 +130,8 @@ struct Pair {
 }  // namespace physics_detail
 
 struct Physics::Impl {
+    // The busiest level's replay meets at most 19 pairs at once.
+    static constexpr int kManifoldPool = 128, kAlgorithmPool = 128;
     explicit Impl(Physics& owner);
     ~Impl();
     Impl(const Impl&) = delete;
