@@ -52,11 +52,17 @@ SdlAudio::SdlAudio(rt::Engine& engine) : engine_(engine) { voices_.reserve(kVoic
 
 SdlAudio::~SdlAudio() {
     if (auto* audio = engine_.Get<rt::Audio>(); audio && audio->sink() == this) audio->SetSink(nullptr);
+    if (!sdlLoaded_) return;
     if (device_) SDL_CloseAudioDevice(device_);
     if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudio::Open() {
+    if (std::string why; !LoadSdl(why)) {
+        engine_.log().Warning("no sound: " + why);
+        return false;
+    }
+    sdlLoaded_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine_.log().Warning(std::string("no sound: ") + SDL_GetError());
         return false;

@@ -61,6 +61,7 @@ private:
     void Mix(float* out, size_t samples);
 
     rt::Engine& engine_;
+    bool sdlLoaded_ = false;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec spec_{};
     std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;  // nullptr: missing
