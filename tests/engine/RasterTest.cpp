@@ -7,7 +7,6 @@
 #include <unistd.h>
 #include <string>
 
-#include "engine/draw/DrawList.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/FrameList.h"
 #include "engine/draw/SoftwareDevice.h"
@@ -686,10 +685,13 @@ Picture Pattern(int width, int height) {
     return picture;
 }
 
-// Draws a set of pictures, quads and sprites of every kind, over a patterned background.
-void DrawMixedScene(Rasterizer& r, const Picture& picture) {
-    Framebuffer& fb = r.Target();
-    fb.Clear({0.2f, 0.3f, 0.4f, 1});
+// Draws a set of pictures, quads and sprites of every kind, over a patterned background, with a
+// Rasterizer or into a FrameList (they take the same calls; a frame list's meshes must last until
+// it is drawn).
+template <class Drawer>
+void DrawMixedScene(Drawer& r, const Picture& picture) {
+    static const Mesh wide = Mesh::Quad(3, 2), square = Mesh::Quad(2, 2);
+    r.Clear({0.2f, 0.3f, 0.4f, 1});
     r.DrawPicture(picture, {3.25f, 2.5f, 70, 40});
     r.DrawPicture(picture, {10, 30, 33, 17}, {1, 0.5f, 0.25f, 0.75f}, Mat4{}, {0.25f, 0, 0.5f, 1});
     r.DrawPicture(picture, {60, 10, 40, 40}, Color::White(), RotationZ(20), Rasterizer::kFullUv, Sampling::Nearest);
@@ -699,9 +701,9 @@ void DrawMixedScene(Rasterizer& r, const Picture& picture) {
     sprite.texture = &picture;
     sprite.depthWrite = false;
     const Mat4 vp = ViewProjection();
-    r.DrawMesh(Mesh::Quad(3, 2), Mat4::Translate({0.3f, 0.1f, 4}), vp, {1, 1, 1, 0.8f}, sprite);
+    r.DrawMesh(wide, Mat4::Translate({0.3f, 0.1f, 4}), vp, {1, 1, 1, 0.8f}, sprite);
     sprite.sampling = Sampling::Nearest;
-    r.DrawMesh(Mesh::Quad(2, 2), Mat4::Translate({-1.2f, -0.4f, 5}), vp, Color::White(), sprite);
+    r.DrawMesh(square, Mat4::Translate({-1.2f, -0.4f, 5}), vp, Color::White(), sprite);
 }
 
 TEST(TexelCacheTest, CachedDrawingMatchesDrawingDirectly) {
@@ -735,33 +737,38 @@ int DifferingPixels(const Framebuffer& a, const Framebuffer& b) {
 }
 
 // The mixed scene with lit, flat, translucent and near-clipped meshes over it.
-void DrawBandedScene(Rasterizer& r, const Picture& picture) {
+template <class Drawer>
+void DrawBandedScene(Drawer& r, const Picture& picture) {
+    static const Mesh sphere = Mesh::Sphere(0.8f, 12), tall = Mesh::Box({1, 3, 1}), floor = Mesh::Box({4, 0.5f, 20});
     DrawMixedScene(r, picture);
     const Mat4 vp = ViewProjection();
-    r.DrawMesh(Mesh::Sphere(0.8f, 12), Mat4::Translate({-0.5f, 0.3f, 4}), vp, {1, 0.8f, 0.6f, 1});
-    r.DrawMesh(Mesh::Box({1, 3, 1}), Mat4::TRS({0.6f, 0, 3.5f}, Quat::Euler({20, 30, 0}), Vec3::One()), vp,
+    r.DrawMesh(sphere, Mat4::Translate({-0.5f, 0.3f, 4}), vp, {1, 0.8f, 0.6f, 1});
+    r.DrawMesh(tall, Mat4::TRS({0.6f, 0, 3.5f}, Quat::Euler({20, 30, 0}), Vec3::One()), vp,
                {0.2f, 0.9f, 0.3f, 1}, Unlit());
-    r.DrawMesh(Mesh::Box({4, 0.5f, 20}), Mat4::Translate({0, -1, 5}), vp, {0.5f, 0.5f, 0.9f, 0.6f}, Unlit(false));
+    r.DrawMesh(floor, Mat4::Translate({0, -1, 5}), vp, {0.5f, 0.5f, 0.9f, 0.6f}, Unlit(false));
 }
 
-TEST(DrawListTest, RowsSplitOverThreadsDrawWhatOneRasterizerDraws) {
+// The software device: the frame list's meshes projected once, then everything drawn with the
+// rows split over threads, byte for byte what one rasterizer draws.
+TEST(SoftwareDeviceTest, RowsSplitOverThreadsDrawWhatOneRasterizerDraws) {
     const Picture picture = Pattern(23, 17);
     // An odd height, so the bands are not all the same size.
     Framebuffer direct(120, 71);
     Rasterizer plain(direct);
     DrawBandedScene(plain, picture);
     for (int threads : {1, 2, 3, 4}) {
-        Framebuffer banded(120, 71);
-        DrawList list(threads);
-        Rasterizer recorder(banded);
-        recorder.RecordInto(&list);
+        SoftwareDevice device;
+        device.SetThreads(threads);
+        FrameList list;
         for (int frame = 0; frame < 2; ++frame) {  // the second through the bands' filled texel caches
-            DrawBandedScene(recorder, picture);
-            EXPECT_GT(list.Size(), 0u);
-            list.Draw(banded);
-            EXPECT_EQ(list.Size(), 0u);
-            EXPECT_EQ(DifferingPixels(direct, banded), 0) << threads << " threads, frame " << frame;
-            EXPECT_EQ(banded.DepthCleared(), direct.DepthCleared());
+            list.Begin(direct.Width(), direct.Height());
+            DrawBandedScene(list, picture);
+            list.End();
+            device.Submit(list);
+            const Framebuffer* banded = device.ReadFrame();
+            ASSERT_NE(banded, nullptr);
+            EXPECT_EQ(DifferingPixels(direct, *banded), 0) << threads << " threads, frame " << frame;
+            EXPECT_EQ(banded->DepthCleared(), direct.DepthCleared());
         }
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // One frame's drawing calls, kept and then drawn with the target's rows split into bands over a
-// few threads. Meshes are kept as the triangles the recording rasterizer projected (the vertex
+// few threads. Meshes are kept as the triangles a rasterizer projected into it (the vertex
 // work is done once), quads as the calls. Each band has its own rasterizer (and texel cache),
 // draws everything in the order given and touches only its own rows, so the frame comes out
 // byte for byte as if one rasterizer had drawn it, whatever the number of threads. The threads start on the first Draw and wait
@@ -16,7 +16,7 @@
 
 namespace rt {
 
-class DrawList {
+class DrawList final : public TriangleSink {
 public:
     // `threads` 0: as many as the machine has cores, at most kMaxThreads.
     explicit DrawList(int threads = 0);
@@ -28,11 +28,12 @@ public:
 
     // Forgets the calls kept.
     void Clear();
-    // What Rasterizer::RecordInto sends: a mesh's options, then its projected triangles; a quad.
-    // The pictures must stay as they are until Draw; the rest is copied.
-    void BeginMesh(const MeshOptions& options);
+    // A mesh's options and then its projected triangles, from a rasterizer projecting into this
+    // list (Rasterizer::ProjectInto); a quad. The pictures must stay as they are until Draw; the
+    // rest is copied.
+    void BeginMesh(const MeshOptions& options) override;
     void AddTriangle(const Rasterizer::ScreenVertex& a, const Rasterizer::ScreenVertex& b,
-                     const Rasterizer::ScreenVertex& c, float area2);
+                     const Rasterizer::ScreenVertex& c, float area2) override;
     void AddQuad(const Picture* picture, Rect rect, Color color, const Mat4& transform, Rect uv, Sampling sampling);
     size_t Size() const { return calls_.size(); }
 

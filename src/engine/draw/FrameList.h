@@ -13,6 +13,9 @@
 // Both name meshes and pictures by their slot in the frame's tables, and the tables give each
 // one's id (a device's handle for it) and version. Nothing here knows a graphics API.
 //
+// The list keeps pointers to the meshes and pictures it is given: they must stay as they are
+// until the device has drawn the frame.
+//
 // Drawing space is the rasterizer's: 2D drawing in pixels of the frame, origin at the top left,
 // y down; 3D drawing through the model and view-projection matrices. The lists keep their
 // storage, so a steady frame allocates nothing.

@@ -3,8 +3,6 @@
 // each span function into the fill loops that choose it (split across files they become calls).
 #include "engine/draw/Raster.h"
 
-#include "engine/draw/DrawList.h"
-
 #include <atomic>
 #include "engine/base/Compat.h"
 #include <bit>
@@ -776,10 +774,7 @@ void Rasterizer::Unbind() {
     surface_ = {};
 }
 
-void Rasterizer::Clear(Color color) {
-    if (record_ && record_->Size() > 0) record_->Draw(*target_);
-    target_->Clear(color);
-}
+void Rasterizer::Clear(Color color) { target_->Clear(color); }
 
 void Rasterizer::HoldRows(int begin, int end) {
     if (held_) Unbind();
@@ -885,8 +880,8 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
 
     MeshOptions drawOptions = options;
     if (!textured) drawOptions.texture = nullptr;
-    // Recording, the vertex work is done here once and the list keeps the projected triangles.
-    if (record_) record_->BeginMesh(drawOptions);
+    // Given a sink, the vertex work is done here once and the sink keeps the projected triangles.
+    if (sink_) sink_->BeginMesh(drawOptions);
     ForEachTriangle(mesh, [&](uint32_t i0, uint32_t i1, uint32_t i2) {
         unsigned c0 = outcodes_[i0], c1 = outcodes_[i1], c2 = outcodes_[i2];
         if (c0 & c1 & c2) return;  // wholly outside one plane
@@ -940,8 +935,8 @@ void Rasterizer::DrawProjectedTriangle(const ScreenVertex& a, const ScreenVertex
 
 void Rasterizer::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                                     float area2, const MeshOptions& options) {
-    if (record_) {
-        record_->AddTriangle(a, b, c, area2);
+    if (sink_) {
+        sink_->AddTriangle(a, b, c, area2);
         return;
     }
     auto sameColour = [&](const ScreenVertex& v) {
@@ -961,20 +956,12 @@ void Rasterizer::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b
 // ---- 2D ------------------------------------------------------------------------------------
 
 void Rasterizer::FillRect(Rect rect, Color color, const Mat4& transform) {
-    if (record_) {
-        record_->AddQuad(nullptr, rect, color, transform, kFullUv, Sampling::Nearest);
-        return;
-    }
     DrawQuad2D(rect, transform, ToRgba8(color), nullptr, kFullUv, Sampling::Nearest);
 }
 
 void Rasterizer::DrawPicture(const Picture& picture, Rect dst, Color tint, const Mat4& transform, Rect uv,
                            Sampling sampling) {
     if (picture.Empty()) return;
-    if (record_) {
-        record_->AddQuad(&picture, dst, tint, transform, uv, sampling);
-        return;
-    }
     DrawQuad2D(dst, transform, ToRgba8(tint), &picture, uv, sampling);
 }
 

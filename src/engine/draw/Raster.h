@@ -56,7 +56,7 @@ private:
 };
 
 
-class DrawList;
+class TriangleSink;
 
 // Draws into a framebuffer. All drawing is clipped to the framebuffer; pixels with alpha below
 // 1 are blended over what is there. The scratch buffers grow to the largest mesh drawn and are
@@ -69,10 +69,11 @@ public:
     void SetTarget(Framebuffer& target) { target_ = &target; }
     Framebuffer& Target() const { return *target_; }
 
-    // While a draw list is given, the drawing calls below are added to it instead of drawn; the
-    // list draws them later, its rows split over threads (see DrawList).
-    void RecordInto(DrawList* list) { record_ = list; }
-    // Clears the target (colour, and depth to the far plane), after drawing what is kept.
+    // While a sink is given, DrawMesh does only the vertex work and hands the projected
+    // triangles to it instead of filling them (the software device's DrawList, which fills them
+    // later with the rows split over threads). The 2D calls always draw.
+    void ProjectInto(TriangleSink* sink) { sink_ = sink; }
+    // Clears the target (colour, and depth to the far plane).
     void Clear(Color color);
 
     // Between HoldRows and ReleaseRows only rows [begin, end) of the target are drawn, and the
@@ -136,7 +137,7 @@ public:
     };
 
     // One triangle of a mesh as DrawMesh projects it (`area2` twice its signed area, not 0),
-    // drawn with the mesh's options (a DrawList draws the triangles it kept this way).
+    // drawn with the mesh's options (a DrawList fills the triangles it kept this way).
     void DrawProjectedTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float area2,
                                const MeshOptions& options);
 
@@ -158,7 +159,7 @@ private:
                     Sampling sampling);
 
     Framebuffer* target_;
-    DrawList* record_ = nullptr;
+    TriangleSink* sink_ = nullptr;
     Surface surface_;
     bool held_ = false;
     TexelCache* cache_ = nullptr;
@@ -167,6 +168,18 @@ private:
     std::vector<ScreenVertex> screenVertices_;  // valid where the clip outcode is 0
     std::vector<uint16_t> outcodes_;
     std::vector<uint8_t> shaded_;  // whether a vertex's attributes are worked out yet
+};
+
+// Takes the triangles DrawMesh projects while it is given to Rasterizer::ProjectInto: a mesh's
+// options, then its triangles in order.
+class TriangleSink {
+public:
+    virtual void BeginMesh(const MeshOptions& options) = 0;
+    virtual void AddTriangle(const Rasterizer::ScreenVertex& a, const Rasterizer::ScreenVertex& b,
+                             const Rasterizer::ScreenVertex& c, float area2) = 0;
+
+protected:
+    ~TriangleSink() = default;
 };
 
 }  // namespace rt

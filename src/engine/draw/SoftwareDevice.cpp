@@ -6,14 +6,18 @@ void SoftwareDevice::Submit(const FrameList& frame) {
     if (target_.Width() != frame.Width() || target_.Height() != frame.Height())
         target_.Resize(frame.Width(), frame.Height());
     recorder_.SetTarget(target_);
-    recorder_.RecordInto(&drawList_);
+    recorder_.ProjectInto(&drawList_);
     recorder_.SetLight(frame.light());
     const auto& meshes = frame.meshes();
     const auto& pictures = frame.pictures();
     auto picture = [&](uint32_t slot) { return slot == FrameList::kNone ? nullptr : pictures[slot].picture; };
     for (const FrameList::Item& item : frame.items()) {
         switch (item.kind) {
-            case FrameList::ItemKind::Clear: recorder_.Clear(item.color); break;
+            case FrameList::ItemKind::Clear:
+                // What is kept is drawn first, over the last clear.
+                drawList_.Draw(target_);
+                target_.Clear(item.color);
+                break;
             case FrameList::ItemKind::Mesh: {
                 // Culled, lit and textured as the list decided; the rest is the rasterizer's.
                 MeshOptions options;
@@ -27,15 +31,12 @@ void SoftwareDevice::Submit(const FrameList& frame) {
                 break;
             }
             case FrameList::ItemKind::Quad:
-                if (const Picture* p = picture(item.picture))
-                    recorder_.DrawPicture(*p, item.rect, item.color, item.transform, item.uv, item.sampling);
-                else
-                    recorder_.FillRect(item.rect, item.color, item.transform);
+                drawList_.AddQuad(picture(item.picture), item.rect, item.color, item.transform, item.uv, item.sampling);
                 break;
         }
     }
     drawList_.Draw(target_);
-    recorder_.RecordInto(nullptr);
+    recorder_.ProjectInto(nullptr);
 }
 
 const Framebuffer* SoftwareDevice::ReadFrame() {
