@@ -184,7 +184,7 @@ void ForEachLine(const GlyphSet& set, std::string_view text, float maxWidth, Vis
 // The glyph's texels as a UV rectangle of the atlas (origin at its bottom left).
 Rect GlyphUv(const Picture& atlas, const Glyph& g) {
     float w = float(atlas.Width()), h = float(atlas.Height());
-    return {float(g.x) / w, 1.0f - float(g.y + g.height) / h, float(g.width) / w, float(g.height) / h};
+    return {float(g.x) / w, FlipV(float(g.y + g.height) / h), float(g.width) / w, float(g.height) / h};
 }
 
 // Cuts `dst` to `box` and its UV rectangle with it; false when nothing is left.

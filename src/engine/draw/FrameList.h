@@ -60,14 +60,21 @@ bool OutsideView(const Box3& box, const Mat4& mvp);
 // Lit when asked and the mesh has a normal for every position.
 inline bool DrawnLit(const Mesh& mesh, bool lit) { return lit && mesh.normals.size() == mesh.positions.size(); }
 
+// How a 2D transform carries GUI space: the part of the 4x4 acting on (x, y, 0), without a
+// perspective divide. x' = a x + b y + c and y' = d x + e y + f.
+struct Affine2D {
+    float a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
+    static Affine2D Of(const Mat4& m) { return {m.At(0, 0), m.At(0, 1), m.At(0, 3), m.At(1, 0), m.At(1, 1), m.At(1, 3)}; }
+    Vec2 Apply(Vec2 p) const { return {a * p.x + b * p.y + c, d * p.x + e * p.y + f}; }
+};
+
 // The corners of a 2D quad (top left, top right, bottom right, bottom left) carried by
-// `transform` affinely: the part acting on (x, y, 0), without a perspective divide.
-inline void QuadCorners(Rect rect, const Mat4& m, Vec2 corners[4]) {
+// `transform` (Affine2D).
+inline void QuadCorners(Rect rect, const Mat4& transform, Vec2 corners[4]) {
+    const Affine2D m = Affine2D::Of(transform);
     const float left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
     const float xs[4] = {left, right, right, left}, ys[4] = {top, top, bottom, bottom};
-    for (int i = 0; i < 4; ++i)
-        corners[i] = {m.At(0, 0) * xs[i] + m.At(0, 1) * ys[i] + m.At(0, 3),
-                      m.At(1, 0) * xs[i] + m.At(1, 1) * ys[i] + m.At(1, 3)};
+    for (int i = 0; i < 4; ++i) corners[i] = m.Apply({xs[i], ys[i]});
 }
 
 // UVs have their origin at the picture's bottom left; its rows run top-down. The row

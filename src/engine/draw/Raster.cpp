@@ -439,18 +439,6 @@ struct PointTransform {
     }
 };
 
-// True when the box, carried by `mvp`, lies wholly outside one plane of the view or the clip
-// planes, so nothing of what it holds can be drawn.
-bool BoxOutside(const Box3& box, const PointTransform& mvp, const Surface& surface) {
-    unsigned common = ~0u;
-    for (int corner = 0; corner < 8 && common; ++corner) {
-        Vec3 p{corner & 1 ? box.max.x : box.min.x, corner & 2 ? box.max.y : box.min.y,
-               corner & 4 ? box.max.z : box.min.z};
-        common &= Outcode(mvp(p), surface);
-    }
-    return common != 0;
-}
-
 // Always measured from the inside end, so a shared edge gives the same point in both triangles.
 ClipVertex Intersect(const ClipVertex& inside, const ClipVertex& outside, float dIn, float dOut) {
     float t = dIn / (dIn - dOut);
@@ -650,17 +638,6 @@ void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v
 
 // ---- 2D quads ------------------------------------------------------------------------------
 
-// x' = a x + b y + c and y' = d x + e y + f.
-struct Affine2D {
-    float a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
-    Vec2 Apply(Vec2 p) const { return {a * p.x + b * p.y + c, d * p.x + e * p.y + f}; }
-};
-
-// The part of a 4x4 transform that acts on points (x, y, 0), without the perspective divide.
-Affine2D PlaneTransform(const Mat4& m) {
-    return {m.At(0, 0), m.At(0, 1), m.At(0, 3), m.At(1, 0), m.At(1, 1), m.At(1, 3)};
-}
-
 bool Inverse(const Affine2D& m, Affine2D& inverse) {
     float det = m.a * m.e - m.b * m.d;
     if (std::fabs(det) < 1.0e-12f) return false;
@@ -821,9 +798,10 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
                           const MeshOptions& options) {
     size_t count = mesh.positions.size();
     if (count == 0 || target_->Width() == 0 || target_->Height() == 0) return;
-    const PointTransform mvp(viewProj * model);
+    const Mat4 mvpMatrix = viewProj * model;
+    if (options.bounds && OutsideView(*options.bounds, mvpMatrix)) return;
+    const PointTransform mvp(mvpMatrix);
     const bool acquired = Acquire();
-    if (options.bounds && BoxOutside(*options.bounds, mvp, surface_)) return Release(acquired);
     bool lit = DrawnLit(mesh, options.lit);
     bool colored = mesh.colors.size() == count;
     bool hasUv = mesh.uvs.size() == count;
@@ -968,7 +946,7 @@ void Rasterizer::DrawPicture(const Picture& picture, Rect dst, Color tint, const
 void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const Picture* picture, Rect uv,
                             Sampling sampling) {
     if (rect.width == 0 || rect.height == 0 || color.a == 0) return;
-    Affine2D toTarget = PlaneTransform(transform);
+    Affine2D toTarget = Affine2D::Of(transform);
     Vec2 corners[4];
     QuadCorners(rect, transform, corners);
     const bool acquired = Acquire();

@@ -15,7 +15,7 @@ struct MeshVertex {
     float position[3];
     float normal[3];
     float color[4];
-    float uv[2];
+    float uv[2];  // rows top-down (FlipV done), as the batches carry them
 };
 
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
@@ -158,7 +158,7 @@ void GlDevice::UploadMesh(const Mesh& mesh, GpuMesh& g) {
         Vec3 p = mesh.positions[i], n = hasNormals ? mesh.normals[i] : Vec3{};
         Color c = mesh.colors.size() == count ? mesh.colors[i] : Color::White();
         Vec2 uv = mesh.uvs.size() == count ? mesh.uvs[i] : Vec2{};
-        v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}};
+        v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {c.r, c.g, c.b, c.a}, {uv.x, FlipV(uv.y)}};
     }
     // Indices past the vertices would read outside the buffer.
     std::vector<uint32_t> indices;

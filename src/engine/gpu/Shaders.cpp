@@ -50,7 +50,7 @@ uniform int uBlended;
 out vec4 fragColor;
 void main() {
     vec4 c = clamp(vColor, 0.0, 1.0);
-    if (uTextured != 0) c *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    if (uTextured != 0) c *= texture(uTexture, vUv);
     // A fully transparent pixel is not drawn, and leaves the depth as it was.
     if (uBlended != 0 && c.a < 0.5 / 255.0) discard;
     fragColor = c;
