@@ -44,6 +44,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
         ->check(CLI::IsMember({"gl", "software"}));
     cli.add_flag("--fullscreen", o.fullscreen, "open the window full screen");
     cli.add_flag("--windowed", o.windowed, "open in a window (the default)");
+    cli.add_flag("--frame-times", o.frameTimes, "show frame times and draw calls over the window (F3 toggles)");
     cli.set_version_flag("--version", VersionLine(), "print the version and exit");
     try {
         cli.parse(argc, argv);

@@ -31,6 +31,7 @@ struct Options {
     std::string renderer;
     bool fullscreen = false;
     bool windowed = false;
+    bool frameTimes = false;  // the window shows its frame times and draw calls (F3 toggles)
 };
 
 // Parses the command line; on a fault returns false with a one-line message. `helpShown` is set

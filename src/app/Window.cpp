@@ -80,6 +80,7 @@ bool Window::Open(const Options& options, std::string& error) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    showFrameTimes_ = options.frameTimes;
     std::string why;
     if (options.renderer == "software") {
         engine_.log().Info("drawing in software (--renderer software)");
@@ -96,6 +97,8 @@ bool Window::Open(const Options& options, std::string& error) {
     }
     audio_ = std::make_unique<SdlAudio>(engine_);
     audio_->Open();
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0) pacer_.SetDisplayRate(mode.refresh_rate);
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;
 }
@@ -196,16 +199,36 @@ bool Window::BeginFrame(float& seconds) {
     seconds = resumed_ ? 0.0f : float(double(now - lastCounter_) / double(SDL_GetPerformanceFrequency()));
     lastCounter_ = now;
     resumed_ = false;
+    realSeconds_ = seconds;
+    frameBegan_ = FramePacer::Clock::now();
     return true;
 }
 
 void Window::EndFrame(float seconds) {
+    UpdateOverlay();
     Present();
+#ifndef __EMSCRIPTEN__
+    pacer_.Pace(frameBegan_);  // the browser paces the page itself
+#endif
     if (audio_) audio_->Sync();
     if (recording_) {
         ++recordFrame_;
         recordSeconds_ += seconds;
     }
+}
+
+// The figures of the frames so far, shown from the next frame on.
+void Window::UpdateOverlay() {
+    auto* renderer = engine_.Get<rt::Renderer>();
+    if (!renderer) return;
+    if (!showFrameTimes_) {
+        if (!renderer->overlay().empty()) renderer->SetOverlay({});
+        return;
+    }
+    frameTimes_.Add(realSeconds_);
+    char text[160];
+    frameTimes_.Write(text, sizeof text, renderer->device()->lastStats().drawCalls, pacer_.vsyncInEffect());
+    renderer->SetOverlay(text);
 }
 
 void Window::Present() {
@@ -356,6 +379,10 @@ void Window::HandleTouch(const SDL_TouchFingerEvent& t) {
 void Window::HandleKey(const SDL_KeyboardEvent& k, bool down) {
     if (down && k.keysym.sym == SDLK_r && (k.keysym.mod & KMOD_CTRL)) {
         if (!k.repeat) ToggleRecording();
+        return;
+    }
+    if (down && k.keysym.sym == SDLK_F3) {
+        if (!k.repeat) showFrameTimes_ = !showFrameTimes_;
         return;
     }
     if (down && (k.keysym.sym == SDLK_F11 || (k.keysym.sym == SDLK_RETURN && (k.keysym.mod & KMOD_ALT)))) {

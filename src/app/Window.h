@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/FramePacer.h"
 #include "app/Replay.h"
 #include "app/Sdl.h"
 #include "app/SdlAudio.h"
@@ -78,6 +79,12 @@ private:
     bool playerInput_ = true;
     bool resumed_ = true;  // the next frame takes no time
     Uint64 lastCounter_ = 0;
+    FramePacer pacer_;
+    FrameTimes frameTimes_;
+    bool showFrameTimes_ = false;
+    float realSeconds_ = 0;  // the last frame's real time, for the figures
+    void UpdateOverlay();
+    FramePacer::Clock::time_point frameBegan_{};
     bool pointerHeld_ = false;
     bool swallowPointer_ = false;  // a press on the advert panel's close button
     bool held_[size_t(rt::Key::Count)] = {};

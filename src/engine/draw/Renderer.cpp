@@ -181,6 +181,7 @@ void Renderer::DrawScene(FrameList& r) {
     DrawUi(r);
     DrawGui(r);
     DrawAdvert(r);
+    DrawOverlay(r);
 }
 
 Pictures::Slot& Renderer::SlotAt(std::vector<Pictures::Slot>& slots, size_t i) {
@@ -374,6 +375,22 @@ void Renderer::DrawGuiText(FrameList& r, const GuiCommand& c, Color tint, HAlign
     style.vertical = v;
     style.wrap = true;
     font_.DrawText(r, c.text, box, float(c.style.fontSize) * scaleY_, Mul(c.style.textColor, tint), style, transform);
+}
+
+// ---------------------------------------------------------------- the figures overlay
+
+void Renderer::DrawOverlay(FrameList& r) {
+    if (overlay_.empty()) return;
+    constexpr float kTextPx = 16, kPaddingPx = 6, kWidthPx = 430, kLineHeightPx = 20;
+    int lines = 1 + int(std::count(overlay_.begin(), overlay_.end(), '\n'));
+    // Screen pixels, whatever the quality level's resolution: the text stays the same size.
+    Rect panel{0, 0, (kWidthPx + 2 * kPaddingPx) * scaleX_, (kLineHeightPx * float(lines) + 2 * kPaddingPx) * scaleY_};
+    r.FillRect(panel, Color{0, 0, 0, 0.6f});
+    Rect box{kPaddingPx * scaleX_, kPaddingPx * scaleY_, kWidthPx * scaleX_, kLineHeightPx * float(lines) * scaleY_};
+    TextStyle style;
+    style.horizontal = HAlign::Left;
+    style.vertical = VAlign::Top;
+    font_.DrawText(r, overlay_, box, kTextPx * scaleY_, Color{1, 1, 0.6f, 1}, style, Mat4{});
 }
 
 // ---------------------------------------------------------------- the advert panel

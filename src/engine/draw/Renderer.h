@@ -66,6 +66,11 @@ public:
     // pixels come out the same with any number.
     void SetDrawThreads(int threads) { software_.SetThreads(threads); }
 
+    // A line or two of figures (frame times, draw calls) drawn over everything at the top left,
+    // in screen pixels; empty: none. The text is copied into a buffer kept between frames.
+    void SetOverlay(std::string_view text) { overlay_.assign(text); }
+    const std::string& overlay() const { return overlay_; }
+
     // The advert panel's close button of the window build, in GUI pixels of the screen.
     static Rect AdvertCloseButton(int screenWidth, int screenHeight);
 
@@ -92,6 +97,7 @@ private:
     void DrawGui(FrameList& r);
     void DrawGuiText(FrameList& r, const GuiCommand& c, Color tint, HAlign h, VAlign v);
     void DrawAdvert(FrameList& r);
+    void DrawOverlay(FrameList& r);
     void ScaleUp(const Framebuffer& from, Framebuffer& to);
     Pictures::Slot& SlotAt(std::vector<Pictures::Slot>& slots, size_t i);
 
@@ -114,6 +120,7 @@ private:
     Pictures pictures_;
     Font font_;
     bool fontTried_ = false;
+    std::string overlay_;
 
     std::vector<CachedMesh> meshes_;
 
