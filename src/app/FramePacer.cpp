@@ -38,8 +38,10 @@ void FrameTimes::Write(char* out, size_t size, int drawCalls, bool vsync) const 
         high = std::max(high, seconds_[i]);
     }
     double mean = count_ > 0 ? sum / count_ : 0;
-    std::snprintf(out, size, "frame %.1f ms (%.1f - %.1f)  %.0f fps\n%d draw calls  %s", mean * 1000, low * 1000, high * 1000,
-                  mean > 0 ? 1 / mean : 0.0, drawCalls, vsync ? "vsync" : "paced to 60 fps");
+    char calls[32] = "drawn in software";  // the software device makes no draw calls
+    if (drawCalls >= 0) std::snprintf(calls, sizeof calls, "%d draw calls", drawCalls);
+    std::snprintf(out, size, "frame %.1f ms (%.1f - %.1f)  %.0f fps\n%s  %s", mean * 1000, low * 1000, high * 1000,
+                  mean > 0 ? 1 / mean : 0.0, calls, vsync ? "vsync" : "paced to 60 fps");
 }
 
 }  // namespace app

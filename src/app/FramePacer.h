@@ -39,7 +39,8 @@ class FrameTimes {
 public:
     static constexpr int kFrames = 60;
     void Add(double seconds);
-    // "frame 16.7 ms (15.9 - 17.8) 60 fps | 41 draw calls | vsync" into `out`.
+    // "frame 16.7 ms (15.9 - 17.8)  60 fps\n41 draw calls  vsync" into `out`; `drawCalls` < 0:
+    // the frame was drawn in software.
     void Write(char* out, size_t size, int drawCalls, bool vsync) const;
 
 private:

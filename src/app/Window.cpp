@@ -227,7 +227,8 @@ void Window::UpdateOverlay() {
     }
     frameTimes_.Add(realSeconds_);
     char text[160];
-    frameTimes_.Write(text, sizeof text, renderer->device()->lastStats().drawCalls, pacer_.vsyncInEffect());
+    int drawCalls = gpu_ ? renderer->device()->lastStats().drawCalls : -1;
+    frameTimes_.Write(text, sizeof text, drawCalls, pacer_.vsyncInEffect());
     renderer->SetOverlay(text);
 }
 

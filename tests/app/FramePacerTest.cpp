@@ -50,6 +50,8 @@ TEST(FrameTimes, TheOverlayTextGivesMeanRangeRateAndDrawCalls) {
     for (int i = 0; i < app::FrameTimes::kFrames; ++i) t.Add(0.01);  // the old ones roll out
     t.Write(text, sizeof text, 3, true);
     EXPECT_EQ(std::string(text), "frame 10.0 ms (10.0 - 10.0)  100 fps\n3 draw calls  vsync");
+    t.Write(text, sizeof text, -1, true);
+    EXPECT_EQ(std::string(text), "frame 10.0 ms (10.0 - 10.0)  100 fps\ndrawn in software  vsync");
 }
 
 }  // namespace
