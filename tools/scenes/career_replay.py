@@ -44,7 +44,7 @@ DRIVE_BUS = {7: 1, 10: 1}  # levels whose replay wins with this bus only
 # so the levels pay more here than when their replays start in them; and the driving levels
 # score nothing after a won runner level (the runner's finish flag, FinalPosScriptNew::isGameComp,
 # stays up: only the runner levels' finish resets it), they are won by the passengers alone.
-CASH_AT_THE_END = 351396
+CASH_AT_THE_END = 340759
 
 # From a level button's press to the level's first frame: 0.5 s + 1.5 s, and the load.
 LEVEL_LOAD_FRAMES = int(round((0.5 + 1.5) / DT)) + 1

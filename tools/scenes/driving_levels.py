@@ -196,10 +196,10 @@ def scenery(route, width, seed, keep_clear=()):
 
 # ------------------------------------------------------------------------------------- vehicles
 
-def bus(n, position, heading):
+def bus(n, position, heading, door_side=1):
     """Bus n (1 to 4): a box body with windows, door and lamps on four cylinder wheels, driven by
     the ray-cast vehicle physics. Its first child, the running lights, comes on when the run
-    starts."""
+    starts. The door is on the side of the level's stops: `door_side` 1 right, -1 left."""
     name, colour, length, height = BUSES[n - 1]
     body_h = height - 0.65
     body_y = -0.35 + body_h / 2
@@ -236,15 +236,16 @@ def bus(n, position, heading):
              color=(0.92, 0.92, 0.9, 1)),
         mesh("Stripe", "box", (0, _r(body_y - body_h * 0.12), 0), scale=(BUS_WIDTH + 0.02, 0.18, length + 0.02),
              color=trim),
-        mesh("WindowsL", "box", (-BUS_WIDTH / 2 - 0.01, _r(win_y), -0.3), scale=(0.02, _r(body_h * 0.38), length - 1.6),
-             color=dark),
-        mesh("WindowsR", "box", (BUS_WIDTH / 2 + 0.01, _r(win_y), -0.6), scale=(0.02, _r(body_h * 0.38), length - 3.0),
-             color=dark),
+        # The door side's windows stop short of the door.
+        mesh("WindowsL", "box", (-BUS_WIDTH / 2 - 0.01, _r(win_y), -0.3 if door_side > 0 else -0.6),
+             scale=(0.02, _r(body_h * 0.38), length - (1.6 if door_side > 0 else 3.0)), color=dark),
+        mesh("WindowsR", "box", (BUS_WIDTH / 2 + 0.01, _r(win_y), -0.6 if door_side > 0 else -0.3),
+             scale=(0.02, _r(body_h * 0.38), length - (3.0 if door_side > 0 else 1.6)), color=dark),
         mesh("Windscreen", "box", (0, _r(win_y), _r(half + 0.01)), scale=(BUS_WIDTH - 0.3, _r(body_h * 0.45), 0.02),
              color=(0.2, 0.3, 0.42, 1)),
         mesh("RearWindow", "box", (0, _r(win_y), _r(-half - 0.01)), scale=(BUS_WIDTH - 0.6, _r(body_h * 0.3), 0.02),
              color=dark),
-        mesh("Door", "box", (BUS_WIDTH / 2 + 0.02, _r(body_y - 0.05), _r(half - 1.0)), scale=(0.03, _r(body_h * 0.85), 1.1),
+        mesh("Door", "box", (door_side * (BUS_WIDTH / 2 + 0.02), _r(body_y - 0.05), _r(half - 1.0)), scale=(0.03, _r(body_h * 0.85), 1.1),
              color=(0.15, 0.2, 0.28, 1)),
         mesh("Sign", "box", (0, _r(body_y + body_h * 0.42), _r(half + 0.02)), scale=(1.6, 0.25, 0.03),
              color=(1, 0.6, 0.1, 1)),
@@ -295,24 +296,27 @@ def shelter(x, z, heading):
 
 
 def stop(name, route, s, width, lane, final, leads_to=None, bay_length=12.0, shown=True):
-    """A bus stop at distance s along the route, in the right lane. A pick-up stop (final False)
-    is switched on by its approach volume and shows `leads_to` once the first passenger is
-    aboard; a drop-off stop (final True) opens its doors after a moment and lets the passengers
-    off to its shelter."""
+    """A bus stop at distance s along the route, in the lane `lane` (the right lane when
+    positive, the left one when negative), with its shelter on the kerb beside that lane. A
+    pick-up stop (final False) is switched on by its approach volume and shows `leads_to` once
+    the first passenger is aboard; a drop-off stop (final True) opens its doors after a moment
+    and lets the passengers off to its shelter. The passengers walk between the shelter and the
+    bus's door on the same side, never across the road."""
     bx, bz, h = route.point(s, lane)
     bay_w = width / 2 - 0.2
+    side = 1 if lane > 0 else -1  # the kerb beside the bay
     # Bay-local points: x to the right, z ahead.
-    door = (BUS_WIDTH / 2 + 0.7, 2.4)
-    shelter_at = (width / 2 - lane + 3.4, 0.5)
+    door = (side * (BUS_WIDTH / 2 + 0.7), 2.4)
+    shelter_at = (side * (width / 2 - abs(lane) + 3.4), 0.5)
     to_world = lambda p: _local(bx, bz, h, p[0], p[1])  # noqa: E731
     wx, wz = to_world(shelter_at)
     if final:
         starts = [(door[0], door[1] - 0.3 - 0.9 * i) for i in range(3)]
-        end = (shelter_at[0] - 0.8, shelter_at[1])
-        paths = [[to_world(st), to_world((st[0] + 1.0, st[1])), to_world(end)] for st in starts]
+        end = (shelter_at[0] - side * 0.8, shelter_at[1])
+        paths = [[to_world(st), to_world((st[0] + side * 1.0, st[1])), to_world(end)] for st in starts]
     else:
-        starts = [(shelter_at[0] - 1.3 + 1.3 * i, shelter_at[1] + 0.3 * i) for i in range(3)]
-        paths = [[to_world((door[0] + 0.4, door[1])), to_world(door)] for _ in starts]
+        starts = [(shelter_at[0] + side * (-1.3 + 1.3 * i), shelter_at[1] + 0.3 * i) for i in range(3)]
+        paths = [[to_world((door[0] + side * 0.4, door[1])), to_world(door)] for _ in starts]
         paths = [[to_world((st[0], door[1]))] + p for st, p in zip(starts, paths)]
     end_point = door if not final else end
     ex, ez = to_world(end_point)
@@ -335,9 +339,10 @@ def stop(name, route, s, width, lane, final, leads_to=None, bay_length=12.0, sho
         # Crossing the whole road some way before the stop: it arms the stop.
         kids.append(obj("Approach", [comp("BoxCollider", isTrigger=True, size=[_r(width + 1), 4, 30]), comp("parkingon")],
                         position=(_r(-lane), 1.5, -bay_length / 2 - 18)))
-    # The parking camera, beside the stop and a little behind it.
+    # The parking camera, across the road from the shelter and a little ahead, looking back at
+    # the door and the shelter.
     kids.append(obj("ParkingCamera", [comp("Camera", background=[0.55, 0.75, 0.95, 1])],
-                    position=(-9, 7, 12), rotation=(19, 130, 0), active=False))
+                    position=(-side * 9, 7, 12), rotation=(19, side * 130, 0), active=False))
     kids.append(obj("Characters", [], walkers, active=not final))
     kids.append(obj("EndPoint", [
         comp("BoxCollider", isTrigger=True, size=[1.2, 2.5, 1.2]),
@@ -351,7 +356,7 @@ def stop(name, route, s, width, lane, final, leads_to=None, bay_length=12.0, sho
         bay_script["FinalPosition"] = leads_to
     o = obj(name, [comp("BoxCollider", isTrigger=True, size=[_r(bay_w), 4, bay_length], center=[0, 1.5, 0]), bay_script],
             kids, position=(_r(bx), 0, _r(bz)), rotation=(0, _r(h), 0), active=shown)
-    return o, (wx, wz, h)
+    return o, (wx, wz, h if side > 0 else h + 180)  # the shelter's back to the fields
 
 
 def _fix_paths(stop_obj, parent):
@@ -540,7 +545,7 @@ def scene(name):
     width = cfg["width"]
     lane = width / 4
     sx, sz, sh = route.point(8, lane)
-    cars = [bus(k, (sx, sz), sh) for k in range(1, 5)]
+    cars = [bus(k, (sx, sz), sh, door_side=cfg.get("bay_side", 1)) for k in range(1, 5)]
     controls, handle = driving_controls()
     world = [
         mesh("Ground", "box", (0, -0.5, 300), scale=(1400, 1, 1400), color=GRASS,
