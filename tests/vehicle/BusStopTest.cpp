@@ -1,6 +1,6 @@
-// The bus stops of the driving levels as the game ships them: the passengers of every stop walk
-// between the bus and a shelter on the kerb beside the bay, so no walk crosses the road (the
-// clock runs while they walk).
+// The bus stops of the driving levels as the game ships them: every stop's shelter stands on the
+// kerb beside its bay and its passengers walk between the bus and that shelter, so no walk
+// crosses the road (the clock runs while they walk).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,7 +39,21 @@ TEST_P(BusStopTest, PassengersWalkOnTheBaysSideOfTheRoad) {
 
     const std::vector<rt::SceneObject*> stops = Stops();
     ASSERT_FALSE(stops.empty());
+    rt::SceneObject* shelters = Obj("Shelters");
+    ASSERT_NE(shelters, nullptr);
+    ASSERT_EQ(shelters->childCount(), static_cast<int>(stops.size())) << "one shelter per stop";
     for (rt::SceneObject* stop : stops) {
+        // The stop's shelter is the one nearest to it; it stands beyond the kerb on the bay's side.
+        rt::SceneObject* nearest = nullptr;
+        float best = 0;
+        for (int i = 0; i < shelters->childCount(); ++i) {
+            rt::Vec3 at = stop->InverseTransformPoint(shelters->GetChild(i)->position());
+            float d = at.x * at.x + at.z * at.z;
+            if (!nearest || d < best) nearest = shelters->GetChild(i), best = d;
+        }
+        float shelterX = stop->InverseTransformPoint(nearest->position()).x;
+        EXPECT_GT((shelterX - centre) * baySide, 0.0f) << stop->Path() << "'s shelter stands across the road at x " << shelterX;
+
         rt::SceneObject* walkers = stop->FindChild("Characters");
         ASSERT_NE(walkers, nullptr) << stop->Path();
         ASSERT_EQ(walkers->childCount(), 3) << stop->Path();
