@@ -19,7 +19,8 @@
     X(SDL_InitSubSystem) X(SDL_LoadWAV_RW) X(SDL_LockAudioDevice) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice)            \
     X(SDL_PollEvent) X(SDL_QuitSubSystem) X(SDL_RWFromFile) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent)       \
     X(SDL_SetWindowFullscreen) X(SDL_ShowSimpleMessageBox) X(SDL_UnlockAudioDevice) X(SDL_UpdateTexture) X(SDL_WaitEvent)   \
-    X(SDL_WasInit) X(SDL_GetCurrentVideoDriver) X(SDL_getenv)
+    X(SDL_WasInit) X(SDL_GetCurrentVideoDriver) X(SDL_getenv) X(SDL_GetWindowDisplayIndex)                                 \
+    X(SDL_GetCurrentDisplayMode)
 
 namespace app {
 
@@ -88,6 +89,8 @@ template <class Each> void ForEachSdlFunction(SdlFunctions& f, Each&& each) {
 #define SDL_UpdateTexture (::app::gSdl.SDL_UpdateTexture)
 #define SDL_WaitEvent (::app::gSdl.SDL_WaitEvent)
 #define SDL_WasInit (::app::gSdl.SDL_WasInit)
+#define SDL_GetWindowDisplayIndex (::app::gSdl.SDL_GetWindowDisplayIndex)
+#define SDL_GetCurrentDisplayMode (::app::gSdl.SDL_GetCurrentDisplayMode)
 #define SDL_GetCurrentVideoDriver (::app::gSdl.SDL_GetCurrentVideoDriver)
 #define SDL_getenv (::app::gSdl.SDL_getenv)
 #endif
