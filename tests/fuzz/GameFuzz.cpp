@@ -37,6 +37,11 @@ const std::string& StoreFolder() {
         if (!mkdtemp(name)) __builtin_trap();
         return std::string(name);
     }();
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(StoreFolder(), ec);
+    }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 #endif
