@@ -11,12 +11,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include <SDL.h>
-
 #include "app/App.h"
 #include "app/Content.h"
 #include "app/HeadlessGpu.h"
 #include "app/Replay.h"
+#include "app/Sdl.h"
 #include "app/Window.h"
 #include "engine/base/Files.h"
 #include "engine/core/SceneFile.h"
@@ -183,7 +182,7 @@ int Session::FinishStore(int status, std::string& error) {
 #ifndef __EMSCRIPTEN__
         if (!options_.headless) {
             const std::string text = std::string(rt::Engine::kStoreTroubleNotice) + ": " + line + ".";
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, kGameTitle, text.c_str(), nullptr);
+            if (std::string why; LoadSdl(why)) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, kGameTitle, text.c_str(), nullptr);
         }
 #endif
         if (status == 0 && options_.headless) {

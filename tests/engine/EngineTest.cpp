@@ -2,6 +2,8 @@
 // routines, messages, copies, removal and scene loading.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "Fixture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
@@ -58,6 +60,15 @@ public:
 };
 
 RT_REGISTER(Waiter) { c.Op("Named", &Waiter::Named); }
+
+// Runs out of memory while its scene is built.
+class OutOfMemory : public rt::Script {
+    RT_COMPONENT(OutOfMemory)
+public:
+    void OnFieldsLoaded() override { throw std::bad_alloc(); }
+};
+
+RT_REGISTER(OutOfMemory) { (void)c; }
 
 class EngineTest : public testing_support::EngineFixture {
 protected:
@@ -379,6 +390,16 @@ TEST_F(EngineTest, ScenesBeyondTheLimitsAreRefusedAndScenesAtThemLoad) {
             EXPECT_NE(Obj("A"), nullptr);
         }
     }
+}
+
+TEST_F(EngineTest, RunningOutOfMemoryWhileBuildingASceneIsALineNotAnAbort) {
+    LoadJson(kTwo, "Good");
+    std::string err;
+    EXPECT_FALSE(engine().LoadSceneFromJson(
+        R"({"version": 1, "objects": [{"name": "X", "components": [{"type": "OutOfMemory"}]}]})", "Broken.json", err));
+    EXPECT_EQ(err, "Broken.json: not enough memory to load the scene");
+    EXPECT_EQ(engine().sceneName(), "Good");
+    EXPECT_NE(Obj("A"), nullptr);
 }
 
 TEST_F(EngineTest, UnknownSceneNamesAreRefusedWithAMessage) {
