@@ -284,6 +284,37 @@ TEST_F(EngineTest, FindingByNameTagPathAndClass) {
     EXPECT_EQ(engine().FindObjectOfType<Recorder>(), Comp<Recorder>("Player"));
 }
 
+// A parent of a few children is searched in order; a wide one through a table by name. Both
+// give the first child of a name, and follow renames, moves, new children and removals.
+TEST_F(EngineTest, ChildPathsOnNarrowAndWideParentsFollowChanges) {
+    for (int width : {3, 40}) {
+        SCOPED_TRACE("children: " + std::to_string(width));
+        rt::SceneObject* root = engine().CreateObject("Root" + std::to_string(width));
+        std::vector<rt::SceneObject*> kids;
+        for (int i = 0; i < width; ++i) kids.push_back(engine().CreateObject("Item" + std::to_string(i), root));
+        rt::SceneObject* twin = engine().CreateObject("Item1", root);  // a second of that name
+        rt::SceneObject* leaf = engine().CreateObject("Leaf", kids.back());
+        const std::string last = "Item" + std::to_string(width - 1);
+        EXPECT_EQ(root->FindChild("Item1"), kids[1]) << "the first of two of a name";
+        EXPECT_EQ(root->FindChild(last + "/Leaf"), leaf);
+        EXPECT_EQ(root->FindChild("Item" + std::to_string(width)), nullptr);
+        EXPECT_EQ(root->FindChild(""), nullptr);
+        twin->SetAsFirstSibling();
+        EXPECT_EQ(root->FindChild("Item1"), twin) << "moved before the other";
+        twin->SetName("Other");
+        EXPECT_EQ(root->FindChild("Item1"), kids[1]);
+        EXPECT_EQ(root->FindChild("Other"), twin);
+        kids[0]->SetParent(twin);
+        EXPECT_EQ(root->FindChild("Item0"), nullptr);
+        EXPECT_EQ(root->FindChild("Other/Item0"), kids[0]);
+        rt::SceneObject* added = engine().CreateObject("Added", root);
+        EXPECT_EQ(root->FindChild("Added"), added);
+        engine().Destroy(added);
+        Frame();  // removed at the end of the frame
+        EXPECT_EQ(root->FindChild("Added"), nullptr);
+    }
+}
+
 TEST_F(EngineTest, TransformsReparentingAndSiblingOrder) {
     LoadJson(R"({"version": 1, "objects": [
       {"name": "P", "position": [10, 0, 0], "rotation": [0, 90, 0], "children": [{"name": "C", "position": [0, 0, 1]}, {"name": "D"}]},

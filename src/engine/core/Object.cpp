@@ -95,11 +95,31 @@ const SceneObject* SceneObject::ChildNamed(std::string_view name) const {
         // Padded to whole groups; the padding is never taken for a child.
         childHashes_.assign((n + kHashGroup - 1) / kHashGroup * kHashGroup, 0);
         for (size_t i = 0; i < n; ++i) childHashes_[i] = NameHash(children_[i]->name_);
+        // A wide parent also keeps a table by hash (open addressing, at most half full) of the
+        // first child of each name.
+        childTable_.clear();
+        if (n > kWideParent) {
+            size_t size = 1;
+            while (size < 2 * n) size <<= 1;
+            childTable_.assign(size, {});
+            for (size_t i = 0; i < n; ++i) {
+                size_t slot = childHashes_[i] & (size - 1);
+                for (; childTable_[slot].child; slot = (slot + 1) & (size - 1))
+                    if (childTable_[slot].hash == childHashes_[i] && childTable_[slot].child->name_ == children_[i]->name_) break;
+                if (!childTable_[slot].child) childTable_[slot] = {childHashes_[i], children_[i]};
+            }
+        }
         childHashesValid_ = true;
+    }
+    const uint32_t hash = NameHash(name);
+    if (!childTable_.empty()) {
+        const size_t mask = childTable_.size() - 1;
+        for (size_t slot = hash & mask; childTable_[slot].child; slot = (slot + 1) & mask)
+            if (childTable_[slot].hash == hash && childTable_[slot].child->name_ == name) return childTable_[slot].child;
+        return nullptr;
     }
     // Four hashes compared at a time.
     using Group = uint32_t __attribute__((vector_size(4 * kHashGroup)));
-    const uint32_t hash = NameHash(name);
     const Group wanted = Group{} + hash;
     for (size_t g = 0; g < childHashes_.size(); g += kHashGroup) {
         Group hashes;

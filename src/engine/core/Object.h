@@ -155,9 +155,16 @@ private:
     bool live_ = false;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
-    // A hash of each child's name, in the children's order, for FindChild; worked out again
-    // when a child is added, removed, moved or renamed.
+    // A hash of each child's name, in the children's order, for FindChild, and on a parent of
+    // more than kWideParent children a table of them by hash; worked out again when a child is
+    // added, removed, moved or renamed.
+    struct ChildSlot {
+        uint32_t hash = 0;
+        const SceneObject* child = nullptr;  // nullptr: a free slot
+    };
     mutable std::vector<uint32_t> childHashes_;
+    mutable std::vector<ChildSlot> childTable_;
+    static constexpr size_t kWideParent = 16;
     mutable bool childHashesValid_ = false;
     void ChildrenChanged() { childHashesValid_ = false; }
     static constexpr size_t kHashGroup = 4;
