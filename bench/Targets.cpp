@@ -206,8 +206,8 @@ void PrintTargets(const Collector& c, std::FILE* out) {
     // driver that drops the work); on llvmpipe the submitting thread also shades the vertices.
     {
         const bool frontEndOnly = std::getenv("GALLIUM_NOOP") && std::string_view(std::getenv("GALLIUM_NOOP")) == "1";
-        const std::string submitName = std::string("GPU frame 1920 x 1080, CPU submit, slowest") +
-                                       (frontEndOnly ? " (GL front end)" : " (llvmpipe: set GALLIUM_NOOP=1)");
+        const std::string submitName =
+            std::string("GPU frame 1920 x 1080, CPU submit, ") + (frontEndOnly ? "GL front end" : "llvmpipe");
         auto submits = c.Matching("BM_GpuSubmit1080/");
         auto [scene, calls] = Extreme(submits, [](const Result& r) { return Counter(r, "draw_calls"); });
         if (calls < 0) table.Missing("GPU frame 1920 x 1080, draw calls, most", "<= 8");
