@@ -5,6 +5,8 @@
 
 #include "Fixture.h"
 #include "FrontendFixture.h"
+#include "engine/input/Input.h"
+#include "engine/services/Adverts.h"
 #include "engine/ui/Ui.h"
 
 namespace {
@@ -255,6 +257,41 @@ TEST_F(MenuSceneTest, AStoreLinkThatCannotOpenSaysSoForAMoment) {
     Frame();
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_FALSE(Obj("Canvas/LinkNote")->activeSelf());
+}
+
+// The back key over the shipped menu's settings panel or rate prompt: the panel or prompt closes
+// and the key goes on as from the buttons, with an advert and the exit dialog, never two
+// dialogs at once.
+TEST_F(MenuSceneTest, BackKeyOverThePanelOrThePromptClosesItThenAsksWithAnAdvert) {
+    struct Case {
+        const char* name;
+        const char* open;  // what stands open when the key goes down
+        bool settingsPanel;
+    };
+    for (const Case& c : {Case{"settings panel", "Canvas/SettingMenu", true},
+                          Case{"rate prompt", "Canvas/RateUsDialog", false}}) {
+        SCOPED_TRACE(c.name);
+        MakeEngine();
+        auto& ads = *engine().Get<rt::Adverts>();
+        auto& input = *engine().Get<rt::Input>();
+        ads.loadSeconds = -1;
+        ads.SetVideoReady(false);
+        ads.SetInterstitialLoaded(false);
+        if (!c.settingsPanel) store().SetInt("ShowRateDialog", 3);
+        LoadScene("MainMenu");
+        Frame();
+        if (c.settingsPanel) Comp<rt::Button>("Canvas/MainMenuButtons/setting")->Click();
+        Frame();
+        ASSERT_TRUE(Obj(c.open)->activeSelf());
+        ads.SetInterstitialLoaded(true);
+        input.QueueKeyDown(rt::Key::Escape);
+        Frame();
+        EXPECT_FALSE(Obj(c.open)->activeSelf());
+        EXPECT_TRUE(Obj("Canvas/ExitDialog")->activeSelf());
+        EXPECT_FALSE(Obj("Canvas/MainMenuButtons")->activeSelf());
+        EXPECT_EQ(ads.interstitialsShown(), 1);
+        EXPECT_EQ(store().GetInt("AlreadyRated"), 0);
+    }
 }
 
 }  // namespace
