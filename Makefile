@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= default
+# The builds CMake runs are make's children: without this each prints every folder it enters.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: deps test-deps fuzz-deps game build play test test-sanitize fuzz fuzz-corpus soak bench package screenshots clean
 
