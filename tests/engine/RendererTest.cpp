@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "Fixture.h"
 #include "RecordingDevice.h"
@@ -281,6 +282,38 @@ TEST_F(RendererTest, QualityLevelSetsTheRenderResolutionButNotTheFrameSize) {
     const Framebuffer& f = renderer().frame();
     for (int row = 0; row < kHeight; row += 2)
         for (int x = 0; x < kWidth; x += 2) ASSERT_EQ(f.Pixel(x, row), f.Pixel(x + 1, row + 1)) << x << "," << row;
+}
+
+// Only the 3D scene is drawn smaller: a label on an opaque panel comes out pixel for pixel the
+// same at every level (sharp text), while the ball around it is drawn in blocks at the lowest.
+TEST_F(RendererTest, QualityLevelScalesOnlyTheSceneTextAndUiStayAtScreenPixels) {
+    LoadJson(Scene(std::string(R"({"name": "Ball", "components": [{"type": "MeshRenderer", "shape": "sphere", "color": [1, 0, 0], "lit": false}],
+                                  "scale": [3, 3, 3]}, )") +
+                   CanvasWith(R"({"name": "Label", "components": [
+                       {"type": "UiRect", "anchor": [0.5, 0.5], "sizeDelta": [60, 24]},
+                       {"type": "Image", "color": [0, 0, 0]},
+                       {"type": "Text", "text": "Hi", "fontSize": 20, "color": [1, 1, 1]}]})")));
+    auto& quality = *engine().Get<Quality>();
+    Frame();
+    std::vector<Picture> shots;
+    for (int level : {5, 2, 0}) {
+        quality.SetLevel(level);
+        renderer().DrawFrame();
+        shots.push_back(Capture());
+    }
+    const Picture& top = shots[0];
+    int ink = 0, sceneDiffers = 0;
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x) {
+            bool onPanel = x >= kWidth / 2 - 29 && x < kWidth / 2 + 29 && row >= kHeight / 2 - 11 && row < kHeight / 2 + 11;
+            for (size_t i = 1; i < shots.size(); ++i) {
+                if (onPanel) ASSERT_EQ(shots[i].At(x, row), top.At(x, row)) << "level shot " << i << " at " << x << "," << row;
+                else sceneDiffers += shots[i].At(x, row) != top.At(x, row);
+            }
+            ink += onPanel && top.At(x, row).r > 128;
+        }
+    EXPECT_GT(ink, 10) << "the label is drawn";
+    EXPECT_GT(sceneDiffers, 0) << "the ball's edge is drawn coarser below the top level";
 }
 
 TEST_F(RendererTest, HeadlessDrawsOnlyWhenAskedOrEveryFrameWhenSet) {

@@ -191,20 +191,23 @@ TEST_F(RendererComparison, EverySceneGivesTheSameFrameListOnEveryDevice) {
     }
 }
 
-// At the lowest quality the frame is drawn at half the screen size and scaled up, pixel for
-// pixel as the software renderer scales it; a capture reads it back at the screen size.
-TEST_F(RendererComparison, LowQualityCaptureIsScaledUpLikeSoftware) {
+// At the lowest quality the software device draws the scene at half the screen size and scales
+// it up under the menu drawn at the screen's pixels; the GPU draws the scene at the screen's
+// size, and a capture reads it back at the screen size.
+TEST_F(RendererComparison, LowQualityOnTheGpuDrawsTheSceneAtTheScreensSize) {
     ASSERT_NE(gpu_, nullptr) << "no headless GL: " << error_;
     auto e = OpenScene("MainMenu", dir_);
     ASSERT_NE(e, nullptr);
-    e->Get<rt::Quality>()->SetLevel(0);
     auto* renderer = e->Get<rt::Renderer>();
+    e->Get<rt::Quality>()->SetLevel(0);
     renderer->DrawFrame(1);
+    ASSERT_EQ(renderer->renderWidth(), kWidth / 2) << "software draws the scene smaller";
     const rt::Framebuffer software = renderer->frame();
-    ASSERT_EQ(renderer->renderWidth(), kWidth / 2);
 
     renderer->SetDevice(&gpu_->device());
     ASSERT_TRUE(e->CaptureTo(dir_.File("low.png"), 1));
+    EXPECT_EQ(renderer->renderWidth(), kWidth);
+    EXPECT_EQ(renderer->renderHeight(), kHeight);
     renderer->SetDevice(nullptr);
     rt::Picture captured;
     ASSERT_TRUE(captured.LoadPng(dir_.File("low.png")));

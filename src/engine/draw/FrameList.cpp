@@ -29,6 +29,9 @@ bool OutsideView(const Box3& box, const Mat4& mvp) {
 void FrameList::Begin(int width, int height, const DirectionalLight& light) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
+    sceneWidth_ = width_;
+    sceneHeight_ = height_;
+    sceneItems_ = 0;
     light_ = light;
     ++frame_;
     meshes_.clear();
@@ -43,6 +46,13 @@ void FrameList::Begin(int width, int height, const DirectionalLight& light) {
 }
 
 void FrameList::End() { FlushMeshes(); }
+
+void FrameList::EndScene(int width, int height) {
+    FlushMeshes();
+    sceneWidth_ = std::clamp(width, 1, width_);
+    sceneHeight_ = std::clamp(height, 1, height_);
+    sceneItems_ = items_.size();
+}
 
 void FrameList::ForgetResources() {
     meshFacts_.clear();

@@ -115,6 +115,13 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // The items so far are the 3D scene, to be rasterized at width x height and scaled up to the
+    // frame's size (nearest pixel) before the rest is drawn over it at the frame's own pixels.
+    // Without it, or at the frame's size, everything is drawn at the frame's size.
+    void EndScene(int width, int height);
+    int SceneWidth() const { return sceneWidth_; }
+    int SceneHeight() const { return sceneHeight_; }
+    size_t sceneItems() const { return sceneItems_; }
     // Sets every pixel to `color` and the depth to the far plane.
     void Clear(Color color);
     // Vertex colours are tint × vertex colour × (ambient + diffuse) when lit (Gouraud).
@@ -232,6 +239,8 @@ private:
                       bool depthTest);
 
     int width_ = 1, height_ = 1;
+    int sceneWidth_ = 1, sceneHeight_ = 1;
+    size_t sceneItems_ = 0;
     DirectionalLight light_;
     uint64_t frame_ = 0;
     std::unordered_map<uint64_t, MeshFacts> meshFacts_;

@@ -111,13 +111,15 @@ void Renderer::DrawFrame(int factor) {
     factor = std::max(factor, 1);
     int outW = std::max(engine().screenWidth(), 1) * factor;
     int outH = std::max(engine().screenHeight(), 1) * factor;
+    // Only the 3D scene is drawn smaller, and only in software: the GPU draws it at the screen's
+    // size at every level. Text and the UI are always drawn at the screen's own pixels.
     auto* quality = engine().Get<Quality>();
-    float scale = quality ? quality->renderScale() : 1.0f;
+    float scale = quality && device_ == &software_ ? quality->renderScale() : 1.0f;
     renderWidth_ = std::max(1, int(std::lround(float(outW) * scale)));
     renderHeight_ = std::max(1, int(std::lround(float(outH) * scale)));
-    scaleX_ = float(renderWidth_) / float(std::max(engine().screenWidth(), 1));
-    scaleY_ = float(renderHeight_) / float(std::max(engine().screenHeight(), 1));
-    frame_.Begin(renderWidth_, renderHeight_, light_);
+    scaleX_ = float(outW) / float(std::max(engine().screenWidth(), 1));
+    scaleY_ = float(outH) / float(std::max(engine().screenHeight(), 1));
+    frame_.Begin(outW, outH, light_);
     DrawScene(frame_);
     frame_.End();
     device_->Submit(frame_);
@@ -139,18 +141,12 @@ void Renderer::SetDevice(Device* device) {
     readBack_ = false;
 }
 
-// The device's last frame, scaled up to the screen size when it was drawn smaller.
+// The device's last frame.
 bool Renderer::ReadBack() {
     if (readBack_) return true;
     const Framebuffer* drawn = device_->ReadFrame();
-    if (!drawn) return false;
-    if (drawn->Width() == drawnWidth_ && drawn->Height() == drawnHeight_) {
-        shown_ = drawn;
-    } else {
-        if (output_.Width() != drawnWidth_ || output_.Height() != drawnHeight_) output_.Resize(drawnWidth_, drawnHeight_);
-        ScaleUp(*drawn, output_);
-        shown_ = &output_;
-    }
+    if (!drawn || drawn->Width() != drawnWidth_ || drawn->Height() != drawnHeight_) return false;
+    shown_ = drawn;
     readBack_ = true;
     return true;
 }
@@ -163,21 +159,9 @@ const Framebuffer& Renderer::frame() {
     return *shown_;
 }
 
-void Renderer::ScaleUp(const Framebuffer& from, Framebuffer& to) {
-    // Nearest pixel: the low-quality levels look blocky, as they should.
-    int w = to.Width(), h = to.Height();
-    columnMap_.resize(size_t(w));
-    for (int x = 0; x < w; ++x) columnMap_[size_t(x)] = std::min(x * from.Width() / w, from.Width() - 1);
-    const Picture& src = from.Pixels();
-    for (int row = 0; row < h; ++row) {
-        const Rgba8* in = src.Row(std::min(row * from.Height() / h, from.Height() - 1));
-        Rgba8* out = to.ColorRow(row);
-        for (int x = 0; x < w; ++x) out[x] = in[columnMap_[size_t(x)]];
-    }
-}
-
 void Renderer::DrawScene(FrameList& r) {
     DrawWorld(r);
+    r.EndScene(renderWidth_, renderHeight_);
     DrawUi(r);
     DrawGui(r);
     DrawAdvert(r);

@@ -4,8 +4,9 @@
 // and for captures, so a capture is what the player saw. It records the frame into a FrameList
 // and hands it to a Device: the software one it owns, or another set with SetDevice (the GPU).
 //
-// The frame is rasterized at the quality level's fraction of the screen size and scaled up to
-// the screen size. Headless, drawing happens only when it is needed: when a capture asks for a
+// In software the 3D scene is rasterized at the quality level's fraction of the screen size and
+// scaled up; text and the UI are drawn over it at the screen's own pixels. The GPU draws the
+// scene at the screen's size at every level. Headless, drawing happens only when it is needed: when a capture asks for a
 // frame, or every frame after SetDrawEveryFrame(true) (the window build's default).
 #include <memory>
 #include <string>
@@ -51,7 +52,7 @@ public:
     const Framebuffer& frame();
     // The frame list of the last frame drawn.
     const FrameList& frameList() const { return frame_; }
-    // The size the last frame was rasterized at, before it was scaled up.
+    // The size the last frame's 3D scene was rasterized at, before it was scaled up.
     int renderWidth() const { return renderWidth_; }
     int renderHeight() const { return renderHeight_; }
     // The frame count of the last frame drawn (-1 before the first).
@@ -98,7 +99,6 @@ private:
     void DrawGuiText(FrameList& r, const GuiCommand& c, Color tint, HAlign h, VAlign v);
     void DrawAdvert(FrameList& r);
     void DrawOverlay(FrameList& r);
-    void ScaleUp(const Framebuffer& from, Framebuffer& to);
     Pictures::Slot& SlotAt(std::vector<Pictures::Slot>& slots, size_t i);
 
     bool drawEveryFrame_ = false;
@@ -111,12 +111,10 @@ private:
     Device* device_ = &software_;
     DirectionalLight light_;
     bool readBack_ = false;  // shown_ holds the device's last frame
-    const Framebuffer* shown_ = &output_;  // the device's frame, or output_ when scaled up
+    const Framebuffer* shown_ = nullptr;  // the device's frame
     int renderWidth_ = 0, renderHeight_ = 0;
-    float scaleX_ = 1, scaleY_ = 1;  // render pixels per screen pixel
+    float scaleX_ = 1, scaleY_ = 1;  // frame pixels per screen pixel (the capture factor)
 
-    Framebuffer output_;  // the screen-sized frame when the device's is scaled up
-    std::vector<int> columnMap_;
     Pictures pictures_;
     Font font_;
     bool fontTried_ = false;

@@ -1,22 +1,36 @@
 #include "engine/draw/SoftwareDevice.h"
 
+#include <algorithm>
+
 namespace rt {
 
 void SoftwareDevice::Submit(const FrameList& frame) {
     if (target_.Width() != frame.Width() || target_.Height() != frame.Height())
         target_.Resize(frame.Width(), frame.Height());
-    recorder_.SetTarget(target_);
+    bool scaled = frame.sceneItems() > 0 && (frame.SceneWidth() != frame.Width() || frame.SceneHeight() != frame.Height());
+    if (scaled && (scene_.Width() != frame.SceneWidth() || scene_.Height() != frame.SceneHeight()))
+        scene_.Resize(frame.SceneWidth(), frame.SceneHeight());
+    Framebuffer* into = scaled ? &scene_ : &target_;
+    recorder_.SetTarget(*into);
     recorder_.ProjectInto(&drawList_);
     recorder_.SetLight(frame.light());
     const auto& meshes = frame.meshes();
     const auto& pictures = frame.pictures();
     auto picture = [&](uint32_t slot) { return slot == FrameList::kNone ? nullptr : pictures[slot].picture; };
-    for (const FrameList::Item& item : frame.items()) {
+    const auto& items = frame.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const FrameList::Item& item = items[i];
+        if (scaled && i == frame.sceneItems()) {
+            drawList_.Draw(scene_);
+            ScaleUp(scene_, target_);
+            into = &target_;
+            recorder_.SetTarget(target_);
+        }
         switch (item.kind) {
             case FrameList::ItemKind::Clear:
                 // What is kept is drawn first, over the last clear.
-                drawList_.Draw(target_);
-                target_.Clear(item.color);
+                drawList_.Draw(*into);
+                into->Clear(item.color);
                 break;
             case FrameList::ItemKind::Mesh: {
                 // Culled, lit and textured as the list decided; the rest is the rasterizer's.
@@ -35,8 +49,22 @@ void SoftwareDevice::Submit(const FrameList& frame) {
                 break;
         }
     }
-    drawList_.Draw(target_);
+    drawList_.Draw(*into);
+    if (into != &target_) ScaleUp(scene_, target_);  // a frame of nothing but the scene
     recorder_.ProjectInto(nullptr);
+}
+
+void SoftwareDevice::ScaleUp(const Framebuffer& from, Framebuffer& to) {
+    // Nearest pixel: the low-quality levels look blocky, as they should.
+    int w = to.Width(), h = to.Height();
+    columnMap_.resize(size_t(w));
+    for (int x = 0; x < w; ++x) columnMap_[size_t(x)] = std::min(x * from.Width() / w, from.Width() - 1);
+    const Picture& src = from.Pixels();
+    for (int row = 0; row < h; ++row) {
+        const Rgba8* in = src.Row(std::min(row * from.Height() / h, from.Height() - 1));
+        Rgba8* out = to.ColorRow(row);
+        for (int x = 0; x < w; ++x) out[x] = in[columnMap_[size_t(x)]];
+    }
 }
 
 const Framebuffer* SoftwareDevice::ReadFrame() {

@@ -2,7 +2,10 @@
 // The software device: a frame list drawn on the CPU by the Rasterizer. The vertex work is done
 // once per mesh as the items are walked (the rasterizer keeps the projected triangles in a
 // DrawList); the DrawList then draws everything with the frame's rows split into bands over a
-// few threads. Pictures and meshes are read where they are, so there is nothing to upload.
+// few threads. Pictures and meshes are read where they are, so there is nothing to upload. A
+// scene the frame list asks for smaller is drawn into a frame of its own and scaled up.
+#include <vector>
+
 #include "engine/draw/Device.h"
 #include "engine/draw/DrawList.h"
 #include "engine/draw/Raster.h"
@@ -23,7 +26,10 @@ public:
     void SetThreads(int threads) { drawList_.SetThreads(threads); }
 
 private:
+    void ScaleUp(const Framebuffer& from, Framebuffer& to);
     Framebuffer target_;
+    Framebuffer scene_;  // the 3D scene when it is drawn smaller than the frame
+    std::vector<int> columnMap_;
     DrawList drawList_;
     Rasterizer recorder_{target_};  // does the vertex work into drawList_, its scratch kept
 };
