@@ -77,6 +77,12 @@ def _no_raycast(o):
     return o
 
 
+def _popping(o):
+    """A label that pops and rises each time it is shown."""
+    o["components"].append(comp("PopAndRise"))
+    return o
+
+
 def _loading_first(target, op):
     """Bindings of a button that leaves the level: the loading screen goes up, then the action.
     The loading screen's show freezes time, and every leaving action sets it back to 1."""
@@ -201,7 +207,7 @@ def level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
                sprite="button_green"),
         _no_raycast(label("ScorePopUp", "Wrong object!", 0, 120, 360, 50, size=32, color=(1, 0.35, 0.3, 1),
                           active=False)),
-        _no_raycast(label("AddScoreText", "+100 Cash", 0, 120, 360, 50, size=34, color=GOLD, active=False)),
+        _popping(_no_raycast(label("AddScoreText", "+100 Cash", 0, 120, 360, 50, size=34, color=GOLD, active=False))),
     ] + list(hud) + [
         # The outcome images: the controller switches the image on at the outcome, off before the dialog.
         obj("CompleteImage", [rect(0, 40, 420, 150), comp("Image", sprite="level_complete", color=[1, 1, 1, 1],
