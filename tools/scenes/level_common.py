@@ -261,7 +261,7 @@ def level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
         controller["components"][0]["parkingPosParent"] = parking_parent
 
     cam = obj("Main Camera", [comp("Camera", background=list(background))]
-              + ([comp("FollowCamera", **follow)] if follow_camera else []) + list(camera_extra), tag="MainCamera", position=(-37.167, 4, -8), rotation=(18, 0, 0))
+              + ([comp("FollowCamera", **follow)] if follow_camera else []) + [comp("CameraShake")] + list(camera_extra), tag="MainCamera", position=(-37.167, 4, -8), rotation=(18, 0, 0))
 
     return [
         cam,

@@ -23,6 +23,10 @@ Mat4 Camera::view() const {
     return Mat4::TRS(object()->position(), object()->rotation(), Vec3::One()).Inverse();
 }
 
+Mat4 Camera::drawnView() const {
+    return Mat4::Translate(shake * -1.0f) * view();
+}
+
 Mat4 Camera::projection() const {
     if (orthographic) {
         float h = orthographicSize, w = orthographicSize * aspect();

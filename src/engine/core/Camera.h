@@ -25,9 +25,14 @@ public:
     Color background{0.45f, 0.62f, 0.85f, 1};
     // When set, the aspect ratio is this instead of the screen's.
     float aspectOverride = 0;
+    // Moves the drawn view only (a shake, in the camera's own axes): screen points and rays
+    // still come from the camera's place.
+    Vec3 shake;
 
     float aspect() const;
     Mat4 view() const;
+    // The view the frame is drawn with: view() moved by `shake`.
+    Mat4 drawnView() const;
     Mat4 projection() const;
     Mat4 viewProjection() const { return projection() * view(); }
     // Screen pixels with the origin at the bottom left; z is the distance along the view.
