@@ -556,10 +556,10 @@ def scene(name):
     ] + stops(route, width, lane * cfg.get("bay_side", 1), cfg["places"], cfg["bay"]) + drive_objects(handle, cfg["smooth"])
     if n != 4:
         world.append(road_works(route, 60 if n == 7 else 40, width))
-    camera_extra = []
+    camera_extra = [comp("SpeedCue")]
     if cfg["smooth"]:
         targets = {"target%d" % k: "%s/Bus%d" % (CARS, k) for k in range(1, 5)}
-        camera_extra = [comp("CamSmoothFollow", target=CARS + "/Bus1", distance=13.0, height=5.5,
+        camera_extra += [comp("CamSmoothFollow", target=CARS + "/Bus1", distance=13.0, height=5.5,
                              targetHeightRatio=0.35, heightDamping=3.0, rotationDamping=3.5, **targets)]
     objects = level_scene(
         n, title=cfg["title"], objective=_objective(n, cfg), level_time=cfg["time"], characters=cars,

@@ -27,6 +27,11 @@ Mat4 Camera::drawnView() const {
     return Mat4::Translate(shake * -1.0f) * view();
 }
 
+Mat4 Camera::drawnProjection() const {
+    if (orthographic || drawnFieldOfViewGain == 0) return projection();
+    return Mat4::Perspective(fieldOfView + drawnFieldOfViewGain, aspect(), nearClip, farClip);
+}
+
 Mat4 Camera::projection() const {
     if (orthographic) {
         float h = orthographicSize, w = orthographicSize * aspect();

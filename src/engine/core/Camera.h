@@ -28,11 +28,15 @@ public:
     // Moves the drawn view only (a shake, in the camera's own axes): screen points and rays
     // still come from the camera's place.
     Vec3 shake;
+    // Widens the drawn view by this many degrees (a cue of speed); picking keeps fieldOfView.
+    float drawnFieldOfViewGain = 0;
 
     float aspect() const;
     Mat4 view() const;
     // The view the frame is drawn with: view() moved by `shake`.
     Mat4 drawnView() const;
+    // The projection the frame is drawn with: projection() widened by drawnFieldOfViewGain.
+    Mat4 drawnProjection() const;
     Mat4 projection() const;
     Mat4 viewProjection() const { return projection() * view(); }
     // Screen pixels with the origin at the bottom left; z is the distance along the view.

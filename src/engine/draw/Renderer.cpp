@@ -223,7 +223,7 @@ void Renderer::DrawWorld(FrameList& r) {
     auto* quality = engine().Get<Quality>();
     int segments = quality ? quality->meshSegments() : kDefaultSegments;
     Mat4 view = camera->drawnView();
-    Mat4 viewProj = camera->projection() * view;
+    Mat4 viewProj = camera->drawnProjection() * view;
     for (size_t i = 0; i < meshRenderers_.size(); ++i) {
         const MeshRenderer& m = *meshRenderers_[i];
         MeshOptions options;
