@@ -20,6 +20,7 @@
 #include "engine/base/Files.h"
 #include "engine/core/SceneFile.h"
 #include "engine/draw/Renderer.h"
+#include "level/Keys.h"
 
 namespace app {
 
@@ -181,7 +182,7 @@ int Session::FinishStore(int status, std::string& error) {
         engine_->log().Error("store: " + line);
 #ifndef __EMSCRIPTEN__
         if (!options_.headless) {
-            const std::string text = std::string(rt::Engine::kStoreTroubleNotice) + ": " + line + ".";
+            const std::string text = std::string(keys::kStoreTroubleNotice) + ": " + line + ".";
             if (std::string why; LoadSdl(why)) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, kGameTitle, text.c_str(), nullptr);
         }
 #endif

@@ -2,6 +2,8 @@
 
 #include "frontend/ScreenHelpers.h"
 #include "frontend/SettingButtonHandler.h"
+#include "frontend/StoreIds.h"
+#include "frontend/StoreLinks.h"
 #include "level/Cash.h"
 #include "level/Keys.h"
 
@@ -50,16 +52,16 @@ std::string MainMenuScriptNew::EncodeForUrl(std::string_view text) {
     return out;
 }
 
-std::string MainMenuScriptNew::RateLink() { return "market://details?id=" + EncodeForUrl(GAME_PACKAGE_ID); }
+std::string MainMenuScriptNew::RateLink() { return links::kStorePage + EncodeForUrl(store_ids::kPackageId); }
 
-std::string MainMenuScriptNew::MoreGamesLink() { return "market://search?q=pub:" + EncodeForUrl(GAME_PUBLISHER); }
+std::string MainMenuScriptNew::MoreGamesLink() { return links::kPublisherSearch + EncodeForUrl(store_ids::kPublisher); }
 
 void MainMenuScriptNew::Start() {
     adverts_ = engine().Get<rt::Adverts>();
     input_ = engine().Get<rt::Input>();
     settings_ = engine().FindObjectOfType<SettingButtonHandler>();
     click_ = level::FindClickSound(engine());
-    if (adverts_) adverts_->Initialize(GAME_VIDEO_AD_ID, false);
+    if (adverts_) adverts_->Initialize(store_ids::kVideoAdId, false);
     level::Show(RateUsDialog, false);
     level::Show(ExitDialog, false);
     int32_t start = store().GetInt(keys::kShowRateDialog, keys::kDefaultShowRateDialog);

@@ -3,6 +3,7 @@
 // Every script that reads or writes a stored value names it from here.
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/store/Store.h"
 
 namespace keys {
@@ -47,6 +48,11 @@ inline constexpr const char* kVeri = "VERI";          // float, joystick vertica
 // ownership, settings, counters) and is committed at the end of the frame that wrote it.
 inline constexpr const char* kRunValues[] = {kBusSpeed, kSterrr, kVeri};
 inline const bool kRunValuesDeclared = rt::Store::DeclareRunValues(kRunValues);
+
+// What the player is told when progress cannot be saved, or was found damaged and set aside.
+inline constexpr const char* kStoreTroubleNotice = "Progress can't be saved right now";
+inline constexpr const char* kStoreSetAsideNotice = "Saved progress was damaged: it is kept aside and play starts afresh";
+inline const bool kStoreNoticesDeclared = rt::Engine::DeclareStoreNotices({kStoreTroubleNotice, kStoreSetAsideNotice});
 
 // Counters.
 inline constexpr const char* kShowRateDialog = "ShowRateDialog";  // int, default 1

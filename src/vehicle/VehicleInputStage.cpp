@@ -5,6 +5,7 @@
 #include "engine/base/Compat.h"
 #include "level/Keys.h"
 #include "level/LevelHelpers.h"
+#include "vehicle/DrivingKeys.h"
 #include "engine/store/Store.h"
 
 RT_REGISTER(VehicleInputStage) {
@@ -87,9 +88,9 @@ float Towards(float value, float target, float step) {
 bool VehicleInputStage::RampKeyboardAxes(float step) {
     float vertical = 0, horizontal = 0, jump = 0;
     if (keyboardAxes && input_) {
-        vertical = input_->GetAxis("Vertical");
-        horizontal = input_->GetAxis("Horizontal");
-        jump = input_->GetAxis("Jump");
+        vertical = input_->GetAxis(driving_keys::kPedal);
+        horizontal = input_->GetAxis(driving_keys::kSteer);
+        jump = input_->GetAxis(driving_keys::kHandBrake);
     }
     keyPedal_ = Towards(keyPedal_, rt::Clamp(vertical, -1, 1), step);
     keySteer_ = Towards(keySteer_, rt::Clamp(horizontal, -1, 1), step);

@@ -13,6 +13,7 @@
 #include "engine/store/Store.h"
 #include "engine/services/Adverts.h"
 #include "engine/input/Input.h"
+#include "vehicle/DrivingKeys.h"
 
 namespace {
 
@@ -141,8 +142,8 @@ TEST_F(ReplayDriveTest, AKeyHeldDownStaysHeldUntilItsUpAndWritesBackTheSame) {
     for (long f = 0; f <= 6; ++f) {
         ASSERT_TRUE(r.ApplyFrame(engine(), f, err)) << err;
         Frame(0.02f);
-        vertical.push_back(in->GetAxis("Vertical"));
-        horizontal.push_back(in->GetAxis("Horizontal"));
+        vertical.push_back(in->GetAxis(driving_keys::kPedal));
+        horizontal.push_back(in->GetAxis(driving_keys::kSteer));
     }
     EXPECT_EQ(vertical, (std::vector<float>{0, 1, 1, 1, 0, 0, 0}));
     EXPECT_EQ(horizontal, (std::vector<float>{0, 0, 0, 0, 0, -1, 0}));  // a press: this frame only

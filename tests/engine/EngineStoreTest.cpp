@@ -93,24 +93,24 @@ TEST_F(EngineStoreTest, ProgressThatCannotBeSavedIsToldAtEachStopAndSavedWhenSpa
     MakeEngine();  // its store on the seam
     LoadJson(R"({"version": 1, "objects": [{"name": "Empty"}]})");
     Frame(0.02f);
-    EXPECT_EQ(NoticesShown(rt::Engine::kStoreTroubleNotice), 0u);
+    EXPECT_EQ(NoticesShown(rt::Engine::storeNotices().trouble), 0u);
 
     rt::FullDiskVfs::SetFull(true);
     store().SetInt("UserCash", 250);
     Frame(0.02f);
     EXPECT_EQ(store().GetInt("UserCash"), 250);
-    EXPECT_EQ(engine().notice(), rt::Engine::kStoreTroubleNotice);
+    EXPECT_EQ(engine().notice(), rt::Engine::storeNotices().trouble);
     Frame(0.02f);
-    EXPECT_EQ(NoticesShown(rt::Engine::kStoreTroubleNotice), 1u);
+    EXPECT_EQ(NoticesShown(rt::Engine::storeNotices().trouble), 1u);
     EXPECT_EQ(log().Count("store: cannot write '" + dir_.File("progress.db") +
                           "': database or disk is full; progress is kept in memory and saving is tried again"),
               1u);
 
     // The notice stays for its time on the real clock, then goes.
     RunFor(rt::Engine::kNoticeSeconds - 0.1f, 0.02f);
-    EXPECT_EQ(NoticesShown(rt::Engine::kStoreTroubleNotice), 1u);
+    EXPECT_EQ(NoticesShown(rt::Engine::storeNotices().trouble), 1u);
     RunFor(0.2f, 0.02f);
-    EXPECT_EQ(NoticesShown(rt::Engine::kStoreTroubleNotice), 0u);
+    EXPECT_EQ(NoticesShown(rt::Engine::storeNotices().trouble), 0u);
     EXPECT_EQ(OnDisk("UserCash"), "");
 
     // Space returns: the next try, at most the longest back-off later, saves it.
@@ -125,9 +125,9 @@ TEST_F(EngineStoreTest, ProgressThatCannotBeSavedIsToldAtEachStopAndSavedWhenSpa
     store().SetInt("UserCash", 300);
     Frame(0.02f);
     EXPECT_TRUE(store().MemoryOnly());
-    EXPECT_EQ(engine().notice(), rt::Engine::kStoreTroubleNotice);
+    EXPECT_EQ(engine().notice(), rt::Engine::storeNotices().trouble);
     Frame(0.02f);
-    EXPECT_EQ(NoticesShown(rt::Engine::kStoreTroubleNotice), 1u);
+    EXPECT_EQ(NoticesShown(rt::Engine::storeNotices().trouble), 1u);
 }
 
 TEST_F(EngineStoreTest, ADamagedStoreIsToldOnScreenAndReachesTheLogFile) {
@@ -137,7 +137,7 @@ TEST_F(EngineStoreTest, ADamagedStoreIsToldOnScreenAndReachesTheLogFile) {
     config.logFile = dir_.File("game.log");
     MakeEngine(config);
     ASSERT_TRUE(engine().logFileOpen());
-    EXPECT_EQ(engine().notice(), rt::Engine::kStoreSetAsideNotice);
+    EXPECT_EQ(engine().notice(), rt::Engine::storeNotices().setAside);
     const std::string line = "error: store: '" + dir_.File("progress.db") +
                              "' is not a valid progress store (it is too short to be a database: 41 bytes); moved it aside to '" +
                              dir_.File("progress.db.damaged-1") + "' and started from defaults\n";

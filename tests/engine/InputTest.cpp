@@ -118,4 +118,30 @@ TEST_F(InputTest, ASceneLoadStartsWithNoFingerDown) {
     EXPECT_EQ(in().touchCount(), 0);  // an end without a beginning reaches nobody
 }
 
+// An axis the game declares: its up keys less its down keys, a press counting in its own frame.
+TEST_F(InputTest, ADeclaredAxisReadsItsKeys) {
+    static const rt::Input::Axis axis = rt::Input::DeclareAxis({rt::Key::K, rt::Key::Num1}, {rt::Key::J});
+    struct Case {
+        const char* what;
+        std::vector<rt::Key> down, up;  // queued this frame
+        float expected;
+    };
+    const Case cases[] = {
+        {"nothing held", {}, {}, 0.0f},
+        {"an up key", {rt::Key::K}, {}, 1.0f},
+        {"both up keys count once", {rt::Key::Num1}, {}, 1.0f},
+        {"a down key against them", {rt::Key::J}, {}, 0.0f},
+        {"the up keys let go", {}, {rt::Key::K, rt::Key::Num1}, -1.0f},
+        {"all let go", {}, {rt::Key::J}, 0.0f},
+        {"a key of no axis", {rt::Key::Z}, {}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        for (rt::Key k : c.down) in().QueueKeyDown(k);
+        for (rt::Key k : c.up) in().QueueKeyUp(k);
+        Frame();
+        EXPECT_EQ(in().GetAxis(axis), c.expected) << c.what;
+    }
+    EXPECT_EQ(in().GetAxis(rt::Input::Axis()), 0.0f) << "a default axis";
+}
+
 }  // namespace

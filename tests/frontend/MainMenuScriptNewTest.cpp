@@ -7,6 +7,8 @@
 #include "FrontendFixture.h"
 #include "engine/input/Input.h"
 #include "engine/services/Adverts.h"
+#include "frontend/StoreIds.h"
+#include "frontend/StoreLinks.h"
 #include "engine/ui/Ui.h"
 
 namespace {
@@ -39,7 +41,7 @@ protected:
 TEST_F(MainMenuTest, SetUpStartsTheVideoServiceAndHidesBothDialogs) {
     StartMenu();
     EXPECT_TRUE(ads().initialized());
-    EXPECT_EQ(ads().gameId(), GAME_VIDEO_AD_ID);
+    EXPECT_EQ(ads().gameId(), store_ids::kVideoAdId);
     EXPECT_FALSE(ads().testMode());
     EXPECT_FALSE(Shown("RateUs"));
     EXPECT_FALSE(Shown("Exit"));
@@ -67,7 +69,7 @@ TEST_F(MainMenuTest, RatingClosesTheDialogForGoodAndOpensTheStorePage) {
     EXPECT_TRUE(Shown("Buttons"));
     EXPECT_EQ(Clicks(), 1);
     ASSERT_EQ(engine().openedLinks().size(), 1u);
-    EXPECT_EQ(engine().openedLinks()[0], std::string("market://details?id=") + GAME_PACKAGE_ID);
+    EXPECT_EQ(engine().openedLinks()[0], std::string(links::kStorePage) + store_ids::kPackageId);
     for (int start = 4; start <= 12; ++start) {
         StartMenu();
         EXPECT_FALSE(Shown("RateUs")) << "start " << start;
@@ -161,7 +163,7 @@ TEST_F(MainMenuTest, MoreGamesOpensThePublishersListWithTheNameEncoded) {
     EXPECT_EQ(Clicks(), 1);
     ASSERT_EQ(engine().openedLinks().size(), 1u);
     const std::string& link = engine().openedLinks()[0];
-    EXPECT_EQ(link, "market://search?q=pub:" + MainMenuScriptNew::EncodeForUrl(GAME_PUBLISHER));
+    EXPECT_EQ(link, links::kPublisherSearch + MainMenuScriptNew::EncodeForUrl(store_ids::kPublisher));
     EXPECT_EQ(link.find(' '), std::string::npos);
 }
 

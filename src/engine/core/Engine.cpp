@@ -212,9 +212,25 @@ void Engine::CommitStore() {
     TellStoreTrouble();
 }
 
+namespace {
+Engine::StoreNotices& DeclaredStoreNotices() {
+    static Engine::StoreNotices notices;
+    return notices;
+}
+}  // namespace
+
+bool Engine::DeclareStoreNotices(StoreNotices notices) {
+    DeclaredStoreNotices() = notices;
+    return true;
+}
+
+Engine::StoreNotices Engine::storeNotices() { return DeclaredStoreNotices(); }
+
 void Engine::TellStoreTrouble() {
-    if (store_->TakeNotice())
-        ShowNotice(store_->SetAsidePath().empty() ? kStoreTroubleNotice : kStoreSetAsideNotice, kNoticeSeconds);
+    if (!store_->TakeNotice()) return;
+    const StoreNotices& said = DeclaredStoreNotices();
+    const char* text = store_->SetAsidePath().empty() ? said.trouble : said.setAside;
+    if (text) ShowNotice(text, kNoticeSeconds);
 }
 
 void Engine::ShowNotice(std::string text, float seconds) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -25,9 +26,12 @@ struct OpInfo;
 
 // A plain file name: not empty, no path separators or NUL, not starting with a dot.
 bool IsSafeFileName(std::string_view name);
-// Links the game may open: store pages ("market://details?id=", "market://search?q=pub:")
-// and https pages.
+// Links the game may open: https pages, and links that begin with a prefix the game declared
+// (its store pages, say). A link is at most 2048 bytes, with no spaces or control characters.
 bool IsAllowedLink(std::string_view url);
+// Declares link prefixes beside https, for every later check; the game declares its own once,
+// beside the code that makes such links. Returns true (for use in a static initialiser).
+bool DeclareLinkPrefixes(std::span<const char* const> prefixes);
 
 // A service of the engine (physics, input, audio, drawing...). Each frame the engine calls its
 // hooks at fixed points of the frame; see Engine::RunFrame.
@@ -187,8 +191,14 @@ public:
     void ShowNotice(std::string text, float seconds);
     // The notice showing now, or an empty text.
     const std::string& notice() const;
-    static constexpr const char* kStoreTroubleNotice = "Progress can't be saved right now";
-    static constexpr const char* kStoreSetAsideNotice = "Saved progress was damaged: it is kept aside and play starts afresh";
+    // What the player is told when saving stops, or when a damaged store was set aside: the
+    // game's own words (none until it declares them: then nothing is shown).
+    struct StoreNotices {
+        const char* trouble = nullptr;
+        const char* setAside = nullptr;
+    };
+    static bool DeclareStoreNotices(StoreNotices notices);  // true, for a static initialiser
+    static StoreNotices storeNotices();
     static constexpr float kNoticeSeconds = 6.0f;
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }

@@ -351,13 +351,29 @@ bool IsSafeFileName(std::string_view name) {
     return name[0] != '.';
 }
 
+namespace {
+constexpr std::string_view kHttps = "https://";
+std::vector<std::string>& LinkPrefixes() {
+    static std::vector<std::string> prefixes;
+    return prefixes;
+}
+}  // namespace
+
+bool DeclareLinkPrefixes(std::span<const char* const> prefixes) {
+    for (const char* p : prefixes)
+        if (p && *p) LinkPrefixes().emplace_back(p);
+    return true;
+}
+
 bool IsAllowedLink(std::string_view url) {
-    // Store pages built from the build settings, or plain https pages.
     auto starts = [url](std::string_view p) { return url.substr(0, p.size()) == p; };
     if (url.empty() || url.size() > 2048) return false;
     for (char c : url)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ' ') return false;
-    return starts("market://details?id=") || starts("market://search?q=pub:") || starts("https://");
+    if (starts(kHttps)) return true;
+    for (const std::string& p : LinkPrefixes())
+        if (starts(p)) return true;
+    return false;
 }
 
 bool Engine::CaptureScreen(const std::string& name, int factor) {
@@ -404,8 +420,9 @@ bool Engine::OpenURL(const std::string& url) {
     log_.Info("open link: " + url);
     if (link_) return link_(url);
     if (config_.headless) return true;
-    // A desktop has no phone store to take a store link.
-    if (url.rfind("market:", 0) == 0) {
+    // A desktop opens web pages; the game's other links (a phone store's) have nothing here
+    // to take them.
+    if (url.rfind(kHttps, 0) != 0) {
         log_.Warning("no store on this machine for " + url);
         return false;
     }

@@ -155,12 +155,30 @@ void Input::ReadInput() {
     working_.clear();
 }
 
-float Input::GetAxis(std::string_view name) const {
-    auto held = [this](Key k) { return keysHeld_[size_t(k)] || keysDown_[size_t(k)]; };
-    if (name == "Horizontal") return float(held(Key::Right) || held(Key::D)) - float(held(Key::Left) || held(Key::A));
-    if (name == "Vertical") return float(held(Key::Up) || held(Key::W)) - float(held(Key::Down) || held(Key::S));
-    if (name == "Jump") return held(Key::Space) ? 1.0f : 0.0f;
-    return 0.0f;
+namespace {
+struct AxisKeys {
+    std::vector<Key> up, down;
+};
+std::vector<AxisKeys>& DeclaredAxes() {
+    static std::vector<AxisKeys> axes;
+    return axes;
+}
+}  // namespace
+
+Input::Axis Input::DeclareAxis(std::initializer_list<Key> up, std::initializer_list<Key> down) {
+    DeclaredAxes().push_back({up, down});
+    return Axis(int(DeclaredAxes().size()) - 1);
+}
+
+float Input::GetAxis(Axis axis) const {
+    if (!axis.valid()) return 0.0f;
+    auto anyHeld = [this](const std::vector<Key>& keys) {
+        for (Key k : keys)
+            if (keysHeld_[size_t(k)] || keysDown_[size_t(k)]) return true;
+        return false;
+    };
+    const AxisKeys& a = DeclaredAxes()[size_t(axis.index_)];
+    return float(anyHeld(a.up)) - float(anyHeld(a.down));
 }
 
 }  // namespace rt

@@ -10,7 +10,7 @@
 // pointer is `pointerFinger()`; the UI and the taps on colliders take the pointer's press and
 // skip that touch. A touch that begins and ends in one frame shows Began in that frame and
 // Ended in the next, so every reader of touches sees it start.
-#include <string_view>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -28,13 +28,33 @@ struct Touch {
     int tapCount = 1;
 };
 
+// The keys of a keyboard (a phone's back key is Escape). What each does is the game's to say:
+// it reads keys, and declares the axes it drives with them (Input::DeclareAxis).
 enum class Key {
-    Escape, F, Left, Right, Up, Down, W, A, S, D, Return, Space, R, Count
+    Escape, Return, Space, Tab, Backspace, Left, Right, Up, Down,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Count
 };
 
 class Input : public Subsystem {
 public:
     explicit Input(Engine& e) : Subsystem(e) {}
+
+    // An axis the game declares once, before any engine starts: -1..1, the keys that push it
+    // up (+1) less the keys that push it down (-1), each side counted once however many of its
+    // keys are held. A default Axis reads 0.
+    class Axis {
+    public:
+        Axis() = default;
+        bool valid() const { return index_ >= 0; }
+
+    private:
+        friend class Input;
+        explicit Axis(int index) : index_(index) {}
+        int index_ = -1;
+    };
+    static Axis DeclareAxis(std::initializer_list<Key> up, std::initializer_list<Key> down = {});
 
     // --- raw events, queued for the next frame ---
     void QueueTouch(int fingerId, TouchPhase phase, Vec2 position);
@@ -60,8 +80,7 @@ public:
     Vec2 pointerDownPosition() const { return pointerDownPos_; }
     bool GetKeyDown(Key k) const { return keysDown_[size_t(k)]; }
     bool GetKey(Key k) const { return keysHeld_[size_t(k)]; }
-    // "Horizontal", "Vertical" (arrows and W A S D, -1..1) and "Jump" (space, 0 or 1).
-    float GetAxis(std::string_view name) const;
+    float GetAxis(Axis axis) const;
     Vec3 acceleration() const { return acceleration_; }
     // Presses under way were canceled this frame (an overlay took the screen): nothing that
     // was held is released onto what lies under it.
