@@ -41,14 +41,16 @@ grep -q "<project_license>MIT</project_license>" "$share/metainfo/$id.metainfo.x
 zcat "$share/doc/$name/changelog.gz" | sed -n 1p | grep -q "^$name ($("$installed" --version | cut -d' ' -f2)) " \
     || fail "the changelog's newest entry is not this version"
 
-# The program is built hardened: position-independent, its relocations read-only and bound at
-# start, its stack guarded and its libc calls fortified.
-elf=$(LC_ALL=C readelf -W --file-header --program-headers --dynamic --dyn-syms "$installed")
-grep -q "Type: *DYN" <<<"$elf" || fail "the program is not position-independent"
-grep -q "GNU_RELRO" <<<"$elf" || fail "the program has no read-only relocations (RELRO)"
-grep -q "(FLAGS).*BIND_NOW\|(FLAGS_1).*NOW" <<<"$elf" || fail "the program's relocations are not bound at start"
-grep -q "__stack_chk_fail" <<<"$elf" || fail "the program has no stack protector"
-grep -q "__[a-z]*_chk@" <<<"$elf" || fail "the program calls no fortified libc function"
+# An optimised build is hardened: position-independent, its relocations read-only and bound at
+# start, its stack guarded and its libc calls fortified (debug and sanitizer builds are not).
+if [ "${GAME_HARDENED:-ON}" != OFF ]; then
+    elf=$(LC_ALL=C readelf -W --file-header --program-headers --dynamic --dyn-syms "$installed")
+    grep -q "Type: *DYN" <<<"$elf" || fail "the program is not position-independent"
+    grep -q "GNU_RELRO" <<<"$elf" || fail "the program has no read-only relocations (RELRO)"
+    grep -q "(FLAGS).*BIND_NOW\|(FLAGS_1).*NOW" <<<"$elf" || fail "the program's relocations are not bound at start"
+    grep -q "__stack_chk_fail" <<<"$elf" || fail "the program has no stack protector"
+    grep -q "__[a-z]*_chk@" <<<"$elf" || fail "the program calls no fortified libc function"
+fi
 
 version=$("$installed" --version)
 [ "$version" = "$(cd "$tmp" && "$built" --version)" ] || fail "versions differ: $version"
