@@ -50,7 +50,18 @@ add_custom_command(OUTPUT ${WEB_PAGE_DIR}/sw.js
   DEPENDS game ${WEB_STATIC_OUT} ${WEB_PAGE_DIR}/icon-192.png ${WEB_PAGE_DIR}/icon-512.png
           ${WEB_SRC}/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
   VERBATIM)
-add_custom_target(page ALL DEPENDS ${WEB_PAGE_DIR}/sw.js)
+# Compressed copies of the big files (gzip and brotli), for a server that sends one in the
+# file's place: the project's own does, and so do most static hosts given NAME.gz and NAME.br.
+find_program(NODE NAMES node nodejs REQUIRED)
+set(WEB_PACKED_OUT)
+foreach(f index.js index.wasm index.data)
+  add_custom_command(OUTPUT ${WEB_PAGE_DIR}/${f}.gz ${WEB_PAGE_DIR}/${f}.br
+    COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tools/compress-web.mjs ${WEB_PAGE_DIR}/${f}
+    DEPENDS game ${CMAKE_SOURCE_DIR}/tools/compress-web.mjs
+    VERBATIM)
+  list(APPEND WEB_PACKED_OUT ${WEB_PAGE_DIR}/${f}.gz ${WEB_PAGE_DIR}/${f}.br)
+endforeach()
+add_custom_target(page ALL DEPENDS ${WEB_PAGE_DIR}/sw.js ${WEB_PACKED_OUT})
 
 # A page has no headless drawing: the headless GPU's EGL handles stay unused there.
 set_source_files_properties(src/app/HeadlessGpu.cpp PROPERTIES COMPILE_OPTIONS -Wno-unused-private-field)

@@ -1,6 +1,9 @@
 // A small static server for the web build: the page's files only, with the types browsers
-// need (application/wasm for streaming compilation, the manifest's type) and no caching, so a
-// test always sees the build it is testing. Run as a program it serves on every address:
+// need (application/wasm for streaming compilation, the manifest's type). A file's compressed
+// copy written beside it by the build (NAME.br, NAME.gz) is sent in its place to a browser that
+// accepts it. Every answer carries validators (ETag, Last-Modified) and asks to be revalidated
+// (no-cache), so a test always sees the build it is testing while an unchanged file costs a
+// 304 and no body. Run as a program it serves on every address:
 //   node tests/web/server.mjs build-web [PORT]
 import http from "node:http";
 import fs from "node:fs";
@@ -18,10 +21,28 @@ const TYPES = {
   ".webmanifest": "application/manifest+json",
 };
 
-// Starts serving `root`; resolves to {server, port, url, requests} (requests counts answers
-// by path). `host` defaults to the loopback address.
+// The compressed copies a build may write, best first.
+const ENCODINGS = [["br", ".br"], ["gzip", ".gz"]];
+
+// The copy of `file` to send for `accept` (an Accept-Encoding header): {file, encoding, st},
+// the compressed one only when it is at least as new as the file itself.
+function pick(file, st, accept) {
+  const wants = new Set(String(accept || "").split(",").map((e) => e.split(";")[0].trim()));
+  for (const [encoding, ext] of ENCODINGS) {
+    if (!wants.has(encoding)) continue;
+    try {
+      const c = fs.statSync(file + ext);
+      if (c.isFile() && c.mtimeMs >= st.mtimeMs) return {file: file + ext, encoding, st: c};
+    } catch {}
+  }
+  return {file, encoding: null, st};
+}
+
+// Starts serving `root`; resolves to {server, port, url, requests, bodies, sent} (requests
+// counts answers by path, bodies the answers that carried the file, sent the bytes of those
+// bodies). `host` defaults to the loopback address.
 export function serve(root, {port = 0, host = "127.0.0.1"} = {}) {
-  const requests = new Map();
+  const requests = new Map(), bodies = new Map(), sent = new Map();
   const server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, "http://x").pathname);
     if (name.endsWith("/")) name += "index.html";
@@ -38,16 +59,34 @@ export function serve(root, {port = 0, host = "127.0.0.1"} = {}) {
         res.writeHead(404).end();
         return;
       }
-      res.writeHead(200, {"Content-Type": type, "Content-Length": st.size, "Cache-Control": "no-cache"});
-      if (req.method === "HEAD") res.end();
-      else fs.createReadStream(file).pipe(res);
+      const chosen = pick(file, st, req.headers["accept-encoding"]);
+      const tag = `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}${chosen.encoding ? "-" + chosen.encoding : ""}"`;
+      const modified = new Date(Math.floor(st.mtimeMs / 1000) * 1000);
+      const headers = {"ETag": tag, "Last-Modified": modified.toUTCString(), "Cache-Control": "no-cache", "Vary": "Accept-Encoding"};
+      const match = req.headers["if-none-match"];
+      const since = Date.parse(req.headers["if-modified-since"] || "");
+      if (match ? match.split(",").some((t) => t.trim().replace(/^W\//, "") === tag) : since >= modified.getTime()) {
+        res.writeHead(304, headers).end();
+        return;
+      }
+      headers["Content-Type"] = type;
+      headers["Content-Length"] = chosen.st.size;
+      if (chosen.encoding) headers["Content-Encoding"] = chosen.encoding;
+      res.writeHead(200, headers);
+      if (req.method === "HEAD") {
+        res.end();
+        return;
+      }
+      bodies.set(name, (bodies.get(name) || 0) + 1);
+      sent.set(name, (sent.get(name) || 0) + chosen.st.size);
+      fs.createReadStream(chosen.file).pipe(res);
     });
   });
   return new Promise((resolve, reject) => {
     server.on("error", reject);
     server.listen(port, host, () => {
       const p = server.address().port;
-      resolve({server, port: p, url: `http://${host === "0.0.0.0" ? "127.0.0.1" : host}:${p}/`, requests});
+      resolve({server, port: p, url: `http://${host === "0.0.0.0" ? "127.0.0.1" : host}:${p}/`, requests, bodies, sent});
     });
   });
 }

@@ -34,8 +34,11 @@
   if (lose) lose.loseContext();
 
   // ------------------------------------------------------------ offline cache
-  if ("serviceWorker" in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no offline cache: " + e));
+  // Registered once the game shows its first frame: the worker's copies of the files then come
+  // from the browser's cache (a 304 each), not a second download competing with the first.
+  function keepOffline() {
+    if ("serviceWorker" in navigator && window.isSecureContext)
+      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("no offline cache: " + e));
   }
 
   // ------------------------------------------------------------ progress store
@@ -109,6 +112,7 @@
     if (page.frames++ === 0) {
       page.firstFrameMs = performance.now();
       $("loading").classList.add("hidden");
+      keepOffline();
     }
   };
 
@@ -169,22 +173,33 @@
     const r = await fetch(files[i]);
     if (!r.ok) throw new Error(files[i] + ": HTTP " + r.status);
     total[i] = Number(r.headers.get("Content-Length")) || 0;
-    if (!r.body || !r.body.getReader) {
+    let body = r.body;
+    // The program compiles while it arrives: one branch of the stream feeds the compiler, the
+    // other only counts for the progress bar. (Streaming needs the server's application/wasm.)
+    const streamed = i === 0 && body && body.tee && WebAssembly.compileStreaming &&
+      (r.headers.get("Content-Type") || "").startsWith("application/wasm");
+    if (streamed) {
+      const [compile, count] = body.tee();
+      page.compiled = WebAssembly.compileStreaming(new Response(compile, {headers: {"Content-Type": "application/wasm"}}));
+      body = count;
+    }
+    if (!body || !body.getReader) {
       const whole = await r.arrayBuffer();
       got[i] = whole.byteLength;
       progress();
       return whole;
     }
-    const reader = r.body.getReader(), chunks = [];
+    const reader = body.getReader(), chunks = [];
     for (;;) {
       const {done, value} = await reader.read();
       if (done) break;
-      chunks.push(value);
+      if (!streamed) chunks.push(value);
       got[i] += value.length;
       // A compressed answer gives the compressed length: never show more than all.
       if (total[i] && got[i] > total[i]) total[i] = got[i];
       progress();
     }
+    if (streamed) return page.compiled;
     const out = new Uint8Array(got[i]);
     let at = 0;
     for (const c of chunks) {
@@ -204,7 +219,13 @@
     window.Module = {
       canvas: $("canvas"),
       arguments: args,
-      wasmBinary: wasm,
+      wasmBinary: wasm instanceof WebAssembly.Module ? undefined : wasm,
+      // A program compiled while it streamed only needs its instance.
+      instantiateWasm: wasm instanceof WebAssembly.Module ? (imports, done) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => done(instance, wasm))
+          .catch((e) => window.Module.onAbort(e));
+        return {};
+      } : undefined,
       getPreloadedPackage: () => data,
       preRun: [mountStore],
       webPage: page,
