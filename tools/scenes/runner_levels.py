@@ -172,7 +172,7 @@ def runner_character(n, scripts, z0=0.0, trail_extra=(), mass=1.0, drag=0.0, cap
     collider = comp("CapsuleCollider", center=[0, 0.9, 0], radius=0.32, height=1.8)
     sounds = [obj("Footsteps", [comp("AudioSource", clip="footsteps", loop=True, volume=0.5, spatial=True)]),
               obj("Effects", [comp("AudioSource", volume=0.8, spatial=True)])]
-    return obj("Runner%d" % n, list(scripts) + [body, collider, animator, anim, comp("RunnerSounds")],
+    return obj("Runner%d" % n, list(scripts) + [body, collider, animator, anim, comp("RunnerSounds"), comp("RunnerSquash")],
                [run_trail(trail_extra)] + runner_model(CHARACTER_LOOKS[n - 1]) + sounds,
                tag="Player", position=(CENTRE_X, 0, z0))
 
