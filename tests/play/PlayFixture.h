@@ -44,6 +44,15 @@ protected:
 
     // A frame time that sums exactly in binary, so thresholds can be hit on the dot.
     static constexpr float kFrame = 1.0f / 16.0f;
+
+    // A lane runner "Runner" as the levels carry it, with one more script and `children`
+    // (JSON objects), loaded and run one frame.
+    void LoadRunner(const std::string& script, const std::string& children) {
+        LoadJson(R"({"version": 1, "objects": [{"name": "Runner", "tag": "Player", "position": [-37.167, 0, 5],
+            "components": [{"type": "Runner_Player"}, {"type": "Rigidbody"}, {"type": "Animator"},
+                           {"type": ")" + script + R"("}], "children": [)" + children + "]}]}");
+        Frame(kFrame);
+    }
 };
 
 }  // namespace play_test

@@ -12,13 +12,9 @@ protected:
     void SetUp() override {
         PlayFixture::SetUp();
         PlayerFallenScript::isGameFail = false;
-        LoadJson(R"({"version": 1, "objects": [{"name": "Runner", "tag": "Player", "position": [-37.167, 0, 5],
-            "components": [{"type": "Runner_Player"}, {"type": "Rigidbody"}, {"type": "Animator"},
-                           {"type": "RunnerSounds"}],
-            "children": [
+        LoadRunner("RunnerSounds", R"(
               {"name": "Footsteps", "components": [{"type": "AudioSource", "clip": "footsteps", "loop": true}]},
-              {"name": "Effects", "components": [{"type": "AudioSource"}]}]}]})");
-        Frame(kFrame);
+              {"name": "Effects", "components": [{"type": "AudioSource"}]})");
     }
     rt::AudioSource& steps() { return *Comp<rt::AudioSource>("Runner/Footsteps"); }
     rt::AudioSource& effects() { return *Comp<rt::AudioSource>("Runner/Effects"); }

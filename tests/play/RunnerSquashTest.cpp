@@ -12,11 +12,7 @@ protected:
     void SetUp() override {
         PlayFixture::SetUp();
         PlayerFallenScript::isGameFail = false;
-        LoadJson(R"({"version": 1, "objects": [{"name": "Runner", "tag": "Player", "position": [-37.167, 0, 5],
-            "components": [{"type": "Runner_Player"}, {"type": "Rigidbody"}, {"type": "Animator"},
-                           {"type": "RunnerSquash"}],
-            "children": [{"name": "Torso", "position": [0, 1.08, 0], "scale": [0.52, 0.36, 0.36]}]}]})");
-        Frame(kFrame);
+        LoadRunner("RunnerSquash", R"({"name": "Torso", "position": [0, 1.08, 0], "scale": [0.52, 0.36, 0.36]})");
         GameplayScript::isGameStarted = true;
         Frame(kFrame);
     }
