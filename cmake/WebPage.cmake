@@ -5,8 +5,8 @@
 set(WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/.. CACHE PATH "Folder the page is written to")
 set(WEB_SRC ${CMAKE_SOURCE_DIR}/src/app/web)
 
-add_executable(game src/app/WebMain.cpp $<TARGET_OBJECTS:scripts>)
-target_link_libraries(game PRIVATE app)
+add_executable(game src/app/WebMain.cpp)
+target_link_libraries(game PRIVATE app scripts)
 target_compile_options(game PRIVATE ${GAME_WARNINGS})
 set_target_properties(game PROPERTIES OUTPUT_NAME index SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${WEB_PAGE_DIR})
