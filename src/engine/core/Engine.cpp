@@ -20,6 +20,7 @@ constexpr double kDueEpsilon = 1e-5;
 
 struct SubsystemEntry {
     std::type_index type;
+    const char* name;
     int order;
     SubsystemFactory make;
 };
@@ -27,10 +28,22 @@ std::vector<SubsystemEntry>& SubsystemTable() {
     static std::vector<SubsystemEntry> t;
     return t;
 }
+// The table in the order of their hooks (equal orders in the order they registered).
+std::vector<SubsystemEntry> SubsystemsInOrder() {
+    auto table = SubsystemTable();
+    std::stable_sort(table.begin(), table.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    return table;
+}
 }  // namespace
 
-void RegisterSubsystem(std::type_index type, int order, SubsystemFactory make) {
-    SubsystemTable().push_back({type, order, std::move(make)});
+void RegisterSubsystem(std::type_index type, const char* name, int order, SubsystemFactory make) {
+    SubsystemTable().push_back({type, name, order, std::move(make)});
+}
+
+std::vector<SubsystemInfo> RegisteredSubsystems() {
+    std::vector<SubsystemInfo> out;
+    for (auto& e : SubsystemsInOrder()) out.push_back({e.name, e.order});
+    return out;
 }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
@@ -44,9 +57,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     store_->SetClock([this] { return time_.realtime; });
     TellStoreTrouble();
     if (const char* trace = std::getenv("GAME_TRACE_COMMITS"); trace && *trace) commitTrace_ = std::fopen(trace, "w");
-    auto table = SubsystemTable();
-    std::stable_sort(table.begin(), table.end(), [](auto& a, auto& b) { return a.order < b.order; });
-    for (auto& e : table) {
+    for (auto& e : SubsystemsInOrder()) {
         auto s = e.make(*this);
         subsystemByType_[e.type] = s.get();
         subsystems_.push_back(std::move(s));

@@ -56,11 +56,18 @@ private:
 
 // Registers a subsystem type; `order` fixes the order of hooks between subsystems.
 using SubsystemFactory = std::function<std::unique_ptr<Subsystem>(Engine&)>;
-void RegisterSubsystem(std::type_index type, int order, SubsystemFactory make);
+void RegisterSubsystem(std::type_index type, const char* name, int order, SubsystemFactory make);
+
+// The registered subsystems, in the order an engine runs their hooks.
+struct SubsystemInfo {
+    std::string name;
+    int order = 0;
+};
+std::vector<SubsystemInfo> RegisteredSubsystems();
 
 #define RT_SUBSYSTEM(Type, Order)                                                         \
     [[maybe_unused]] static const bool rtSubsystem_##Type = [] {                          \
-        ::rt::RegisterSubsystem(typeid(Type), Order,                                      \
+        ::rt::RegisterSubsystem(typeid(Type), #Type, Order,                               \
                                 [](::rt::Engine& e) { return std::make_unique<Type>(e); }); \
         return true;                                                                      \
     }()
