@@ -5,7 +5,7 @@ PRESET ?= default
 # The builds CMake runs are make's children: without this each prints every folder it enters.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps test-deps fuzz-deps game build play test test-sanitize fuzz fuzz-corpus soak bench package screenshots clean
+.PHONY: deps test-deps fuzz-deps game build play test test-sanitize test-thread lint fuzz fuzz-corpus soak bench package screenshots clean
 
 # What the game needs; the tests, benchmarks and packaging checks add theirs.
 deps:
@@ -34,6 +34,18 @@ test-sanitize: test-deps
 	@cmake --preset asan >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -LE soak
+
+# The engine's tests (the software renderer's threads among them) under ThreadSanitizer.
+test-thread: test-deps
+	@cmake --preset thread >/dev/null
+	@cmake --build build-thread -j $(JOBS) --target test_engine
+	cd build-thread && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L engine
+
+# clang-tidy's bug-prone and performance checks (.clang-tidy) and the format check
+# (.clang-format) over the tree, from the default build's compile commands.
+lint: build
+	@tools/install-deps --lint
+	JOBS=$(JOBS) tools/lint $(BUILD)
 
 FUZZ_SECONDS ?= 60
 fuzz-deps:
