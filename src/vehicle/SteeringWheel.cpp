@@ -20,13 +20,17 @@ void SteeringWheel::Start() {
     trigger->Add(rt::PointerEventType::Drag, [this](const rt::PointerEvent& e) { DragEvent(e.position); });
     trigger->Add(rt::PointerEventType::Up, [this](const rt::PointerEvent& e) { ReleaseEvent(e.position); });
 
-    if (auto* rect = wheel->GetComponent<rt::UiRect>()) {
-        rt::Vec2 corners[4];  // bottom left, top left, top right, bottom right
-        rect->ScreenCorners(corners);
-        float width = corners[2].x - corners[0].x;
-        float height = corners[2].y - corners[0].y;
-        centerPoint = {corners[0].x + width * 0.5f, corners[2].y - height * 0.5f};
-    }
+    TakeCentre();
+}
+
+void SteeringWheel::TakeCentre() {
+    auto* rect = UI_Element ? UI_Element->object()->GetComponent<rt::UiRect>() : nullptr;
+    if (!rect) return;
+    rt::Vec2 corners[4];  // bottom left, top left, top right, bottom right
+    rect->ScreenCorners(corners);
+    float width = corners[2].x - corners[0].x;
+    float height = corners[2].y - corners[0].y;
+    centerPoint = {corners[0].x + width * 0.5f, corners[2].y - height * 0.5f};
 }
 
 void SteeringWheel::Update() {
@@ -49,6 +53,7 @@ float SteeringWheel::PointerAngle(rt::Vec2 pointer) const {
 }
 
 void SteeringWheel::PressEvent(rt::Vec2 pointer) {
+    TakeCentre();
     wheelBeingHeld = true;
     wheelPrevAngle = PointerAngle(pointer);
 }

@@ -16,7 +16,8 @@ public:
     float wheelReleasedSpeed = 200;       // degrees per second back to straight when let go
     float wheelAngle = 0;                 // degrees; positive turns the image clockwise
     rt::SceneObject* InputController = nullptr;  // receives "SteerInput" with the steering value
-    rt::Vec2 centerPoint;                 // the wheel's centre on the screen, pixels
+    rt::Vec2 centerPoint;                 // the wheel's centre on the screen, pixels (taken
+                                          // again at every press: the screen may have turned)
     float wheelPrevAngle = 0;             // pointer angle at the last press or drag, degrees
     bool wheelBeingHeld = false;
 
@@ -33,5 +34,6 @@ private:
     // Unsigned angle (0..180 degrees) between the screen's up direction and the pointer as
     // seen from the centre.
     float PointerAngle(rt::Vec2 pointer) const;
+    void TakeCentre();
     int steerInputOp_ = -1;
 };

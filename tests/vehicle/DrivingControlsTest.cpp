@@ -108,6 +108,20 @@ TEST_F(DrivingControlsTest, DragsInsideTheDeadCircleMoveOnlyTheReference) {
     EXPECT_FLOAT_EQ(wheel->wheelPrevAngle, 45.0f);
 }
 
+// A phone turned mid-level: the wheel has moved on the screen, and a clockwise drag round
+// where it now is still turns it clockwise.
+TEST_F(DrivingControlsTest, WheelFollowsTheScreenAfterItChangesSize) {
+    engine().SetScreenSize(1280, 720);
+    Frame(kStep);
+    input->QueuePointerDown({640, 460});  // straight up from the new centre (640, 360)
+    Frame(kStep);
+    EXPECT_NEAR(wheel->centerPoint.x, 640.0f, 1e-3f);
+    EXPECT_NEAR(wheel->centerPoint.y, 360.0f, 1e-3f);
+    input->QueuePointerMove({740, 360});  // a quarter turn clockwise
+    Frame(kStep);
+    EXPECT_NEAR(wheel->wheelAngle, 90.0f, 1e-3f);
+}
+
 TEST_F(DrivingControlsTest, WheelStopsAtMinus200TheOtherWay) {
     wheel->PressEvent({480, 370});
     wheel->DragEvent({380, 270});  // left half: counter-clockwise
