@@ -181,6 +181,11 @@ void Window::ToggleFullscreen() {
     UpdateScreenSize();
 }
 
+void Window::Background(bool away) {
+    engine_.ForEachActiveScript([away](rt::Script& s) { s.OnApplicationPause(away); });
+    if (!away) resumed_ = true;
+}
+
 bool Window::BeginFrame(float& seconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
@@ -274,8 +279,14 @@ void Window::Handle(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-                case SDL_WINDOWEVENT_MINIMIZED: case SDL_WINDOWEVENT_HIDDEN: shown_ = false; break;
-                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED: shown_ = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED: case SDL_WINDOWEVENT_HIDDEN:
+                    if (shown_) Background(true);
+                    shown_ = false;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED:
+                    if (!shown_) Background(false);
+                    shown_ = true;
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
                 default: break;
             }

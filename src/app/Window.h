@@ -39,6 +39,9 @@ public:
     // The device's tilt (acceleration in g, screen axes), from a sensor of the host; the arrow
     // keys tilt the same way.
     void SetTilt(rt::Vec3 tilt);
+    // The game left the screen (`away`: a minimised window, a hidden page) or came back: the
+    // scripts hear of it (a running level pauses), and the first frame back takes no time.
+    void Background(bool away);
 
 private:
     void Handle(const SDL_Event& e);

@@ -19,6 +19,14 @@ void PauseMenuScript::Start() {
     isGamePaused = false;
     click_ = level::FindClickSound(engine());
     adverts_ = engine().Get<rt::Adverts>();
+    engine().KeepScreenOn(true);
+}
+
+void PauseMenuScript::OnApplicationPause(bool paused) {
+    // Only a running level: a finished or failed one has stopped its clock already.
+    if (!paused || isGamePaused || engine().timeScale() <= 0 || !PauseDialog) return;
+    isGamePaused = true;
+    ShowPauseDailog();
 }
 
 void PauseMenuScript::ShowPauseDailog() {

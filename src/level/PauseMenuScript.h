@@ -1,5 +1,6 @@
 #pragma once
-// The pause dialog: pause, resume, restart and home.
+// The pause dialog: pause, resume, restart and home. A level with it keeps the phone's screen
+// on while its clock runs.
 #include "engine/services/Adverts.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Registry.h"
@@ -13,6 +14,9 @@ public:
     rt::SceneObject* PauseDialog = nullptr;
 
     void Start() override;
+    // Leaving the game mid-level (the page hidden, the window minimised) pauses it as the
+    // pause button does, without the video.
+    void OnApplicationPause(bool paused) override;
 
     void ShowPauseDailog();
     void HidePauseDialog();

@@ -210,6 +210,43 @@ TEST_F(OutcomeScreensTest, PauseDialogLeavesByRestartOrHomeWithTheGameRunning) {
     }
 }
 
+// Leaving the game mid-level pauses it (no video, no click) and keeps it paused on return;
+// the screen stays on only while the level's clock runs.
+TEST_F(OutcomeScreensTest, GoingToTheBackgroundPausesARunningLevel) {
+    auto background = [&](bool away) { engine().ForEachActiveScript([&](rt::Script& s) { s.OnApplicationPause(away); }); };
+    OpenAndRun();
+    Frame(kFrame);
+    EXPECT_TRUE(engine().screenKeptOn());
+    int clicks = Clicks();
+    ads().SetVideoReady(true);
+    background(true);
+    EXPECT_TRUE(PauseMenuScript::isGamePaused);
+    EXPECT_TRUE(Shown("UI/PauseMenu"));
+    EXPECT_EQ(engine().timeScale(), 0.0f);
+    EXPECT_FALSE(engine().screenKeptOn());
+    background(false);
+    background(true);  // away again while paused: nothing changes
+    EXPECT_TRUE(Shown("UI/PauseMenu"));
+    EXPECT_EQ(engine().timeScale(), 0.0f);
+    EXPECT_EQ(ads().videosShown(), 0);
+    EXPECT_EQ(Clicks(), clicks);
+    pause().ResumeButtonClicked();
+    EXPECT_TRUE(engine().screenKeptOn());
+
+    // A level whose clock has stopped (finished, failed) opens no pause over its outcome.
+    pause().HidePauseDialog();
+    engine().SetTimeScale(0);
+    PauseMenuScript::isGamePaused = false;
+    background(true);
+    EXPECT_FALSE(Shown("UI/PauseMenu"));
+    EXPECT_FALSE(PauseMenuScript::isGamePaused);
+
+    // Another scene keeps no screen on.
+    engine().SetTimeScale(1);
+    engine().UnloadScene();
+    EXPECT_FALSE(engine().screenKeptOn());
+}
+
 // ---- outcome dialogs ----
 
 TEST_F(OutcomeScreensTest, RewardLabelsShowTheScoreNotTheCash) {

@@ -81,6 +81,9 @@ public:
     virtual void OnCollisionExit(const Collision& c) {}
     virtual void OnTap() {}
     virtual void OnDestroy() {}
+    // The program went to the background (a hidden page or window) or came back; no frame
+    // runs in between.
+    virtual void OnApplicationPause(bool paused) {}
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool e);

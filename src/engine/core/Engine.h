@@ -207,6 +207,10 @@ public:
     static bool DeclareStoreNotices(StoreNotices notices);  // true, for a static initialiser
     static StoreNotices storeNotices();
     static constexpr float kNoticeSeconds = 6.0f;
+    // Play is under way and the phone's screen should stay on while the game time runs (a
+    // level sets it; every scene load clears it).
+    void KeepScreenOn(bool on) { keepScreenOn_ = on; }
+    bool screenKeptOn() const { return keepScreenOn_ && time_.timeScale > 0 && !covered_; }
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Opens an external link: with a window, through xdg-open (no shell); always logged.
@@ -328,6 +332,7 @@ private:
     std::string pendingScene_;
     bool quitRequested_ = false;
     bool covered_ = false;
+    bool keepScreenOn_ = false;
     std::vector<std::string> openedLinks_;
     std::function<bool(std::string&, int)> capture_;
     bool CaptureInto(int dirFd, const std::string& name, const std::string& shown, int factor);

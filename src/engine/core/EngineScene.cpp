@@ -273,6 +273,7 @@ void Engine::ReloadScene() {
 }
 
 void Engine::UnloadScene() {
+    keepScreenOn_ = false;
     for (auto& s : subsystems_) s->SceneUnloading();
     inTeardown_ = true;
     std::vector<SceneObject*> roots = roots_;
