@@ -21,6 +21,7 @@
 #include "app/Session.h"
 #include "app/Window.h"
 #include "engine/core/SceneFile.h"
+#include "engine/input/Input.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ EM_JS(void, PageOpenLink, (const char* url), { Module.webPage.openLink(UTF8ToStr
 EM_JS(void, PageGameOver, (int status), { Module.webPage.gameOver(status); });
 EM_JS(void, PageAnswer, (const char* text), { Module.webPage.answer = UTF8ToString(text); });
 EM_JS(int, PageStepped, (), { return Module.webPage.stepped ? 1 : 0; });
-EM_JS(void, PageReady, (), { Module.webPage.ready = true; });
+EM_JS(void, PageReady, (), { Module.webPage.gameReady(); });
+EM_JS(void, PageKeepScreenOn, (int on), { Module.webPage.keepScreenOn(!!on); });
 
 // Frames run in one animation frame of the browser at most, when a test asks for many.
 constexpr int kStepsPerAnimationFrame = 4;
@@ -40,8 +42,16 @@ struct Web {
     uint64_t synced = 0;
     bool stepped = false;  // frames run only when asked for
     long steps = 0;        // frames asked for and not yet run
+    bool screenKept = false;
 };
 Web* web = nullptr;
+
+// Has the page copy the store to IndexedDB when a commit wrote since the last copy.
+void SyncIfCommitted(rt::Engine& engine) {
+    if (engine.store().Commits() == web->synced) return;
+    web->synced = engine.store().Commits();
+    PageSyncStore();
+}
 
 // One frame of the game; false once it is over.
 bool RunOne() {
@@ -52,9 +62,10 @@ bool RunOne() {
     double ms = emscripten_get_now() - start;
     rt::Engine& engine = web->session->engine();
     if (!going) status = web->session->Finish(status, error);
-    if (engine.store().Commits() != web->synced) {
-        web->synced = engine.store().Commits();
-        PageSyncStore();
+    SyncIfCommitted(engine);
+    if (engine.screenKeptOn() != web->screenKept) {
+        web->screenKept = engine.screenKeptOn();
+        PageKeepScreenOn(web->screenKept);
     }
     PageFrameShown(ms);
     if (going) return true;
@@ -87,6 +98,37 @@ EMSCRIPTEN_KEEPALIVE void web_tilt(float x, float y, float z) {
 // The browser refused the store's storage: play goes on from memory.
 EMSCRIPTEN_KEEPALIVE void web_storage_refused(const char* why) {
     if (web) web->session->engine().log().Error(std::string("progress cannot be saved in this browser: ") + why);
+}
+
+// The page was hidden (1) or shown again (0): a running level pauses, and the store is
+// committed and copied at once (no frame runs while the page is hidden).
+EMSCRIPTEN_KEEPALIVE void web_background(int away) {
+    if (!web || !web->session->window()) return;
+    web->session->window()->Background(away != 0);
+    if (!away) return;
+    rt::Engine& engine = web->session->engine();
+    engine.CommitStore();
+    SyncIfCommitted(engine);
+}
+
+// The page stops running frames while it covers the game (an upright phone) and takes them up
+// again where they were: the first frame back takes no time.
+EMSCRIPTEN_KEEPALIVE void web_hold_frames(int hold) {
+    if (!web || !web->session->window()) return;
+    if (hold) {
+        emscripten_pause_main_loop();
+        return;
+    }
+    web->session->window()->Background(false);
+    emscripten_resume_main_loop();
+}
+
+// The browser's back (the phone's back gesture): the game's back key, pressed and let go.
+EMSCRIPTEN_KEEPALIVE void web_back() {
+    auto* input = web ? web->session->engine().Get<rt::Input>() : nullptr;
+    if (!input) return;
+    input->QueueKeyDown(rt::Key::Escape);
+    input->QueueKeyUp(rt::Key::Escape);
 }
 
 // Asks for `frames` more frames when frames run on request; answers how many are still to run.

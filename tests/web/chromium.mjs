@@ -33,6 +33,7 @@ export class Browser {
     this.nextId = 1;
     this.waiting = new Map();
     this.listeners = [];
+    this.tabs = new Set();
     this.stderr = "";
     proc.stderr.on("data", (d) => { this.stderr = (this.stderr + d).slice(-20000); });
     this.out = proc.stdio[3];
@@ -61,6 +62,7 @@ export class Browser {
       else w.resolve(msg.result);
       return;
     }
+    if (msg.method === "Target.detachedFromTarget" && msg.params.targetId) this.tabs.delete(msg.params.targetId);
     for (const l of this.listeners) l(msg);
   }
 
@@ -74,6 +76,11 @@ export class Browser {
     });
   }
 
+  // The tabs opened by newPage and not closed since.
+  openTabs() {
+    return [...this.tabs];
+  }
+
   on(listener) {
     this.listeners.push(listener);
     return () => { this.listeners = this.listeners.filter((l) => l !== listener); };
@@ -82,6 +89,7 @@ export class Browser {
   // A new tab in phone emulation: 844 x 390 CSS pixels at a pixel ratio of 3, touch, landscape.
   async newPage(width = 844, height = 390, scale = 3) {
     const {targetId} = await this.send("Target.createTarget", {url: "about:blank"});
+    this.tabs.add(targetId);
     const {sessionId} = await this.send("Target.attachToTarget", {targetId, flatten: true});
     const page = new Page(this, targetId, sessionId);
     await page.send("Page.enable");
@@ -90,7 +98,7 @@ export class Browser {
     await page.send("Emulation.setDeviceMetricsOverride", {
       width, height, deviceScaleFactor: scale, mobile: true,
       screenWidth: width, screenHeight: height,
-      screenOrientation: {type: "landscapePrimary", angle: 90},
+      screenOrientation: width >= height ? {type: "landscapePrimary", angle: 90} : {type: "portraitPrimary", angle: 0},
     });
     await page.send("Emulation.setTouchEmulationEnabled", {enabled: true, maxTouchPoints: 5});
     return page;
@@ -163,6 +171,19 @@ export class Page {
     return this.send("Input.dispatchTouchEvent", {
       type, touchPoints: points.map(([x, y, id = 0]) => ({x, y, id, radiusX: 4, radiusY: 4, force: 1})),
     });
+  }
+
+  // The phone turned or swapped for another: a new screen size and orientation.
+  resize(width, height, scale) {
+    return this.send("Emulation.setDeviceMetricsOverride", {
+      width, height, deviceScaleFactor: scale, mobile: true, screenWidth: width, screenHeight: height,
+      screenOrientation: width >= height ? {type: "landscapePrimary", angle: 90} : {type: "portraitPrimary", angle: 0},
+    });
+  }
+
+  // Runs `source` in every new document of this tab before the page's own scripts.
+  beforeScripts(source) {
+    return this.send("Page.addScriptToEvaluateOnNewDocument", {source});
   }
 
   async screenshot(file) {

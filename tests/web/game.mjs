@@ -35,8 +35,10 @@ export class Game {
     this.base = base;
   }
 
-  static async open(env, query = "") {
-    const page = await env.browser.newPage(PHONE.w, PHONE.h, PHONE.scale);
+  // `before`: a script run in the tab before the page's own; `screen`: {w, h, scale}.
+  static async open(env, query = "", {before = null, screen = PHONE} = {}) {
+    const page = await env.browser.newPage(screen.w, screen.h, screen.scale);
+    if (before) await page.beforeScripts(before);
     const g = new Game(page, env.server.url);
     await g.load(query);
     return g;

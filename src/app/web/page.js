@@ -42,54 +42,168 @@
   }
 
   // ------------------------------------------------------------ progress store
-  function refuseStorage(err) {
+  // One tab owns the store, as one copy of the game owns its data folder on a desktop: the
+  // store's lock is taken before the store is read, and a tab that cannot have it waits with a
+  // message and never touches the store. A save that fails or does not end in SAVE_MS is a
+  // failed save: the banner shows, the values stay in memory, and saving is tried again. A save
+  // never writes over stored files that changed since this tab read them.
+  const LOCK = "lane-runner-store";
+  const SAVE_MS = 5000, RETRY_MS = 10000;
+  const BEACON = "lane-runner-store-owner", BEAT_MS = 1000, STALE_MS = 4000;
+
+  function banner(text) {
+    const b = $("banner");
+    b.textContent = text;
+    b.classList.remove("hidden");
+  }
+  function gameLog(why) {
+    if (page.ready) Module.ccall("web_storage_refused", null, ["string"], [why]);
+    else page.pendingLog = why;
+  }
+  function refuseStorage(err, text) {
     if (!page.storageRefused) {
-      console.warn("progress store: " + err);
-      if (window.Module && Module.ccall) {
-        Module.ccall("web_storage_refused", null, ["string"], [String(err && err.message ? err.message : err)]);
-      }
+      const why = String(err && err.message ? err.message : err);
+      console.warn("progress store: " + why);
+      gameLog(why);
     }
     page.storageRefused = true;
-    const b = $("banner");
-    b.textContent = "Progress can't be saved in this browser (private browsing or no storage left). You can go on playing.";
-    b.classList.remove("hidden");
+    banner(text || "Progress can't be saved in this browser (private browsing or no storage left). You can go on playing.");
   }
   function storageWorks() {
     page.storageRefused = false;
     $("banner").classList.add("hidden");
   }
+  $("banner").addEventListener("click", () => $("banner").classList.add("hidden"));
+
+  // Where Web Locks are missing: the owner keeps a beacon in localStorage fresh, and a tab may
+  // take the store only when no fresh beacon of another tab is there.
+  const tabId = Math.random().toString(36).slice(2);
+  function beaconFree() {
+    let b = null;
+    try { b = JSON.parse(localStorage.getItem(BEACON) || "null"); } catch { return true; }
+    return !b || b.id === tabId || Date.now() - b.at > STALE_MS;
+  }
+  function holdBeacon() {
+    const beat = () => { try { localStorage.setItem(BEACON, JSON.stringify({id: tabId, at: Date.now()})); } catch {} };
+    beat();
+    setInterval(beat, BEAT_MS);
+    addEventListener("pagehide", () => {
+      try {
+        const b = JSON.parse(localStorage.getItem(BEACON) || "null");
+        if (b && b.id === tabId) localStorage.removeItem(BEACON);
+      } catch {}
+    });
+  }
+  // Resolves once this tab owns the store; `waiting` is called when another tab has it first.
+  function ownStore(waiting) {
+    return new Promise((resolve) => {
+      const hold = () => { page.lock = "held"; resolve(); return new Promise(() => {}); };
+      if (navigator.locks && navigator.locks.request) {
+        navigator.locks.request(LOCK, {ifAvailable: true}, (lock) => {
+          if (lock) return hold();
+          waiting();
+          navigator.locks.request(LOCK, hold);
+        });
+        return;
+      }
+      const tryBeacon = () => {
+        if (!beaconFree()) return false;
+        holdBeacon();
+        page.lock = "beacon";
+        resolve();
+        return true;
+      };
+      if (tryBeacon()) return;
+      waiting();
+      const poll = setInterval(() => { if (tryBeacon()) clearInterval(poll); }, BEAT_MS);
+    });
+  }
+
+  // The stored files' time stamps as IndexedDB has them, by path.
+  function storedStamps() {
+    return new Promise((resolve, reject) => {
+      const FS = Module.FS;
+      FS.filesystems.IDBFS.getRemoteSet(FS.lookupPath("/data").node.mount, (err, set) => {
+        if (err) return reject(err);
+        const out = {};
+        for (const k of Object.keys(set.entries).sort()) out[k] = +set.entries[k].timestamp;
+        resolve(JSON.stringify(out));
+      });
+    });
+  }
+  function saveFailed(err) {
+    page.saveFailures = (page.saveFailures || 0) + 1;
+    refuseStorage(err, "Progress couldn't be saved (the browser's storage is full or not answering). " +
+      "You can go on playing; saving is tried again.");
+    clearTimeout(page.retry);
+    page.retry = setTimeout(() => page.syncStore(), RETRY_MS);
+  }
   // Copies the store's folder to IndexedDB; one copy at a time, the latest state last.
   page.syncStore = function () {
+    if (!page.storeMounted || page.storeChanged) return;
     if (page.syncing) {
       page.syncAgain = true;
       return;
     }
     page.syncing = true;
-    Module.FS.syncfs(false, (err) => {
+    let ended = false, timer = 0;
+    const end = (err) => {
+      if (ended) return;
+      ended = true;
+      clearTimeout(timer);
       page.syncing = false;
       page.synced = (page.synced || 0) + 1;
-      if (err) refuseStorage(err);
+      if (err) saveFailed(err);
       else if (page.storageRefused && page.loadedStore) storageWorks();
       if (page.syncAgain) {
         page.syncAgain = false;
         page.syncStore();
       }
-    });
+    };
+    timer = setTimeout(() => end(new Error("a save did not finish in " + SAVE_MS / 1000 + " s")), SAVE_MS);
+    storedStamps().then((now) => {
+      if (now !== page.stamps) {
+        page.storeChanged = true;
+        refuseStorage("the stored progress changed since this tab read it",
+          "Progress was changed elsewhere (another tab or window): this tab no longer saves. Reload to play on with it.");
+        return end(null);
+      }
+      Module.FS.syncfs(false, (err) => {
+        if (err) return end(err);
+        storedStamps().then((s) => { page.stamps = s; end(null); }, end);
+      });
+    }, end);
   };
   function mountStore() {
     const FS = Module.FS;
     FS.mkdir("/data");
+    // No IndexedDB at all: the game plays from memory, as when storage is refused.
+    if (!window.indexedDB) {
+      refuseStorage("this browser has no IndexedDB");
+      return;
+    }
     FS.mount(FS.filesystems.IDBFS, {}, "/data");
+    page.storeMounted = true;
     Module.addRunDependency("store");
-    try {
-      FS.syncfs(true, (err) => {
-        if (err) refuseStorage(err);
-        else page.loadedStore = true;
+    let ended = false;
+    const loaded = (err) => {
+      if (ended) return;
+      ended = true;
+      if (err) {
+        page.storeMounted = false;
+        refuseStorage(err);
         Module.removeRunDependency("store");
-      });
+        return;
+      }
+      storedStamps().then((s) => { page.stamps = s; page.loadedStore = true; },
+                          (e) => { page.storeMounted = false; refuseStorage(e); })
+        .then(() => Module.removeRunDependency("store"));
+    };
+    setTimeout(() => loaded(new Error("the stored progress could not be read in " + SAVE_MS / 1000 + " s")), SAVE_MS);
+    try {
+      FS.syncfs(true, loaded);
     } catch (e) {
-      refuseStorage(e);
-      Module.removeRunDependency("store");
+      loaded(e);
     }
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
@@ -155,9 +269,65 @@
   document.addEventListener("keydown", firstTap, true);
   document.addEventListener("gesturestart", (e) => e.preventDefault());
   if (typeof DeviceOrientationEvent !== "undefined" && !DeviceOrientationEvent.requestPermission) listenTilt();
+
+  // ------------------------------------------------------------ leaving and coming back
+  // Hidden: a running level pauses and the store is copied at once; the wake lock goes.
   document.addEventListener("visibilitychange", () => {
-    if (document.visibilityState === "hidden" && window.Module && Module.FS && page.started) page.syncStore();
+    if (!page.ready) return;
+    const hidden = document.visibilityState === "hidden";
+    Module._web_background(hidden ? 1 : 0);
+    if (hidden) page.syncStore();
+    wakeLock();
   });
+  // The screen stays on while the game asks for it (a level's clock runs) and the page shows.
+  page.keepScreenOn = function (on) {
+    page.screenOn = on;
+    wakeLock();
+  };
+  function wakeLock() {
+    const want = page.screenOn && document.visibilityState === "visible" && !page.upright;
+    if (want && !page.wake && navigator.wakeLock) {
+      page.wake = navigator.wakeLock.request("screen");
+      page.wake.then((lock) => {
+        page.wakeHeld = true;
+        lock.addEventListener("release", () => { page.wakeHeld = false; page.wake = null; wakeLock(); });
+        if (!(page.screenOn && document.visibilityState === "visible" && !page.upright)) lock.release();
+      }, () => { page.wake = null; });
+    } else if (!want && page.wake) {
+      page.wake.then((lock) => lock.release(), () => {});
+    }
+  }
+  // The browser's back (a phone's back gesture) is the game's back key: the page keeps one
+  // history entry of its own above the page, made again at the next touch after each back
+  // (browsers skip entries made without one).
+  function keepHistoryEntry() {
+    if (page.historyKept || !page.ready || page.over) return;
+    page.historyKept = true;
+    history.pushState({laneRunner: true}, "");
+  }
+  addEventListener("popstate", () => {
+    if (!page.historyKept) return;
+    page.historyKept = false;
+    page.backs = (page.backs || 0) + 1;
+    Module._web_back();
+  });
+  document.addEventListener("pointerup", keepHistoryEntry, true);
+  document.addEventListener("touchend", keepHistoryEntry, true);
+  document.addEventListener("keydown", keepHistoryEntry, true);
+  // Upright, the game waits under a "turn your phone" screen and takes up where it was.
+  const upright = matchMedia("(orientation: portrait) and (pointer: coarse)");
+  function followOrientation() {
+    page.upright = upright.matches;
+    $("turn").classList.toggle("hidden", !page.upright);
+    if (page.ready) Module._web_hold_frames(page.upright ? 1 : 0);
+    wakeLock();
+  }
+  upright.addEventListener("change", followOrientation);
+  page.gameReady = function () {
+    page.ready = true;
+    if (page.pendingLog) gameLog(page.pendingLog);
+    if (page.upright) Module._web_hold_frames(1);
+  };
 
   // ------------------------------------------------------------ loading
   const files = ["index.wasm", "index.data"];
@@ -209,7 +379,17 @@
     return out.buffer;
   }
 
-  Promise.all([download(0), download(1)]).then(([wasm, data]) => {
+  const owned = ownStore(() => {
+    page.otherTab = true;
+    showMessage("<div class='title'>Lane Runner</div><div>The game is open in another tab.<br>" +
+      "Play there, or close it and the game starts here.</div>");
+  }).then(() => {
+    if (!page.otherTab) return;
+    page.otherTab = false;
+    $("message").classList.add("hidden");
+    $("loading").classList.remove("hidden");
+  });
+  Promise.all([download(0), download(1), owned]).then(([wasm, data]) => {
     $("loading-text").textContent = "Starting…";
     const args = [];
     const query = new URLSearchParams(location.search);
@@ -246,4 +426,5 @@
       "<button onclick='location.reload()'>Reload</button>");
   });
   progress();
+  followOrientation();
 })();
