@@ -17,16 +17,22 @@ fs.mkdirSync(outDir, {recursive: true});
 export const REF = {w: 960, h: 540};
 export const PHONE = {w: 844, h: 390, scale: 3};
 
-export async function start() {
+// The page's server and a browser for the test `t`. Every tab a case opens is closed after it,
+// pass or fail (a tab left open would own the store and keep the next case's game waiting),
+// unless the cases share their tabs.
+export async function start(t, {shareTabs = false} = {}) {
   const server = await serve(pageDir);
   const browser = await Browser.launch();
-  return {
+  const env = {
     server, browser,
     async stop() {
       await browser.close();
       server.server.close();
     },
   };
+  t.after(() => env.stop());
+  if (!shareTabs) t.afterEach(() => Promise.all(browser.openTabs().map((id) => browser.send("Target.closeTarget", {targetId: id}).catch(() => {}))));
+  return env;
 }
 
 export class Game {

@@ -34,9 +34,7 @@ const setVisibility = (game, state) => game.eval(`Object.defineProperty(document
   document.dispatchEvent(new Event("visibilitychange"))`);
 
 test("leaving and coming back", async (t) => {
-  const env = await start();
-  t.after(() => env.stop());
-  t.afterEach(() => Promise.all(env.browser.openTabs().map((id) => env.browser.send("Target.closeTarget", {targetId: id}).catch(() => {}))));
+  const env = await start(t);
 
   await t.test("hidden mid-level: the pause dialog opens, the store is saved, and it stays paused", async () => {
     const game = await openLevel(env);

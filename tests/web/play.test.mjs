@@ -24,8 +24,7 @@ function findText(scene, objectPath) {
 }
 
 test("whole flows by touch", async (t) => {
-  const env = await start();
-  t.after(() => env.stop());
+  const env = await start(t);
 
   await t.test("Level 1 from the main menu to its finish", async () => {
     const level = readReplay("Level1_Finish");

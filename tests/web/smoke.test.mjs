@@ -5,8 +5,7 @@ import assert from "node:assert/strict";
 import {start, Game, until} from "./game.mjs";
 
 test("the page in a phone's browser", async (t) => {
-  const env = await start();
-  t.after(() => env.stop());
+  const env = await start(t, {shareTabs: true});
   const game = await Game.open(env);
 
   await t.test("loads to the main menu, drawn at the device's pixel ratio", async () => {

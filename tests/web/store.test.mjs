@@ -48,10 +48,7 @@ const storedFile = (game) => game.eval(`new Promise((resolve, reject) => {
 })`);
 
 test("progress in the browser", async (t) => {
-  const env = await start();
-  t.after(() => env.stop());
-  // Every tab a case opens is closed after it, pass or fail: an open tab would own the store.
-  t.afterEach(() => Promise.all(env.browser.openTabs().map((id) => env.browser.send("Target.closeTarget", {targetId: id}).catch(() => {}))));
+  const env = await start(t);
 
   await t.test("a second tab waits off the store and takes it when the first tab goes", async () => {
     const first = await Game.open(env, QUERY);
