@@ -38,16 +38,32 @@ foreach(f ${WEB_STATIC})
     DEPENDS ${WEB_SRC}/${f})
   list(APPEND WEB_STATIC_OUT ${WEB_PAGE_DIR}/${f})
 endforeach()
-add_custom_command(OUTPUT ${WEB_PAGE_DIR}/icon-192.png ${WEB_PAGE_DIR}/icon-512.png
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/icons/icon_192.png ${WEB_PAGE_DIR}/icon-192.png
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/icons/icon_512.png ${WEB_PAGE_DIR}/icon-512.png
-  DEPENDS ${CMAKE_SOURCE_DIR}/content/icons/icon_192.png ${CMAKE_SOURCE_DIR}/content/icons/icon_512.png)
-set(WEB_KEPT index.js index.wasm index.data ${WEB_STATIC} icon-192.png icon-512.png)
+# The icons (the manifest's, each for one purpose, and the iPhone's home screen's) and the
+# install sheet's screenshots (the README's pictures).
+set(WEB_PICTURES)
+foreach(pair icon_192:icon-192 icon_512:icon-512 icon_full_192:icon-maskable-192 icon_full_512:icon-maskable-512
+             icon_full_180:apple-touch-icon)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  add_custom_command(OUTPUT ${WEB_PAGE_DIR}/${to}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/icons/${from}.png ${WEB_PAGE_DIR}/${to}.png
+    DEPENDS ${CMAKE_SOURCE_DIR}/content/icons/${from}.png)
+  list(APPEND WEB_PICTURES ${to}.png)
+endforeach()
+foreach(shot menu driving picture_game)
+  add_custom_command(OUTPUT ${WEB_PAGE_DIR}/screenshot-${shot}.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/docs/pictures/${shot}.png ${WEB_PAGE_DIR}/screenshot-${shot}.png
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/pictures/${shot}.png)
+  list(APPEND WEB_PICTURES screenshot-${shot}.png)
+endforeach()
+list(TRANSFORM WEB_PICTURES PREPEND ${WEB_PAGE_DIR}/ OUTPUT_VARIABLE WEB_PICTURES_OUT)
+set(WEB_KEPT index.js index.wasm index.data ${WEB_STATIC} ${WEB_PICTURES})
 string(REPLACE ";" "," WEB_KEPT_LIST "${WEB_KEPT}")
 add_custom_command(OUTPUT ${WEB_PAGE_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -DPAGE=${WEB_PAGE_DIR} -DTEMPLATE=${WEB_SRC}/sw.js -DFILES=${WEB_KEPT_LIST}
           -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
-  DEPENDS game ${WEB_STATIC_OUT} ${WEB_PAGE_DIR}/icon-192.png ${WEB_PAGE_DIR}/icon-512.png
+  DEPENDS game ${WEB_STATIC_OUT} ${WEB_PICTURES_OUT}
           ${WEB_SRC}/sw.js ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
   VERBATIM)
 # Compressed copies of the big files (gzip and brotli), for a server that sends one in the

@@ -46,4 +46,26 @@ test("the page in a phone's browser", async (t) => {
       await game.page.offline(false);
     }
   });
+
+  await t.test("the install sheet has an id, an icon for each purpose, screenshots and an iPhone icon", async () => {
+    const base = env.server.url;
+    // A PNG's size, from its header.
+    const size = async (file) => {
+      const r = await fetch(base + file);
+      assert.equal(r.status, 200, file);
+      const b = Buffer.from(await r.arrayBuffer());
+      return `${b.readUInt32BE(16)}x${b.readUInt32BE(20)}`;
+    };
+    const manifest = await (await fetch(base + "manifest.webmanifest")).json();
+    assert.ok(manifest.id);
+    for (const purpose of ["any", "maskable"]) {
+      const icons = manifest.icons.filter((i) => i.purpose === purpose);
+      assert.deepEqual(icons.map((i) => i.sizes).sort(), ["192x192", "512x512"], purpose);
+      for (const i of icons) assert.equal(await size(i.src), i.sizes, i.src);
+    }
+    assert.ok(manifest.screenshots.length >= 1);
+    for (const s of manifest.screenshots) assert.equal(await size(s.src), s.sizes, s.src);
+    const touchIcon = await game.eval("document.querySelector('link[rel=apple-touch-icon]').getAttribute('href')");
+    assert.equal(await size(touchIcon), "180x180");
+  });
 });

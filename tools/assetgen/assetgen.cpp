@@ -737,33 +737,39 @@ void Sounds(const fs::path& dir) {
 }
 
 // The program's icon at `size` pixels: a road of three lanes running to the horizon under an
-// evening sky, a coin above it, on a rounded square.
-void Icon(const fs::path& dir, int size) {
+// evening sky, a coin above it, on a rounded square. `fullBleed`: the sky fills the whole
+// square and the picture keeps to its middle four fifths, for a home screen that cuts its own
+// shape out of it (a circle, a rounded square) and would otherwise show a margin.
+void Icon(const fs::path& file, int size, bool fullBleed) {
     Canvas c(size, size);
-    float k = float(size) / 256.0f;
-    auto tile = [&](float x, float y) { return RoundBox(x, y, 128 * k, 128 * k, 120 * k, 120 * k, 44 * k); };
+    float k = float(size) / 256.0f * (fullBleed ? 0.8f : 1.0f);
+    float o = fullBleed ? float(size) * 0.1f : 0.0f;
+    auto tile = [&](float x, float y) {
+        return fullBleed ? RoundBox(x, y, 128 * k + o, 128 * k + o, float(size), float(size), 0)
+                         : RoundBox(x, y, 128 * k, 128 * k, 120 * k, 120 * k, 44 * k);
+    };
     c.Shape(tile, Vertical({0.25f, 0.45f, 0.95f, 1}, {1.0f, 0.6f, 0.35f, 1}, float(size)));
     // The road: a trapezoid from the horizon to the bottom edge, clipped to the tile.
-    float horizon = 120 * k, bottom = 248 * k;
+    float horizon = 120 * k + o, bottom = fullBleed ? float(size) : 248 * k;
     auto road = [&](float x, float y) {
         float t = std::clamp((y - horizon) / (bottom - horizon), 0.0f, 1.0f);
         float half = (10 + 110 * t) * k;
-        return std::max({std::fabs(x - 128 * k) - half, horizon - y, tile(x, y)});
+        return std::max({std::fabs(x - 128 * k - o) - half, horizon - y, tile(x, y)});
     };
     c.Shape(road, Vertical({0.3f, 0.3f, 0.35f, 1}, {0.15f, 0.15f, 0.18f, 1}, float(size)));
     for (float lane : {-1.0f / 3, 1.0f / 3}) {
         auto line = [&, lane](float x, float y) {
             float t = std::clamp((y - horizon) / (bottom - horizon), 0.0f, 1.0f);
-            float cx = 128 * k + lane * (10 + 110 * t) * k;
+            float cx = 128 * k + o + lane * (10 + 110 * t) * k;
             float dash = std::fmod(std::sqrt(t) * 6.0f, 1.0f) < 0.55f ? -1.0f : 1.0f;
             return std::max({std::fabs(x - cx) - (1 + 3 * t) * k, horizon - y, dash, tile(x, y)});
         };
         c.Shape(line, [](float, float) { return Rgba{1, 1, 1, 0.9f}; });
     }
-    c.Shape([&](float x, float y) { return Circle(x, y, 128 * k, 72 * k, 40 * k); }, [](float, float) { return Rgba{0.55f, 0.35f, 0.05f, 1}; });
-    c.Shape([&](float x, float y) { return Circle(x, y, 128 * k, 72 * k, 34 * k); }, Vertical({1.0f, 0.9f, 0.4f, 1}, {0.95f, 0.65f, 0.1f, 1}, 110 * k));
-    c.Shape([&](float x, float y) { return Star(x, y, 128 * k, 72 * k, 22 * k, 5); }, [](float, float) { return Rgba{1, 1, 0.85f, 1}; });
-    c.Save(dir / ("icon_" + std::to_string(size) + ".png"));
+    c.Shape([&](float x, float y) { return Circle(x, y, 128 * k + o, 72 * k + o, 40 * k); }, [](float, float) { return Rgba{0.55f, 0.35f, 0.05f, 1}; });
+    c.Shape([&](float x, float y) { return Circle(x, y, 128 * k + o, 72 * k + o, 34 * k); }, Vertical({1.0f, 0.9f, 0.4f, 1}, {0.95f, 0.65f, 0.1f, 1}, 110 * k));
+    c.Shape([&](float x, float y) { return Star(x, y, 128 * k + o, 72 * k + o, 22 * k, 5); }, [](float, float) { return Rgba{1, 1, 0.85f, 1}; });
+    c.Save(file);
 }
 
 }  // namespace
@@ -780,7 +786,10 @@ int main(int argc, char** argv) {
     fs::create_directories(out / "icons", ec);
     Pictures(out / "pictures");
     Sounds(out / "sounds");
-    // The desktop's sizes, and the web page's (its manifest and a phone's home screen).
-    for (int size : {48, 128, 192, 256, 512}) Icon(out / "icons", size);
+    // The desktop's sizes, and the web page's (its manifest and a phone's home screen); the
+    // full-bleed ones for home screens that shape icons themselves (the manifest's maskable
+    // icons, and an iPhone's, which rounds its corners).
+    for (int size : {48, 128, 192, 256, 512}) Icon(out / "icons" / ("icon_" + std::to_string(size) + ".png"), size, false);
+    for (int size : {180, 192, 512}) Icon(out / "icons" / ("icon_full_" + std::to_string(size) + ".png"), size, true);
     return 0;
 }
