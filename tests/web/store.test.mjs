@@ -88,22 +88,33 @@ test("progress in the browser", async (t) => {
     await second.send("Target.closeTarget", {targetId: second.targetId});
   });
 
-  await t.test("a save the storage quota refuses is a failed save: banner, values kept, tried again", async () => {
-    const game = await Game.open(env, QUERY);
+  await t.test("a save that fails or never ends is a failed save: banner, values kept, tried again", async () => {
+    // IndexedDB's writes as a browser out of storage makes them: refused at once ("full",
+    // the quota used up), or never answered ("hang").
+    const game = await Game.open(env, QUERY, {before: `window.storeFault = null;
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (window.storeFault === "full") throw new DOMException("the quota is used up", "QuotaExceededError");
+        return put.apply(this, args);
+      };
+      const transaction = IDBDatabase.prototype.transaction;
+      const never = () => ({});
+      const store = {put: never, delete: never, get: never, openCursor: never, openKeyCursor: never, index: () => store};
+      IDBDatabase.prototype.transaction = function (...args) {
+        return window.storeFault === "hang" ? {objectStore: () => store, abort() {}} : transaction.apply(this, args);
+      };`});
     await game.waitScene("MainMenu");
-    const origin = env.server.url.replace(/\/$/, "");
-    await game.page.send("Storage.overrideQuotaForOrigin", {origin, quotaSize: 1});
-    try {
-      const value = await changeSetting(game);
-      await game.page.waitFor("lanePage.saveFailures > 0 && !lanePage.syncing", 20000, "the failed save");
-      assert.equal(await bannerShown(game), true);
-      assert.equal((await game.store()).MatricsControl, value);
-      // Later saves queue no more behind it: the next one runs and fails too.
-      await changeSetting(game);
-      await game.page.waitFor("lanePage.saveFailures > 1 && !lanePage.syncing", 20000, "the second failed save");
-    } finally {
-      await game.page.send("Storage.overrideQuotaForOrigin", {origin});
-    }
+    await game.eval("window.storeFault = 'full'");
+    const kept = await changeSetting(game);
+    await game.page.waitFor("lanePage.saveFailures > 0 && !lanePage.syncing", 20000, "the failed save");
+    assert.equal(await bannerShown(game), true);
+    assert.equal((await game.store()).MatricsControl, kept);
+    // Later saves queue no more behind a save that never ends: it fails in bounded time.
+    const failures = await game.eval("window.storeFault = 'hang', lanePage.saveFailures");
+    await changeSetting(game);
+    await game.page.waitFor(`lanePage.saveFailures > ${failures} && !lanePage.syncing`, 20000, "the save that never ended");
+    assert.equal(await bannerShown(game), true);
+    await game.eval("window.storeFault = null");
     const value = await changeSetting(game);
     await game.page.waitFor("!lanePage.syncing && !lanePage.storageRefused", 20000, "a save that works");
     assert.equal(await bannerShown(game), false);
