@@ -78,7 +78,7 @@ TEST_P(SceneWiringTest, LoadsCleanlyAndEveryBindingReachesAnOperation) {
         SCOPED_TRACE("button " + obj.Path());
         EXPECT_NE(obj.GetComponent<rt::UiRect>(), nullptr) << "a button needs a rectangle to be pressed";
         EXPECT_TRUE(UnderCanvas(&obj)) << "a button must sit under a canvas";
-        EXPECT_TRUE(!button->onClick.empty() || !button->listeners.empty()) << "the button does nothing";
+        EXPECT_FALSE(button->onClick.empty()) << "the button does nothing";
         ExpectWired(obj.Path() + " onClick", button->onClick);
     }
     for (rt::EventTrigger* trigger : engine().FindObjectsOfType<rt::EventTrigger>(true)) {

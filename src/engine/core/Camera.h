@@ -10,7 +10,6 @@ namespace rt {
 struct Ray {
     Vec3 origin;
     Vec3 direction;  // unit length
-    Vec3 GetPoint(float d) const { return origin + direction * d; }
 };
 
 class Camera : public Behaviour {

@@ -128,7 +128,6 @@ public:
     Component* AddComponentByName(std::string_view typeName);
     void Attach(std::unique_ptr<Component> c);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    Component* ComponentAt(int i) const { return components_[size_t(i)].get(); }
 
     // --- messages ---
     // Runs the named operation, with an optional argument, on every script this object
@@ -137,7 +136,6 @@ public:
     void SendMessage(int opId, const Arg& arg = {});
 
     // --- engine internals ---
-    void MarkDestroyed() { destroyed_ = true; }
     void DetachChild(SceneObject* c);
     void AppendChild(SceneObject* c);
     void RefreshActive(bool parentActive);  // recomputes activeInHierarchy below this object

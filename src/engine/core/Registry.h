@@ -146,8 +146,6 @@ template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 };
 
 std::string ReadObjectRef(const Json& j, SceneObject*& out, LinkContext& ctx);
-std::string ComponentOfType(SceneObject* o, const std::function<Component*(SceneObject*)>& pick,
-                            const char* typeName, Component*& out);
 
 template <> struct FieldCodec<SceneObject*> {
     static std::string Read(const Json& j, SceneObject*& out, LinkContext& ctx) { return ReadObjectRef(j, out, ctx); }

@@ -20,7 +20,6 @@ public:
     // The picture of that name, or the placeholder. The reference stays valid for the life of
     // this object.
     const Picture& Get(const std::string& name);
-    bool IsPlaceholder(const Picture& p) const { return &p == &placeholder_; }
     const Picture& placeholder() const { return placeholder_; }
 
     // A remembered answer of Get for one drawing slot (a UI image, a GUI command, a sprite):

@@ -107,7 +107,6 @@ void Button::Click() {
     if (!interactable || !isActiveAndEnabled()) return;
     ++clickCount;
     for (auto& b : onClick) CallBinding(b);
-    for (auto& f : listeners) f();
 }
 
 void EventTrigger::Fire(PointerEventType type, const PointerEvent& e) {

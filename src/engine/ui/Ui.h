@@ -105,9 +105,6 @@ class Button : public Behaviour {
 public:
     bool interactable = true;
     std::vector<UiBinding> onClick;
-    // Listeners added by code.
-    std::vector<std::function<void()>> listeners;
-    void AddListener(std::function<void()> f) { listeners.push_back(std::move(f)); }
     // Presses the button as a tap would.
     void Click();
     int clickCount = 0;
