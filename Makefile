@@ -115,9 +115,11 @@ serve-web: web
 	node tests/web/server.mjs $(WEB_BUILD) $(WEB_PORT)
 
 # The page in headless Chromium, in phone emulation: every browser test, or the short one
-# (load, menu, a tap, a reload that keeps a stored value, offline) that CI runs.
+# (load, menu, a tap, a reload that keeps a stored value, offline) that CI runs. One file at a
+# time: two software-drawn Chromiums at once slow the stepped level past its waits, and the
+# first-load test's figure is only meaningful on a quiet machine.
 test-web: web
-	node --test tests/web/
+	node --test --test-concurrency=1 tests/web/
 
 test-web-smoke: web
 	node --test tests/web/smoke.test.mjs
