@@ -238,6 +238,7 @@ public:
 
     // Phases the subsystems call back into.
     void RunPhysicsRoutines();
+    template <class F> void ForEachActiveScript(F&& f) { ForEachActive(scripts_, f); }
 
 private:
     struct Invocation {
