@@ -62,7 +62,7 @@ void SwipeControlCore::PointerPath(const rt::Input& input) {
 void SwipeControlCore::FingerPath(const rt::Input& input) {
     for (const rt::Touch& t : input.touches()) {
         // The mouse's finger is the pointer path's.
-        if (input.pointerFromMouse() && t.fingerId == input.pointerFinger()) continue;
+        if (t.fromMouse) continue;
         ToPlane(t.position);
         FormatVec2(tPos, line_);
         FormatRect(mouseRect, part_);

@@ -41,6 +41,7 @@ TEST_F(InputTest, ATapInOneFrameClicksAndItsFingerBeginsBeforeItEnds) {
     ASSERT_NE(Finger(0), nullptr);
     EXPECT_EQ(Finger(0)->phase, TouchPhase::Began);
     EXPECT_EQ(in().pointerFinger(), 0);
+    EXPECT_TRUE(Finger(0)->mirrorsPointer && Finger(0)->fromMouse) << "the touch says it is the mouse's";
     Frame();
     ASSERT_NE(Finger(0), nullptr);
     EXPECT_EQ(Finger(0)->phase, TouchPhase::Ended);
@@ -61,6 +62,11 @@ TEST_F(InputTest, TheFirstFingerDrivesThePointerAndOthersStayFingers) {
     in().QueueTouch(2, TouchPhase::Moved, {150, 120});
     Frame();
     EXPECT_EQ(in().touchCount(), 2);  // every finger is still seen
+    ASSERT_NE(Finger(2), nullptr);
+    ASSERT_NE(Finger(5), nullptr);
+    EXPECT_TRUE(Finger(2)->mirrorsPointer) << "the finger driving the pointer says so";
+    EXPECT_FALSE(Finger(2)->fromMouse);
+    EXPECT_FALSE(Finger(5)->mirrorsPointer) << "another finger stays a finger";
     EXPECT_EQ(in().pointerPosition(), (rt::Vec2{150, 120}));
     EXPECT_FALSE(in().pointerDown());
     in().QueueTouch(2, TouchPhase::Ended, kCentre);

@@ -75,6 +75,7 @@ void Input::ReadInput() {
         canceled_ = pointerHeld_ || !touches_.empty();
         pointerHeld_ = mouseHolds_ = false;
         std::fill(std::begin(keysHeld_), std::end(keysHeld_), false);
+        MarkPointerTouch();
         return;
     }
     working_.swap(queue_);
@@ -153,6 +154,14 @@ void Input::ReadInput() {
         }
     }
     working_.clear();
+    MarkPointerTouch();
+}
+
+void Input::MarkPointerTouch() {
+    for (Touch& t : touches_) {
+        t.mirrorsPointer = t.fingerId == pointerFinger_;
+        t.fromMouse = t.mirrorsPointer && pointerFromMouse_;
+    }
 }
 
 namespace {

@@ -26,6 +26,10 @@ struct Touch {
     Vec2 position;       // pixels, origin bottom left
     Vec2 deltaPosition;  // since the last frame
     int tapCount = 1;
+    // Where it came from: the touch the pointer mirrors (the UI and taps take the pointer's
+    // press instead of it), and of those, the mouse's own (finger 0 played by the pointer).
+    bool mirrorsPointer = false;
+    bool fromMouse = false;
 };
 
 // The keys of a keyboard (a phone's back key is Escape). What each does is the game's to say:
@@ -100,6 +104,7 @@ private:
     void ApplyTouch(int finger, TouchPhase phase, Vec2 pos);
     void PointerPress(Vec2 pos);
     void PointerRelease(Vec2 pos);
+    void MarkPointerTouch();
     std::vector<Event> queue_;
     std::vector<Event> working_;
     std::vector<Touch> touches_;

@@ -220,7 +220,7 @@ void Physics::DispatchTaps() {
     if (pointerPressed) presses[count++] = in->pointerDownPosition();
     for (const Touch& t : in->touches()) {
         if (t.phase != TouchPhase::Began || count >= 16) continue;
-        if (t.fingerId == in->pointerFinger()) continue;
+        if (t.mirrorsPointer) continue;
         presses[count++] = t.position;
     }
     if (count == 0) return;

@@ -290,7 +290,7 @@ void UiSystem::DispatchTaps() {
     if (in->canceled()) pressed_.clear();
     // The pointer's press, and every finger but the one the pointer mirrors.
     for (const Touch& t : in->touches()) {
-        if (t.fingerId == in->pointerFinger()) continue;
+        if (t.mirrorsPointer) continue;
         if (t.phase == TouchPhase::Began) {
             Press(t.fingerId + 1, t.position);
         } else if (t.phase == TouchPhase::Moved) {
