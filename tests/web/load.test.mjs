@@ -12,8 +12,7 @@ import {start, Game, PHONE, pageDir, until} from "./game.mjs";
 const NET = {latency: 80, bytesPerSecond: 9e6 / 8};
 
 test("a cold first visit at 9 Mbit/s and 80 ms", async (t) => {
-  const env = await start();
-  t.after(() => env.stop());
+  const env = await start(t);
   const page = await env.browser.newPage(PHONE.w, PHONE.h, PHONE.scale);
   // Chromium adds the latency once per request: half a round trip each way is what it models.
   await page.send("Network.emulateNetworkConditions", {
