@@ -42,7 +42,11 @@ bool KeyOf(SDL_Keycode code, rt::Key& out) {
 Window::Window(rt::Engine& engine, std::string dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
 
 Window::~Window() {
-    if (recording_) WriteRecording();
+    // A recording that cannot be written is lost; the window closes all the same.
+    try {
+        if (recording_) WriteRecording();
+    } catch (...) {
+    }
     if (!sdlLoaded_) return;
     audio_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
@@ -218,7 +222,7 @@ void Window::EndFrame(float seconds) {
     if (audio_) audio_->Sync();
     if (recording_) {
         ++recordFrame_;
-        recordSeconds_ += seconds;
+        recordSeconds_ += double(seconds);
     }
 }
 
@@ -230,7 +234,7 @@ void Window::UpdateOverlay() {
         if (!renderer->overlay().empty()) renderer->SetOverlay({});
         return;
     }
-    frameTimes_.Add(realSeconds_);
+    frameTimes_.Add(double(realSeconds_));
     char text[160];
     int drawCalls = gpu_ ? renderer->device()->lastStats().drawCalls : -1;
     frameTimes_.Write(text, sizeof text, drawCalls, pacer_.vsyncInEffect());

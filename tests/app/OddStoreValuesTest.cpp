@@ -69,8 +69,8 @@ TEST_P(OddStoreValuesTest, EverySceneStillPlays) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, OddStoreValuesTest,
                          ::testing::Combine(::testing::ValuesIn(Scenes()), ::testing::Values(0, 1, 2)),
-                         [](const auto& info) {
-                             return std::get<0>(info.param) + "_" + kCases[std::get<1>(info.param)].name;
+                         [](const auto& test) {
+                             return std::get<0>(test.param) + "_" + kCases[std::get<1>(test.param)].name;
                          });
 
 }  // namespace

@@ -47,12 +47,12 @@ TEST_F(RosterTest, EveryLevelRunsTheGarageCharactersInItsOrderAndColours) {
         const auto& characters = rosters[0]->characters;
         ASSERT_EQ(characters.size(), size_t(kCharacters));
         for (int i = 0; i < kCharacters; ++i) {
-            ASSERT_NE(characters[i], nullptr);
-            const rt::MeshRenderer* body = BodyOf(*characters[i]);
-            ASSERT_NE(body, nullptr) << characters[i]->Path() << " has no torso or body";
-            EXPECT_FLOAT_EQ(body->color.r, garage[i].r) << "character " << i + 1;
-            EXPECT_FLOAT_EQ(body->color.g, garage[i].g) << "character " << i + 1;
-            EXPECT_FLOAT_EQ(body->color.b, garage[i].b) << "character " << i + 1;
+            ASSERT_NE(characters[size_t(i)], nullptr);
+            const rt::MeshRenderer* body = BodyOf(*characters[size_t(i)]);
+            ASSERT_NE(body, nullptr) << characters[size_t(i)]->Path() << " has no torso or body";
+            EXPECT_FLOAT_EQ(body->color.r, garage[size_t(i)].r) << "character " << i + 1;
+            EXPECT_FLOAT_EQ(body->color.g, garage[size_t(i)].g) << "character " << i + 1;
+            EXPECT_FLOAT_EQ(body->color.b, garage[size_t(i)].b) << "character " << i + 1;
         }
     }
 }

@@ -130,7 +130,7 @@ protected:
     }
     static std::string Describe(const rt::Rect& r) {
         char s[96];
-        std::snprintf(s, sizeof s, "[%.0f, %.0f  %.0f x %.0f]", r.x, r.y, r.width, r.height);
+        std::snprintf(s, sizeof s, "[%.0f, %.0f  %.0f x %.0f]", double(r.x), double(r.y), double(r.width), double(r.height));
         return s;
     }
 

@@ -95,7 +95,7 @@ TEST_F(GameplayScriptTest, ClockCountsDownAndShowsMinutesAndSeconds) {
     Frame(kFrame);
     EXPECT_EQ(controller().currentTime, 90.0f - kFrame);
     EXPECT_EQ(Label("UI/Time"), "1 : 29");
-    Advance(80.5 - kFrame);  // 9.5 s left
+    Advance(80.5 - double(kFrame));  // 9.5 s left
     EXPECT_FLOAT_EQ(controller().currentTime, 9.5f);
     EXPECT_EQ(Label("UI/Time"), "0 : 09");
 }
@@ -148,7 +148,7 @@ TEST_F(GameplayScriptTest, ScoreGrowsByTheGameClocksWholeTensOfSeconds) {
     Frame(kFrame);
     EXPECT_EQ(controller().Score, 2);
     EXPECT_EQ(Label("UI/Reward"), "2");
-    Advance(30 - kFrame - engine().time().time);  // the last frame before the 30th second
+    Advance(30 - double(kFrame) - engine().time().time);  // the last frame before the 30th second
     EXPECT_EQ(controller().Score, 2 * 79);
     Frame(kFrame);
     EXPECT_EQ(controller().Score, 2 * 79 + 3);
@@ -159,7 +159,7 @@ TEST_F(GameplayScriptTest, EarlyRunScoresNothingUntilTheClockReachesTenSeconds) 
     OpenLevel();
     Advance(4 - engine().time().time);
     StartRun();
-    Advance(10 - kFrame - engine().time().time);
+    Advance(10 - double(kFrame) - engine().time().time);
     EXPECT_EQ(controller().Score, 0);
     Frame(kFrame);
     EXPECT_EQ(controller().Score, 1);

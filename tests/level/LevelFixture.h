@@ -143,7 +143,7 @@ protected:
         double target = engine().time().time + seconds;
         while (engine().time().time + 1e-9 < target) {
             double left = target - engine().time().time;
-            Frame(float(left < kFrame ? left : kFrame));
+            Frame(float(left < double(kFrame) ? left : double(kFrame)));
             if (engine().timeScale() == 0) break;
         }
     }

@@ -91,7 +91,7 @@ TEST_F(CamSmoothFollowTest, AimsAboveTheCentreOfMass) {
     Frame(kDt);
     // Aim point: the centre of mass, 1 up in the body's unscaled frame (so 1 up in the world
     // whatever the target's scale), plus half the height: (0, 3, 0).
-    rt::SceneObject* camera = Obj("Camera");
+    camera = Obj("Camera");
     rt::Vec3 toAim = (rt::Vec3{0, 3, 0} - camera->position()).Normalized();
     rt::Vec3 f = camera->forward();
     EXPECT_NEAR(f.x, toAim.x, 1e-4f);
@@ -105,7 +105,7 @@ TEST_F(CamSmoothFollowTest, FrozenGameHoldsTheCameraStill) {
     LoadJson(R"({"version":1,"objects":[
         {"name":"Bus","components":[{"type":"Rigidbody","useGravity":false,"centerOfMass":[1.5,0.5,2]}]},
         {"name":"Camera","components":[{"type":"CamSmoothFollow","target":"Bus"}]}]})");
-    rt::SceneObject* camera = Obj("Camera");
+    camera = Obj("Camera");
     Frames(20, kDt);
     engine().SetTimeScale(0);
     Obj("Bus")->SetPosition({3, 0, 0});  // even a target moved while frozen

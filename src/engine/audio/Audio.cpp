@@ -93,7 +93,7 @@ Placement PlaceSound(Vec3 offset, Vec3 listenerRight) {
 }
 
 void Audio::EndFrame() {
-    double dt = engine().time().unscaledDeltaTime;
+    double dt = double(engine().time().unscaledDeltaTime);
     const Camera* listener = nullptr;
     bool looked = false;
     for (auto* s : sources_) {

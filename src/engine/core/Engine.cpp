@@ -93,9 +93,9 @@ void Engine::AdvanceClocks(float realSeconds) {
     realSeconds = std::min(realSeconds, Time::kMaxFrameSeconds);
     ++time_.frameCount;
     time_.unscaledDeltaTime = realSeconds;
-    time_.realtime += realSeconds;
+    time_.realtime += double(realSeconds);
     time_.deltaTime = covered_ ? 0.0f : realSeconds * time_.timeScale;
-    time_.time += time_.deltaTime;
+    time_.time += double(time_.deltaTime);
 }
 
 void Engine::ReadInput() {
@@ -104,12 +104,12 @@ void Engine::ReadInput() {
 
 void Engine::StepPhysics() {
     if (time_.timeScale <= 0 || covered_) return;
-    physicsAccumulator_ += time_.deltaTime;
+    physicsAccumulator_ += double(time_.deltaTime);
     // A small tolerance so that 0.02 s frames give exactly one step each.
     constexpr double kEpsilon = 1e-7;
-    while (physicsAccumulator_ + kEpsilon >= time_.fixedDeltaTime) {
-        physicsAccumulator_ -= time_.fixedDeltaTime;
-        time_.fixedTime += time_.fixedDeltaTime;
+    while (physicsAccumulator_ + kEpsilon >= double(time_.fixedDeltaTime)) {
+        physicsAccumulator_ -= double(time_.fixedDeltaTime);
+        time_.fixedTime += double(time_.fixedDeltaTime);
         time_.inFixedStep = true;
         // A script steps only after its scene start.
         ForEachActive(fixedScripts_, [](Script& s) { s.FixedUpdate(); });

@@ -125,7 +125,7 @@ SceneObject* Engine::Instantiate(const SceneObject* original, Vec3 position, Qua
 void Engine::Destroy(SceneObject* obj, float delay) {
     if (!obj || obj->destroyed_ || !obj->live_) return;
     if (delay > 0) {
-        delayedDestroys_.push_back({time_.time + delay, obj});
+        delayedDestroys_.push_back({time_.time + double(delay), obj});
         return;
     }
     destroyQueue_.push_back(obj);

@@ -9,6 +9,7 @@
 //
 // A routine runs at once up to its first wait when it is started.
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 #include "engine/base/Compat.h"
@@ -75,9 +76,11 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Waits this many seconds of game time (stands still while the time scale is 0).
-inline detail::WaitAwaiter WaitSeconds(double s) { return {WaitKind::GameSeconds, s}; }
+template <class Seconds> requires std::is_arithmetic_v<Seconds>
+detail::WaitAwaiter WaitSeconds(Seconds s) { return {WaitKind::GameSeconds, double(s)}; }
 // Waits this many seconds of real time (goes on while the game is frozen).
-inline detail::WaitAwaiter WaitRealSeconds(double s) { return {WaitKind::RealSeconds, s}; }
+template <class Seconds> requires std::is_arithmetic_v<Seconds>
+detail::WaitAwaiter WaitRealSeconds(Seconds s) { return {WaitKind::RealSeconds, double(s)}; }
 // Waits for the next frame.
 inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0}; }
 // Waits for the next physics step.

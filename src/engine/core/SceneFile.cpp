@@ -51,9 +51,9 @@ public:
         return true;
     }
 
-    SceneObject* ResolveObject(const std::string& path, std::string& error) override {
+    SceneObject* ResolveObject(const std::string& path, std::string& why) override {
         if (path.empty()) {
-            error = "empty object path";
+            why = "empty object path";
             return nullptr;
         }
         if (path[0] == '$') {
@@ -65,7 +65,7 @@ public:
                     if (slash == std::string::npos) return t;
                     if (auto* c = t->FindChild(rest.substr(slash + 1))) return c;
                 }
-            error = "no template at \"" + path + "\"";
+            why = "no template at \"" + path + "\"";
             return nullptr;
         }
         size_t slash = path.find('/');
@@ -76,7 +76,7 @@ public:
                     if (slash == std::string::npos) return r;
                     if (auto* c = r->FindChild(path.substr(slash + 1))) return c;
                 }
-        error = "no object at path \"" + path + "\"";
+        why = "no object at path \"" + path + "\"";
         return nullptr;
     }
 

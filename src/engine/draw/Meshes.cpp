@@ -48,7 +48,7 @@ Mesh Lathe(const std::vector<ProfilePoint>& profile, int segments) {
         const ProfilePoint& lower = profile[i + 1];
         if (upper.radius == lower.radius && upper.y == lower.y) continue;
         for (int j = 0; j < segments; ++j) {
-            uint32_t a = uint32_t(i * ringSize + j), b = a + 1;
+            uint32_t a = uint32_t(i * size_t(ringSize) + size_t(j)), b = a + 1;
             uint32_t d = a + uint32_t(ringSize), c = d + 1;
             if (upper.radius > 0) mesh.indices.insert(mesh.indices.end(), {a, c, b});
             if (lower.radius > 0) mesh.indices.insert(mesh.indices.end(), {a, d, c});

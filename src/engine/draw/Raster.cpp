@@ -897,10 +897,10 @@ void Rasterizer::DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, c
     }
     // The clipped polygon is convex and keeps the triangle's winding, so a fan covers it.
     for (int i = 1; i + 1 < count; ++i) {
-        const ScreenVertex &a = projected[0], &b = projected[i], &c = projected[i + 1];
-        float area2 = SignedArea2(a, b, c);
+        const ScreenVertex &v0 = projected[0], &v1 = projected[i], &v2 = projected[i + 1];
+        float area2 = SignedArea2(v0, v1, v2);
         if (area2 == 0 || (options.cullBackFaces && area2 < 0)) continue;
-        DrawScreenTriangle(a, b, c, area2, options);
+        DrawScreenTriangle(v0, v1, v2, area2, options);
     }
 }
 

@@ -226,12 +226,12 @@ void Physics2D::Impl::Leave(Circle2DRec* c) {
     c->in = false;
 }
 
-void Physics2D::Impl::Enter(Circle2DRec* c, Body2DRec* owner) {
+void Physics2D::Impl::Enter(Circle2DRec* c, Body2DRec* body) {
     c->in = true;
-    c->owner = owner;
-    if (owner) {
-        owner->circles.push_back(c);
-        owner->massDirty = true;
+    c->owner = body;
+    if (body) {
+        body->circles.push_back(c);
+        body->massDirty = true;
     } else {
         b2BodyDef def;
         def.type = b2_staticBody;
@@ -333,18 +333,18 @@ void Physics2D::Impl::AssignRoles() {
         if (c->dead) continue;
         SceneObject* x = c->c->object();
         bool want = c->c->enabled() && x->activeInHierarchy() && !x->destroyed();
-        Body2DRec* owner = nullptr;
+        Body2DRec* body = nullptr;
         if (want)
             for (SceneObject* o = x; o; o = o->parent()) {
                 auto* rb = o->GetComponent<Rigidbody2D>();
                 if (rb && rb->record && !rb->record->dead) {
-                    owner = rb->record;
+                    body = rb->record;
                     break;
                 }
             }
-        if (want == c->in && owner == c->owner) continue;
+        if (want == c->in && body == c->owner) continue;
         Leave(c);
-        if (want) Enter(c, owner);
+        if (want) Enter(c, body);
     }
     for (auto& b : bodies) {
         if (b->dead) continue;

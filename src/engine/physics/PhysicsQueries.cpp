@@ -144,9 +144,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
             Test(c, obj->getWorldTransform());
         } else if (BodyRec* b = p->body) {
             if (b->dead || !b->compound) return false;
-            for (ColliderRec* c : b->children) {
-                if (c->childIndex < 0 || c->childIndex >= b->compound->getNumChildShapes()) continue;
-                Test(c, obj->getWorldTransform() * b->compound->getChildTransform(c->childIndex));
+            for (ColliderRec* child : b->children) {
+                if (child->childIndex < 0 || child->childIndex >= b->compound->getNumChildShapes()) continue;
+                Test(child, obj->getWorldTransform() * b->compound->getChildTransform(child->childIndex));
             }
         }
         return false;

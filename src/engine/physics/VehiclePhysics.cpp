@@ -160,7 +160,7 @@ bool VehiclePhysics::EnsureVehicle() {
             for (float x : {-halfTrack, halfTrack}) points.push_back(Vec3{x, axleHeight, z} - chassis_->centerOfMass);
     }
     const btVector3 down(0, -1, 0), axle(-1, 0, 0);
-    float mass = body->getInvMass() > 0 ? float(1.0 / body->getInvMass()) : chassis_->mass;
+    float mass = body->getInvMass() > 0 ? float(1.0 / double(body->getInvMass())) : chassis_->mass;
     for (size_t i = 0; i < points.size(); ++i) {
         btWheelInfo& info = impl->vehicle->addWheel(ToBt(points[i]), down, axle, suspensionRestLength, wheelRadius,
                                                    tuning, i < size_t(kFrontWheels));

@@ -168,7 +168,8 @@ Inspection Inspect(sqlite3* db, storefile::Rows& out, std::vector<std::string>& 
 std::string FileUri(const std::string& path) {
     static const char* hex = "0123456789ABCDEF";
     std::string uri = "file:";
-    for (unsigned char c : path) {
+    for (char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
         if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
             uri += char(c);
         } else {

@@ -559,9 +559,9 @@ TEST_P(DamagedFileTest, IsMovedAsideUnchangedAndPlayStartsFromDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedFileTest, ::testing::ValuesIn(DamageCases()),
-                         [](const ::testing::TestParamInfo<DamageCase>& info) {
+                         [](const ::testing::TestParamInfo<DamageCase>& test) {
                              std::string n;
-                             for (const char* c = info.param.name; *c; ++c)
+                             for (const char* c = test.param.name; *c; ++c)
                                  n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return n;
                          });
@@ -965,7 +965,7 @@ TEST_P(FullDiskAtStartTest, LoadsTheProgressAndSavesItWhenSpaceReturns) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullDiskAtStartTest,
                          ::testing::Values(FullAtStartCase{"AfterAClose", false}, FullAtStartCase{"AfterACrash", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StoreTest, FullDiskWhenCreatingTheStoreRunsFromMemory) {
     FullDiskVfs shim;
