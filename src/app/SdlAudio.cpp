@@ -87,12 +87,16 @@ bool SdlAudio::Open() {
             Started(*s, s->clip, false);
             for (auto& v : voices_) {
                 if (v.source != s || v.oneShot) continue;
-                double frames = double(v.clip->samples.size() / kChannels);
+                const size_t wholeFrames = v.clip->samples.size() / kChannels;
+                double frames = double(wholeFrames);
                 double at = s->playhead() * double(spec_.freq);
                 v.position = v.loop ? std::fmod(at, frames) : at;
             }
         }
-        std::erase_if(voices_, [](const Voice& v) { return v.position >= double(v.clip->samples.size() / kChannels); });
+        std::erase_if(voices_, [](const Voice& v) {
+            const size_t frames = v.clip->samples.size() / kChannels;
+            return v.position >= double(frames);
+        });
     }
     SDL_PauseAudioDevice(device_, 0);
     return true;
@@ -213,7 +217,10 @@ void SdlAudio::Mix(float* out, size_t samples) {
             if (v.position >= end && v.loop) v.position = std::fmod(v.position, end);
         }
     }
-    std::erase_if(voices_, [](const Voice& v) { return v.position >= double(v.clip->samples.size() / kChannels); });
+    std::erase_if(voices_, [](const Voice& v) {
+            const size_t frames = v.clip->samples.size() / kChannels;
+            return v.position >= double(frames);
+        });
     for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 

@@ -37,7 +37,7 @@ void DrawCrossFade(rt::Gui& gui, const std::vector<std::string>& img, int index,
         gui.DrawTexture(Shifted(current, axis, -extent), img[size_t(index - 1)]);
     float next = f;
     SetOpacity(gui, mode, next);
-    if (next > 0 && Drawable(img, index + 1)) gui.DrawTexture(Shifted(current, axis, extent), img[size_t(index + 1)]);
+    if (next > 0 && Drawable(img, index + 1)) gui.DrawTexture(Shifted(current, axis, extent), img[size_t(index) + 1]);
     SetOpacity(gui, mode, 1.0f);
 }
 

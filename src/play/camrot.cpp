@@ -21,7 +21,8 @@ void camrot::Update() {
     }
     int width = engine().screenWidth();
     int height = engine().screenHeight();
-    if (t.phase != rt::TouchPhase::Moved || !(firstpoint.x > float(width / 2))) return;
+    const int halfWidth = width / 2;  // whole pixels
+    if (t.phase != rt::TouchPhase::Moved || !(firstpoint.x > float(halfWidth))) return;
     if (width <= 0 || height <= 0) return;
     secondpoint = {t.position.x, t.position.y, 0};
     // Each drag works from the angles at its start, so only its end points matter.

@@ -91,6 +91,7 @@ std::string ReadObjectRef(const Json& j, SceneObject*& out, LinkContext& ctx) {
 
 // ---- the readers of plain values ----
 
+// NOLINTBEGIN(bugprone-macro-parentheses): Type names a type
 #define RT_PLAIN_READER(Type, check, what)                                     \
     std::string FieldCodec<Type>::Read(const Json& j, Type& out, LinkContext&) { \
         if (!(check)) return "expected " what;                                 \
@@ -103,6 +104,7 @@ RT_PLAIN_READER(double, j.is_number(), "a number")
 RT_PLAIN_READER(bool, j.is_boolean() || j.is_number_integer(), "true or false")
 RT_PLAIN_READER(std::string, j.is_string(), "a text")
 #undef RT_PLAIN_READER
+// NOLINTEND(bugprone-macro-parentheses)
 
 std::string FieldCodec<Vec2>::Read(const Json& j, Vec2& v, LinkContext&) { return ReadFloats(j, &v.x, 2); }
 std::string FieldCodec<Vec3>::Read(const Json& j, Vec3& v, LinkContext&) { return ReadFloats(j, &v.x, 3); }

@@ -3,6 +3,7 @@
 namespace rt::gl {
 
 bool Api::Load(Lookup lookup, std::string& error) {
+// NOLINTBEGIN(bugprone-macro-parentheses): `type` names a type, `name` a member
 #define RT_GL_LOAD(type, name)                                              \
     name = reinterpret_cast<type>(lookup("gl" #name));                      \
     if (!name) {                                                            \
@@ -11,6 +12,7 @@ bool Api::Load(Lookup lookup, std::string& error) {
     }
     RT_GL_FUNCTIONS(RT_GL_LOAD)
 #undef RT_GL_LOAD
+    // NOLINTEND(bugprone-macro-parentheses)
     return true;
 }
 

@@ -18,7 +18,8 @@ struct MeshVertex {
     float uv[2];  // rows top-down (FlipV done), as the batches carry them
 };
 
-const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+// GL takes offsets into the bound buffer as pointers.
+const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }  // NOLINT(performance-no-int-to-ptr)
 
 }  // namespace
 
@@ -304,10 +305,10 @@ void GlDevice::SubmitMeshes(const FrameList::Draw& c) {
     const size_t base = size_t(c.first) * sizeof(FrameList::Instance);
     for (GLuint col = 0; col < 4; ++col)
         gl_.VertexAttribPointer(gl::kInstanceMvp + col, 4, GL_FLOAT, GL_FALSE, stride,
-                                Offset(base + offsetof(FrameList::Instance, mvp) + col * 4 * sizeof(float)));
+                                Offset(base + offsetof(FrameList::Instance, mvp) + size_t(col) * 4 * sizeof(float)));
     for (GLuint col = 0; col < 3; ++col)
         gl_.VertexAttribPointer(gl::kInstanceNormal + col, 3, GL_FLOAT, GL_FALSE, stride,
-                                Offset(base + offsetof(FrameList::Instance, normal) + col * 3 * sizeof(float)));
+                                Offset(base + offsetof(FrameList::Instance, normal) + size_t(col) * 3 * sizeof(float)));
     gl_.VertexAttribPointer(gl::kInstanceTint, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(FrameList::Instance, tint)));
     state_.CountChange();
     gl_.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(c.count));

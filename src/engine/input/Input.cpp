@@ -19,8 +19,7 @@ void Input::QueueKeyUp(Key k) { queue_.push_back({Event::KUp, 0, TouchPhase::Beg
 // and an end without a beginning must not reach the new one.
 void Input::SceneLoaded() {
     touches_.clear();
-    if (!mouseHolds_) pointerFinger_ = -1;
-    else if (pointerFinger_ == 0) pointerFinger_ = -1;
+    if (!mouseHolds_ || pointerFinger_ == 0) pointerFinger_ = -1;
 }
 
 namespace {

@@ -441,7 +441,8 @@ CircleCollider2D* Physics2D::Impl::Overlap(Vec2 p) {
         const Circle2DRec* best = nullptr;
         float bestZ = 0;
         bool ReportFixture(b2Fixture* f) override {
-            auto* c = reinterpret_cast<const Circle2DRec*>(f->GetUserData().pointer);
+            // Box2D keeps user data as an integer.
+            auto* c = reinterpret_cast<const Circle2DRec*>(f->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
             if (!c || c->dead || !c->c || !f->TestPoint(point)) return true;
             float z = c->c->object()->position().z;
             if (Better(c, z, best, bestZ)) {

@@ -215,8 +215,9 @@ std::string QuoteKey(const std::string& key) {
 bool SameValue(const Store::Value& a, const Store::Value& b) {
     if (a.index() != b.index()) return false;
     if (std::holds_alternative<int32_t>(a)) return std::get<int32_t>(a) == std::get<int32_t>(b);
+    // Bit for bit: -0.0f is not 0.0f here, and a float is never NaN in the store.
     float fa = std::get<float>(a), fb = std::get<float>(b);
-    return std::memcmp(&fa, &fb, sizeof fa) == 0;
+    return std::memcmp(&fa, &fb, sizeof fa) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 bool LoadReadOnly(const std::string& path, bool readOnly, Rows& rows, std::vector<std::string>& skipped) {

@@ -25,7 +25,8 @@ void Example3DObjects::Start() {
     ctrl.startValue = gallery::RoundToInt(float(ctrl.maxValue) * 0.5f);
     // A row of one object has no step: the drag width and the spacing are 0, so nothing moves.
     bool hasSteps = ctrl.maxValue > 0;
-    ctrl.partWidth = hasSteps ? float(w / ctrl.maxValue) : 0.0f;
+    const int stepPx = hasSteps ? w / ctrl.maxValue : 0;  // whole pixels a step
+    ctrl.partWidth = float(stepPx);
     ctrl.Setup();
     swipeSmoothFactor = hasSteps ? 1.0f / float(ctrl.maxValue) : 0.0f;
 }
