@@ -86,9 +86,12 @@ void BM_SoftwareFrame(benchmark::State& state, std::string scene) {
 
 const bool kRegistered = [] {
     for (const std::string& s : SceneNames()) {
-        benchmark::RegisterBenchmark(("BM_GpuSubmit1080/" + s).c_str(), BM_GpuSubmit, s, false)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_GpuFrame1080/" + s).c_str(), BM_GpuSubmit, s, true)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_SoftwareFrame1080/" + s).c_str(), BM_SoftwareFrame, s)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_GpuSubmit1080/" + s).c_str(), BM_GpuSubmit, s, false)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_GpuFrame1080/" + s).c_str(), BM_GpuSubmit, s, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_SoftwareFrame1080/" + s).c_str(), BM_SoftwareFrame, s)
+            ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

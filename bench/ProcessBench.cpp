@@ -61,7 +61,8 @@ struct DataDir {
 // directory (the store is made); otherwise the store an earlier run left is opened.
 void BM_StartUp(benchmark::State& state, std::string scene, bool freshStore) {
     DataDir dir;
-    const std::vector<std::string> args{"--headless", "--scene", scene, "--frames", "1", "--data-dir", dir.path.string()};
+    const std::vector<std::string> args{"--headless", "--scene",        scene, "--frames", "1",
+                                        "--data-dir", dir.path.string()};
     if (!freshStore && !RunGame(args)) return state.SkipWithError("the game did not run");
     for (auto _ : state) {
         if (freshStore) {
@@ -112,16 +113,21 @@ void BM_WholeReplay(benchmark::State& state, std::string file) {
         }
     }
     state.counters["game_seconds"] = seconds;
-    state.counters["times_real_time"] =
-        benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["times_real_time"] = benchmark::Counter(seconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("BM_StartUp/Floor", BM_StartUpFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+    benchmark::RegisterBenchmark("BM_StartUp/Floor", BM_StartUpFloor)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(10);
     for (const std::string& s : SceneNames())
         for (bool fresh : {false, true})
-            benchmark::RegisterBenchmark(("BM_StartUp/" + s + (fresh ? "/store:fresh" : "/store:existing")).c_str(), BM_StartUp, s, fresh)
-                ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+            benchmark::RegisterBenchmark(("BM_StartUp/" + s + (fresh ? "/store:fresh" : "/store:existing")).c_str(),
+                                         BM_StartUp, s, fresh)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(10);
     std::vector<std::string> replays;
     for (auto& entry : fs::directory_iterator(std::string(GAME_SOURCE_DIR) + "/tests/e2e")) {
         std::string name = entry.path().filename().string();
@@ -131,7 +137,9 @@ const bool kRegistered = [] {
     std::sort(replays.begin(), replays.end());
     for (const std::string& r : replays)
         benchmark::RegisterBenchmark(("BM_WholeReplay/" + fs::path(r).stem().string()).c_str(), BM_WholeReplay, r)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
     return true;
 }();
 

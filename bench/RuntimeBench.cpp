@@ -27,7 +27,9 @@ namespace {
 class Mover : public rt::Script {
 public:
     float speed = 1.0f;
-    void Update() override { object()->SetLocalPosition(object()->localPosition() + rt::Vec3{0, 0, speed * time().deltaTime}); }
+    void Update() override {
+        object()->SetLocalPosition(object()->localPosition() + rt::Vec3{0, 0, speed * time().deltaTime});
+    }
     void Ping() { speed += 1e-6f; }
 };
 class MoverA : public Mover {
@@ -36,16 +38,29 @@ class MoverA : public Mover {
 class MoverB : public Mover {
     RT_COMPONENT(MoverB)
 public:
-    void Update() override { object()->SetLocalPosition(object()->localPosition() + rt::Vec3{speed * time().deltaTime, 0, 0}); }
+    void Update() override {
+        object()->SetLocalPosition(object()->localPosition() + rt::Vec3{speed * time().deltaTime, 0, 0});
+    }
 };
 class MoverC : public Mover {
     RT_COMPONENT(MoverC)
 public:
-    void Update() override { object()->SetLocalPosition(object()->localPosition() + rt::Vec3{0, speed * time().deltaTime, 0}); }
+    void Update() override {
+        object()->SetLocalPosition(object()->localPosition() + rt::Vec3{0, speed * time().deltaTime, 0});
+    }
 };
-RT_REGISTER_NAMED(MoverA, MoverA, "BenchMoverA") { c.Field("speed", &MoverA::speed); c.Op("Ping", &MoverA::Ping); }
-RT_REGISTER_NAMED(MoverB, MoverB, "BenchMoverB") { c.Field("speed", &MoverB::speed); c.Op("Ping", &MoverB::Ping); }
-RT_REGISTER_NAMED(MoverC, MoverC, "BenchMoverC") { c.Field("speed", &MoverC::speed); c.Op("Ping", &MoverC::Ping); }
+RT_REGISTER_NAMED(MoverA, MoverA, "BenchMoverA") {
+    c.Field("speed", &MoverA::speed);
+    c.Op("Ping", &MoverA::Ping);
+}
+RT_REGISTER_NAMED(MoverB, MoverB, "BenchMoverB") {
+    c.Field("speed", &MoverB::speed);
+    c.Op("Ping", &MoverB::Ping);
+}
+RT_REGISTER_NAMED(MoverC, MoverC, "BenchMoverC") {
+    c.Field("speed", &MoverC::speed);
+    c.Op("Ping", &MoverC::Ping);
+}
 
 class Idle : public rt::Script {
     RT_COMPONENT(Idle)
@@ -86,8 +101,8 @@ void BM_FrameDispatch(benchmark::State& state) {
     long before = gAllocations.load();
     for (auto _ : state) e->RunFrame(1.0f / 60);
     state.counters["allocs_per_frame"] = double(gAllocations.load() - before) / double(state.iterations());
-    state.counters["ns_per_script"] =
-        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_script"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -119,9 +134,12 @@ void BM_PlainVirtualCall(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainTransform>> transforms;
     PlainClock clock;
     for (int i = 0; i < state.range(0); ++i) {
-        if (i % 3 == 0) v.push_back(std::make_unique<PlainMover<0>>());
-        else if (i % 3 == 1) v.push_back(std::make_unique<PlainMover<1>>());
-        else v.push_back(std::make_unique<PlainMover<2>>());
+        if (i % 3 == 0)
+            v.push_back(std::make_unique<PlainMover<0>>());
+        else if (i % 3 == 1)
+            v.push_back(std::make_unique<PlainMover<1>>());
+        else
+            v.push_back(std::make_unique<PlainMover<2>>());
         transforms.push_back(std::make_unique<PlainTransform>());
         v.back()->transform = transforms.back().get();
         v.back()->clock = &clock;
@@ -131,8 +149,8 @@ void BM_PlainVirtualCall(benchmark::State& state) {
             if (p->enabled) p->Step();
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_script"] =
-        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_script"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainVirtualCall)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -222,7 +240,8 @@ void BM_WideChildPathLookup(benchmark::State& state) {
     std::vector<std::string> paths;
     uint32_t seed = 12345;
     auto next = [&seed](uint32_t n) { return ((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
-    for (int i = 0; i < 1024; ++i) paths.push_back("Group" + std::to_string(next(40)) + "/Item" + std::to_string(next(49)));
+    for (int i = 0; i < 1024; ++i)
+        paths.push_back("Group" + std::to_string(next(40)) + "/Item" + std::to_string(next(49)));
     for (const std::string& path : paths)
         if (!root->FindChild(path)) return state.SkipWithError("a path is not found");
     size_t i = 0;
@@ -249,5 +268,3 @@ void BM_StoreWritesOneCommit(benchmark::State& state) {
 BENCHMARK(BM_StoreWritesOneCommit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-

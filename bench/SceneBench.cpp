@@ -32,8 +32,7 @@ void BM_LoadScene(benchmark::State& state, std::string scene) {
 }
 
 // Runs `step` for each iteration and counts the allocations it makes.
-template <class Step>
-void MeasureSteps(benchmark::State& state, Step&& step) {
+template <class Step> void MeasureSteps(benchmark::State& state, Step&& step) {
     long before = AllocationCount();
     for (auto _ : state) step();
     state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(state.iterations());
@@ -83,18 +82,30 @@ void BM_StaticColliders(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) e->RunFrame(1.0f / 60);  // the boxes join the world
     MeasureSteps(state, [&] { e->RunFrame(1.0f / 60); });
 }
-BENCHMARK(BM_StaticColliders)->ArgName("extra_boxes")->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_StaticColliders)
+    ->ArgName("extra_boxes")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
 
 const bool kRegistered = [] {
     for (const std::string& s : SceneNames()) {
         benchmark::RegisterBenchmark(("BM_LoadScene/" + s).c_str(), BM_LoadScene, s)->Unit(benchmark::kMillisecond);
         // Ten seconds of play: long enough to measure, short enough that the run is still going.
-        benchmark::RegisterBenchmark(("BM_SimulateFrame/" + s).c_str(), BM_SimulateFrames, s)->Unit(benchmark::kMicrosecond)->Iterations(600);
+        benchmark::RegisterBenchmark(("BM_SimulateFrame/" + s).c_str(), BM_SimulateFrames, s)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(600);
         benchmark::RegisterBenchmark(("BM_DrawFrame/" + s).c_str(), BM_DrawFrame, s)
-            ->ArgNames({"factor", "threads"})->Args({1, 1})->Args({1, 0})->Args({2, 0})
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->ArgNames({"factor", "threads"})
+            ->Args({1, 1})
+            ->Args({1, 0})
+            ->Args({2, 0})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("BM_SteadyFrame/" + s).c_str(), BM_SteadyFrame, s)
-            ->Unit(benchmark::kMillisecond)->Iterations(120);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(120);
     }
     return true;
 }();

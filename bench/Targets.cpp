@@ -61,10 +61,12 @@ public:
     }
     // The successful results whose names start with `prefix` and end with `suffix`, each with
     // the part between (the scene or replay).
-    std::vector<std::pair<std::string, const Result*>> Matching(std::string_view prefix, std::string_view suffix = "") const {
+    std::vector<std::pair<std::string, const Result*>> Matching(std::string_view prefix,
+                                                                std::string_view suffix = "") const {
         std::vector<std::pair<std::string, const Result*>> out;
         for (auto& [name, r] : results)
-            if (r.ok && name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix))
+            if (r.ok && name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) &&
+                name.ends_with(suffix))
                 out.push_back({name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()), &r});
         return out;
     }
@@ -88,7 +90,9 @@ public:
     void Row(const std::string& target, const std::string& figure, const std::string& goal, bool met) {
         Line(target, figure, goal, met ? "met" : "NOT MET");
     }
-    void Missing(const std::string& target, const std::string& goal) { Line(target, "(not measured in this run)", goal, ""); }
+    void Missing(const std::string& target, const std::string& goal) {
+        Line(target, "(not measured in this run)", goal, "");
+    }
 
 private:
     void Line(const std::string& a, const std::string& b, const std::string& c, const char* d) {
@@ -150,10 +154,12 @@ void PrintTargets(const Collector& c, std::FILE* out) {
             if (m.first.starts_with("drive_") == driving) replays.push_back(m);
         const std::string name = std::string("whole-process replays, ") + kind + ", slowest";
         const std::string goalText = Text(">= %.0fx", goal);
-        auto [replay, times] =
-            Extreme(replays, [](const Result& r) { return Counter(r, "game_seconds") / r.seconds; }, /*least=*/true);
-        if (times < 0) table.Missing(name, goalText);
-        else table.Row(name, Text("%.0fx real time (", times) + replay + ")", goalText, times >= goal);
+        auto [replay, times] = Extreme(
+            replays, [](const Result& r) { return Counter(r, "game_seconds") / r.seconds; }, /*least=*/true);
+        if (times < 0)
+            table.Missing(name, goalText);
+        else
+            table.Row(name, Text("%.0fx real time (", times) + replay + ")", goalText, times >= goal);
     }
 
     // Scripts: our per-script step over the plain virtual call's, both at 100,000.
@@ -172,33 +178,43 @@ void PrintTargets(const Collector& c, std::FILE* out) {
     if (const Result* wide = c.Find("BM_WideChildPathLookup"))
         table.Row("child path, random paths in a 40 x 49 tree", Text("%.1f ns", wide->seconds * 1e9), "< 20 ns",
                   wide->seconds < 20e-9);
-    else table.Missing("child path, random paths in a 40 x 49 tree", "< 20 ns");
+    else
+        table.Missing("child path, random paths in a 40 x 49 tree", "< 20 ns");
 
     {
         const Result* none = c.Find("BM_StaticColliders/extra_boxes:0/iterations:600");
         const Result* many = c.Find("BM_StaticColliders/extra_boxes:1000/iterations:600");
         const char* name = "never-moved static colliders, 1,000 extra boxes";
         if (none && many)
-            table.Row(name, Text("%+.2f us a driving frame", (many->seconds - none->seconds) * 1e6) +
-                                Text(" (%.1f us without them)", none->seconds * 1e6),
+            table.Row(name,
+                      Text("%+.2f us a driving frame", (many->seconds - none->seconds) * 1e6) +
+                          Text(" (%.1f us without them)", none->seconds * 1e6),
                       "< 5 us", many->seconds - none->seconds < 5e-6);
-        else table.Missing(name, "< 5 us");
+        else
+            table.Missing(name, "< 5 us");
     }
 
     {
         std::vector<std::pair<std::string, const Result*>> frames = c.Matching("BM_SteadyFrame/");
         for (auto& m : c.Matching("BM_DrawFrame/")) frames.push_back(m);
         auto [scene, n] = Extreme(frames, [](const Result& r) { return Counter(r, "allocs_per_frame"); });
-        if (n >= 0) table.Row("allocations per steady frame, drawing included", Text("%.2f (most: ", n) + Scene(scene) + ")", "0", n == 0);
-        else table.Missing("allocations per steady frame, drawing included", "0");
+        if (n >= 0)
+            table.Row("allocations per steady frame, drawing included", Text("%.2f (most: ", n) + Scene(scene) + ")",
+                      "0", n == 0);
+        else
+            table.Missing("allocations per steady frame, drawing included", "0");
     }
 
-    for (auto [suffix, label, goal] : {std::tuple{"/factor:1/threads:0/real_time", "software frame 960 x 540, slowest screen", 4e-3},
-                                       std::tuple{"/factor:2/threads:0/real_time", "software frame 1920 x 1080, slowest screen", 8e-3}}) {
+    for (auto [suffix, label, goal] :
+         {std::tuple{"/factor:1/threads:0/real_time", "software frame 960 x 540, slowest screen", 4e-3},
+          std::tuple{"/factor:2/threads:0/real_time", "software frame 1920 x 1080, slowest screen", 8e-3}}) {
         auto [scene, t] = Extreme(c.Matching("BM_DrawFrame/", suffix), [](const Result& r) { return r.seconds; });
         const std::string goalText = Text("< %.0f ms", goal * 1e3);
-        if (t < 0) table.Missing(label, goalText);
-        else table.Row(label, Text("%.2f ms (", t * 1e3) + scene + Text(", %.0f%% of a 60 fps frame)", t / kFrame * 100), goalText, t < goal);
+        if (t < 0)
+            table.Missing(label, goalText);
+        else
+            table.Row(label, Text("%.2f ms (", t * 1e3) + scene + Text(", %.0f%% of a 60 fps frame)", t / kFrame * 100),
+                      goalText, t < goal);
     }
 
     // The GPU renderer at 1920 x 1080: draw calls of a steady frame and the CPU time of the
@@ -210,11 +226,16 @@ void PrintTargets(const Collector& c, std::FILE* out) {
             std::string("GPU frame 1920 x 1080, CPU submit, ") + (frontEndOnly ? "GL front end" : "llvmpipe");
         auto submits = c.Matching("BM_GpuSubmit1080/");
         auto [scene, calls] = Extreme(submits, [](const Result& r) { return Counter(r, "draw_calls"); });
-        if (calls < 0) table.Missing("GPU frame 1920 x 1080, draw calls, most", "<= 8");
-        else table.Row("GPU frame 1920 x 1080, draw calls, most", Text("%.0f (", calls) + scene + ")", "<= 8", calls <= 8);
+        if (calls < 0)
+            table.Missing("GPU frame 1920 x 1080, draw calls, most", "<= 8");
+        else
+            table.Row("GPU frame 1920 x 1080, draw calls, most", Text("%.0f (", calls) + scene + ")", "<= 8",
+                      calls <= 8);
         auto [slow, t] = Extreme(submits, [](const Result& r) { return r.cpuSeconds; });
-        if (t < 0) table.Missing(submitName, "< 1 ms");
-        else table.Row(submitName, Text("%.3f ms (", t * 1e3) + slow + ")", "< 1 ms", t < 1e-3);
+        if (t < 0)
+            table.Missing(submitName, "< 1 ms");
+        else
+            table.Row(submitName, Text("%.3f ms (", t * 1e3) + slow + ")", "< 1 ms", t < 1e-3);
     }
 }
 
@@ -238,10 +259,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<benchmark::BenchmarkReporter> shown;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // the csv report is still the library's own
-    if (format == "json") shown = std::make_unique<benchmark::JSONReporter>();
-    else if (format == "csv") shown = std::make_unique<benchmark::CSVReporter>();
-    else shown = std::make_unique<benchmark::ConsoleReporter>(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                                                     : benchmark::ConsoleReporter::OO_Tabular);
+    if (format == "json")
+        shown = std::make_unique<benchmark::JSONReporter>();
+    else if (format == "csv")
+        shown = std::make_unique<benchmark::CSVReporter>();
+    else
+        shown = std::make_unique<benchmark::ConsoleReporter>(isatty(STDOUT_FILENO)
+                                                                 ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                                 : benchmark::ConsoleReporter::OO_Tabular);
 #pragma GCC diagnostic pop
     Collector collector(std::move(shown));
     benchmark::RunSpecifiedBenchmarks(&collector);

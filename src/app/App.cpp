@@ -28,9 +28,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error, bool& h
     std::vector<CLI::Option*> named;
     named.push_back(cli.add_option("--scene", o.scene, "scene to open first"));
     named.push_back(cli.add_option("--data-dir", o.dataDir, "directory of the progress store and captures"));
-    named.push_back(cli.add_option("--content-dir", o.contentDir, "directory of the game's content (default: found beside the program)"));
+    named.push_back(cli.add_option("--content-dir", o.contentDir,
+                                   "directory of the game's content (default: found beside the program)"));
     cli.add_option("--frames", o.frames, "number of frames to run")->check(CLI::NonNegativeNumber);
-    cli.add_option("--dt", o.dt, "seconds of real time per frame (headless)")->check(CLI::Range(double(kMinDt), double(kMaxDt)));
+    cli.add_option("--dt", o.dt, "seconds of real time per frame (headless)")
+        ->check(CLI::Range(double(kMinDt), double(kMaxDt)));
     cli.add_option("--set", o.sets, "store KEY=VALUE before the first frame")->take_all();
     named.push_back(cli.add_option("--replay", o.replay, "replay file to play back"));
     named.push_back(cli.add_option("--dump-store", o.dumpStore, "write every stored key as JSON at the end"));
@@ -83,9 +85,12 @@ std::string VersionLine() { return std::string(GAME_NAME) + " " + GAME_VERSION; 
 std::string DefaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     fs::path base;
-    if (xdg && *xdg) base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / ".local" / "share";
-    else base = fs::temp_directory_path();
+    if (xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        base = fs::temp_directory_path();
     return (base / GAME_NAME).string();
 }
 
@@ -100,7 +105,8 @@ int Run(const Options& options) {
                                          ? "The game is already running (its data directory is " +
                                                (options.dataDir.empty() ? DefaultDataDir() : options.dataDir) + ")."
                                          : "The game cannot start: " + error + ".";
-            if (std::string why; LoadSdl(why)) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kGameTitle, text.c_str(), nullptr);
+            if (std::string why; LoadSdl(why))
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kGameTitle, text.c_str(), nullptr);
         }
         return 2;
     }

@@ -14,8 +14,8 @@ struct Options {
     bool listScenes = false;
     std::string scene;
     std::string dataDir;
-    std::string contentDir;      // empty: found beside the program
-    int frames = -1;             // -1: run until quit (window) or 600 frames (headless)
+    std::string contentDir;  // empty: found beside the program
+    int frames = -1;         // -1: run until quit (window) or 600 frames (headless)
     float dt = 1.0f / 60.0f;
     std::vector<std::string> sets;
     std::string replay;

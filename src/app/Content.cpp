@@ -18,8 +18,7 @@ bool HoldsContent(const fs::path& dir) {
 
 std::vector<std::string> ContentCandidates(const std::string& programDir) {
     fs::path base = programDir.empty() ? fs::path(".") : fs::path(programDir);
-    return {(base / "content").lexically_normal().string(),
-            (base / GAME_DATA_FROM_BIN).lexically_normal().string()};
+    return {(base / "content").lexically_normal().string(), (base / GAME_DATA_FROM_BIN).lexically_normal().string()};
 }
 
 std::string ProgramDir() {

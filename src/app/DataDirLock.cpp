@@ -28,8 +28,7 @@ DataDirLock::Result DataDirLock::Take(const std::string& dir, std::string& why) 
     }
     if (fd >= 0) {
         int rc;
-        while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-        }
+        while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
         if (rc == 0) {
             fd_ = fd;
             return Result::Held;

@@ -20,8 +20,9 @@ double FramePacer::WaitAfter(Clock::time_point frameBegan, Clock::time_point now
 
 void FramePacer::Pace(Clock::time_point frameBegan) {
     double wait = WaitAfter(frameBegan, Clock::now());
-    if (wait > 0) std::this_thread::sleep_until(frameBegan + std::chrono::duration_cast<Clock::duration>(
-                                                                std::chrono::duration<double>(1.0 / kFallbackHz)));
+    if (wait > 0)
+        std::this_thread::sleep_until(
+            frameBegan + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kFallbackHz)));
 }
 
 void FrameTimes::Add(double seconds) {

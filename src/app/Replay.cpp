@@ -25,10 +25,9 @@ struct KeyName {
     rt::Key key;
 };
 constexpr KeyName kKeys[] = {
-    {"Escape", rt::Key::Escape}, {"F", rt::Key::F},         {"Left", rt::Key::Left},
-    {"Right", rt::Key::Right},   {"Up", rt::Key::Up},       {"Down", rt::Key::Down},
-    {"W", rt::Key::W},           {"A", rt::Key::A},         {"S", rt::Key::S},
-    {"D", rt::Key::D},           {"Return", rt::Key::Return}, {"Space", rt::Key::Space},
+    {"Escape", rt::Key::Escape}, {"F", rt::Key::F},       {"Left", rt::Key::Left},     {"Right", rt::Key::Right},
+    {"Up", rt::Key::Up},         {"Down", rt::Key::Down}, {"W", rt::Key::W},           {"A", rt::Key::A},
+    {"S", rt::Key::S},           {"D", rt::Key::D},       {"Return", rt::Key::Return}, {"Space", rt::Key::Space},
     {"R", rt::Key::R},
 };
 // Recordings are numbered replay-1.json up to this.
@@ -62,7 +61,6 @@ bool Number(const rt::Json& j, const char* key, float& out) {
 }
 
 }  // namespace
-
 
 rt::Json EventToJson(const ReplayEvent& e) {
     rt::Json j = {{"frame", e.frame}};
@@ -164,8 +162,8 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
     frameTime_ = j["dt"].get<float>();
     frames_ = -1;
     if (j.contains("frames")) {
-        if (!j["frames"].is_number_integer() || (j["frames"].is_number_integer() && !j["frames"].is_number_unsigned() &&
-                                                  j["frames"].get<int64_t>() < 0)) {
+        if (!j["frames"].is_number_integer() ||
+            (j["frames"].is_number_integer() && !j["frames"].is_number_unsigned() && j["frames"].get<int64_t>() < 0)) {
             error = name + ": /frames: expected a whole number of frames";
             return false;
         }
@@ -189,8 +187,10 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
             return false;
         }
         for (auto& [key, value] : j["set"].items()) {
-            bool whole = value.is_number_integer() && value.get<long long>() >= INT32_MIN && value.get<long long>() <= INT32_MAX;
-            bool real = value.is_number_float() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) <= 3.4e38;
+            bool whole =
+                value.is_number_integer() && value.get<long long>() >= INT32_MIN && value.get<long long>() <= INT32_MAX;
+            bool real = value.is_number_float() && std::isfinite(value.get<double>()) &&
+                        std::fabs(value.get<double>()) <= 3.4e38;
             if (key.empty() || !(whole || real)) {
                 error = name + ": /set/" + key + ": expected a 32-bit integer or a finite number";
                 return false;
@@ -231,14 +231,19 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
             long finger = 0;
             if (!Whole(ev, "finger", 0, 31, finger)) return fail("expected \"finger\": 0 to 31");
             e.finger = int(finger);
-            e.phase = ev.contains("phase") && ev["phase"].is_string() ? IndexOf(kPhases, ev["phase"].get<std::string>()) : -1;
+            e.phase =
+                ev.contains("phase") && ev["phase"].is_string() ? IndexOf(kPhases, ev["phase"].get<std::string>()) : -1;
             if (e.phase < 0) return fail("expected \"phase\": began, moved, stationary, ended or canceled");
-            if (!Number(ev, "x", e.value.x) || !Number(ev, "y", e.value.y)) return fail("expected \"x\" and \"y\" in pixels");
+            if (!Number(ev, "x", e.value.x) || !Number(ev, "y", e.value.y))
+                return fail("expected \"x\" and \"y\" in pixels");
         } else if (type == "pointer") {
             e.type = ReplayEvent::Type::Pointer;
-            e.phase = ev.contains("action") && ev["action"].is_string() ? IndexOf(kPointer, ev["action"].get<std::string>()) : -1;
+            e.phase = ev.contains("action") && ev["action"].is_string()
+                          ? IndexOf(kPointer, ev["action"].get<std::string>())
+                          : -1;
             if (e.phase < 0) return fail("expected \"action\": down, move or up");
-            if (!Number(ev, "x", e.value.x) || !Number(ev, "y", e.value.y)) return fail("expected \"x\" and \"y\" in pixels");
+            if (!Number(ev, "x", e.value.x) || !Number(ev, "y", e.value.y))
+                return fail("expected \"x\" and \"y\" in pixels");
         } else if (type == "key") {
             e.type = ReplayEvent::Type::Key;
             std::string k = ev.contains("key") && ev["key"].is_string() ? ev["key"].get<std::string>() : "";
@@ -246,7 +251,8 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
             if (it == std::end(kKeys)) return fail("unknown \"key\" \"" + k + "\"");
             e.key = int(it->key);
             e.phase = ev.contains("action") ? -1 : kKeyPress;
-            if (ev.contains("action") && ev["action"].is_string()) e.phase = IndexOf(kKeyActions, ev["action"].get<std::string>());
+            if (ev.contains("action") && ev["action"].is_string())
+                e.phase = IndexOf(kKeyActions, ev["action"].get<std::string>());
             if (e.phase < 0) return fail("expected \"action\": press, down or up");
         } else if (type == "tilt") {
             e.type = ReplayEvent::Type::Tilt;
@@ -264,14 +270,17 @@ bool Replay::Parse(const std::string& text, const std::string& name, std::string
                 return fail("\"video\", \"interstitial\" and \"auto\" must be true or false");
         } else if (type == "ad_result") {
             e.type = ReplayEvent::Type::AdResult;
-            e.result = ev.contains("result") && ev["result"].is_string() ? IndexOf(kResults, ev["result"].get<std::string>()) : -1;
+            e.result = ev.contains("result") && ev["result"].is_string()
+                           ? IndexOf(kResults, ev["result"].get<std::string>())
+                           : -1;
             if (e.result < 0) return fail("expected \"result\": Finished, Skipped or Failed");
         } else {
             return fail("unknown event type");
         }
         events_.push_back(e);
     }
-    std::stable_sort(events_.begin(), events_.end(), [](const ReplayEvent& a, const ReplayEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](const ReplayEvent& a, const ReplayEvent& b) { return a.frame < b.frame; });
     lastFrame_ = events_.empty() ? 0 : events_.back().frame;
     if (frames_ >= 0) lastFrame_ = std::max(lastFrame_, frames_ - 1);
     return true;
@@ -300,7 +309,8 @@ bool Replay::Tap(rt::Engine& engine, const ReplayEvent& e, std::string& error) {
     rt::Vec2 p;
     std::string why;
     if (!TapPoint(engine, e.path, p, why)) {
-        error = name_ + ": event " + std::to_string(e.index) + " (tap at frame " + std::to_string(e.frame) + "): " + why;
+        error =
+            name_ + ": event " + std::to_string(e.index) + " (tap at frame " + std::to_string(e.frame) + "): " + why;
         return false;
     }
     auto* in = engine.Get<rt::Input>();
@@ -322,9 +332,12 @@ bool Replay::ApplyFrame(rt::Engine& engine, long frame, std::string& error) {
                 in->QueueTouch(e.finger, rt::TouchPhase(e.phase), {e.value.x, e.value.y});
                 break;
             case ReplayEvent::Type::Pointer:
-                if (e.phase == 0) in->QueuePointerDown({e.value.x, e.value.y});
-                else if (e.phase == 1) in->QueuePointerMove({e.value.x, e.value.y});
-                else in->QueuePointerUp({e.value.x, e.value.y});
+                if (e.phase == 0)
+                    in->QueuePointerDown({e.value.x, e.value.y});
+                else if (e.phase == 1)
+                    in->QueuePointerMove({e.value.x, e.value.y});
+                else
+                    in->QueuePointerUp({e.value.x, e.value.y});
                 break;
             case ReplayEvent::Type::Key:
                 if (e.phase != kKeyUp) in->QueueKeyDown(rt::Key(e.key));

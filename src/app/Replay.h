@@ -17,15 +17,15 @@ struct ReplayEvent {
     static constexpr int kKeyPress = 0, kKeyDown = 1, kKeyUp = 2;  // key actions
     long frame = 0;
     Type type = Type::Tap;
-    std::string path;          // tap: object path
-    int finger = 0;            // touch
-    int phase = 0;             // touch phase (rt::TouchPhase), pointer action (0 down, 1 move, 2 up)
-                               // or key action (0 press: down and up in one frame, 1 down, 2 up)
-    rt::Vec3 value;            // touch/pointer x, y; tilt x, y, z
-    int key = 0;               // rt::Key
+    std::string path;  // tap: object path
+    int finger = 0;    // touch
+    int phase = 0;     // touch phase (rt::TouchPhase), pointer action (0 down, 1 move, 2 up)
+                       // or key action (0 press: down and up in one frame, 1 down, 2 up)
+    rt::Vec3 value;    // touch/pointer x, y; tilt x, y, z
+    int key = 0;       // rt::Key
     int video = -1, interstitial = -1, autoFinish = -1;  // ads: -1 leaves a setting alone
-    int result = 0;            // ad_result: rt::ShowResult
-    size_t index = 0;          // position in the file, for messages
+    int result = 0;                                      // ad_result: rt::ShowResult
+    size_t index = 0;                                    // position in the file, for messages
 };
 
 // The event as a replay file writes it (the form Replay::Parse reads).

@@ -10,6 +10,7 @@
 #include <string>
 
 // The SDL functions the program calls (macros of SDL such as SDL_LoadWAV expand to these).
+// clang-format off
 #define APP_SDL_FUNCTIONS(X)                                                                                                \
     X(SDL_BuildAudioCVT) X(SDL_CloseAudioDevice) X(SDL_ConvertAudio) X(SDL_CreateRenderer) X(SDL_CreateTexture)             \
     X(SDL_CreateWindow) X(SDL_DestroyRenderer) X(SDL_DestroyTexture) X(SDL_DestroyWindow) X(SDL_FreeWAV)                    \
@@ -21,6 +22,7 @@
     X(SDL_SetWindowFullscreen) X(SDL_ShowSimpleMessageBox) X(SDL_UnlockAudioDevice) X(SDL_UpdateTexture) X(SDL_WaitEvent)   \
     X(SDL_WasInit) X(SDL_GetCurrentVideoDriver) X(SDL_getenv) X(SDL_GetWindowDisplayIndex)                                 \
     X(SDL_GetCurrentDisplayMode)
+// clang-format on
 
 namespace app {
 

@@ -38,8 +38,12 @@ bool Convert(SDL_AudioFormat format, int channels, int fromRate, const Uint8* da
 // Locks the device for the scope, so the callback sees the voices whole.
 class DeviceLock {
 public:
-    explicit DeviceLock(SDL_AudioDeviceID d) : d_(d) { if (d_) SDL_LockAudioDevice(d_); }
-    ~DeviceLock() { if (d_) SDL_UnlockAudioDevice(d_); }
+    explicit DeviceLock(SDL_AudioDeviceID d) : d_(d) {
+        if (d_) SDL_LockAudioDevice(d_);
+    }
+    ~DeviceLock() {
+        if (d_) SDL_UnlockAudioDevice(d_);
+    }
     DeviceLock(const DeviceLock&) = delete;
     DeviceLock& operator=(const DeviceLock&) = delete;
 
@@ -218,9 +222,9 @@ void SdlAudio::Mix(float* out, size_t samples) {
         }
     }
     std::erase_if(voices_, [](const Voice& v) {
-            const size_t frames = v.clip->samples.size() / kChannels;
-            return v.position >= double(frames);
-        });
+        const size_t frames = v.clip->samples.size() / kChannels;
+        return v.position >= double(frames);
+    });
     for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 

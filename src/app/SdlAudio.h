@@ -48,7 +48,7 @@ private:
     struct Voice {
         const rt::AudioSource* source;
         const Clip* clip;
-        double position;  // in frames, fractional while the pitch is not 1
+        double position;    // in frames, fractional while the pitch is not 1
         float left, right;  // gains of the two channels: volume, distance and pan
         float rate;         // frames advanced per output frame: the pitch
         bool loop;
@@ -65,7 +65,7 @@ private:
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec spec_{};
     std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;  // nullptr: missing
-    std::vector<Voice> voices_;  // shared with the callback: locked
+    std::vector<Voice> voices_;                                     // shared with the callback: locked
 };
 
 }  // namespace app

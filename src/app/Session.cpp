@@ -122,8 +122,10 @@ bool Session::Open(std::string& error) {
 bool Session::ApplySets(std::string& error) {
     if (replay_)
         for (auto& [key, value] : replay_->sets()) {
-            if (value.is_number_integer()) engine_->store().SetInt(key, int32_t(value.get<long long>()));
-            else engine_->store().SetFloat(key, value.get<float>());
+            if (value.is_number_integer())
+                engine_->store().SetInt(key, int32_t(value.get<long long>()));
+            else
+                engine_->store().SetFloat(key, value.get<float>());
         }
     for (auto& s : options_.sets) {
         size_t eq = s.find('=');
@@ -183,7 +185,8 @@ int Session::FinishStore(int status, std::string& error) {
 #ifndef __EMSCRIPTEN__
         if (!options_.headless) {
             const std::string text = std::string(keys::kStoreTroubleNotice) + ": " + line + ".";
-            if (std::string why; LoadSdl(why)) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, kGameTitle, text.c_str(), nullptr);
+            if (std::string why; LoadSdl(why))
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, kGameTitle, text.c_str(), nullptr);
         }
 #endif
         if (status == 0 && options_.headless) {

@@ -157,8 +157,10 @@ EMSCRIPTEN_KEEPALIVE void web_query(const char* what, const char* arg) {
         emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
         float sx = float(cssWidth) / float(std::max(engine.screenWidth(), 1));
         float sy = float(cssHeight) / float(std::max(engine.screenHeight(), 1));
-        if (app::TapPoint(engine, arg, p, why)) j = {{"x", p.x * sx}, {"y", (float(engine.screenHeight()) - p.y) * sy}};
-        else j = {{"error", why}};
+        if (app::TapPoint(engine, arg, p, why))
+            j = {{"x", p.x * sx}, {"y", (float(engine.screenHeight()) - p.y) * sy}};
+        else
+            j = {{"error", why}};
     } else {
         j = {{"error", std::string("unknown question ") + what}};
     }

@@ -20,7 +20,8 @@ enum PointerAction { kDown = 0, kMove = 1, kUp = 2 };
 
 bool KeyOf(SDL_Keycode code, rt::Key& out) {
     switch (code) {
-        case SDLK_ESCAPE: case SDLK_AC_BACK: out = rt::Key::Escape; return true;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: out = rt::Key::Escape; return true;
         case SDLK_f: out = rt::Key::F; return true;
         case SDLK_LEFT: out = rt::Key::Left; return true;
         case SDLK_RIGHT: out = rt::Key::Right; return true;
@@ -30,7 +31,8 @@ bool KeyOf(SDL_Keycode code, rt::Key& out) {
         case SDLK_a: out = rt::Key::A; return true;
         case SDLK_s: out = rt::Key::S; return true;
         case SDLK_d: out = rt::Key::D; return true;
-        case SDLK_RETURN: case SDLK_KP_ENTER: out = rt::Key::Return; return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: out = rt::Key::Return; return true;
         case SDLK_SPACE: out = rt::Key::Space; return true;
         case SDLK_r: out = rt::Key::R; return true;
         default: return false;
@@ -45,8 +47,7 @@ Window::~Window() {
     // A recording that cannot be written is lost; the window closes all the same.
     try {
         if (recording_) WriteRecording();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (!sdlLoaded_) return;
     audio_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
@@ -102,7 +103,8 @@ bool Window::Open(const Options& options, std::string& error) {
     audio_ = std::make_unique<SdlAudio>(engine_);
     audio_->Open();
     SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0) pacer_.SetDisplayRate(mode.refresh_rate);
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0)
+        pacer_.SetDisplayRate(mode.refresh_rate);
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;
 }
@@ -123,8 +125,8 @@ bool Window::OpenGl(const Options& options, Uint32 flags, std::string& why) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into a framebuffer of its own
-        window_ = SDL_CreateWindow(kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                                   flags | SDL_WINDOW_OPENGL);
+        window_ = SDL_CreateWindow(kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                   options.height, flags | SDL_WINDOW_OPENGL);
         if (!window_) {
             why = std::string("no GL window: ") + SDL_GetError();
             continue;
@@ -158,7 +160,8 @@ void Window::CloseGl() {
 }
 
 bool Window::OpenSoftware(const Options& options, Uint32 flags, std::string& error) {
-    window_ = SDL_CreateWindow(kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    window_ = SDL_CreateWindow(kGameTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -174,8 +177,10 @@ bool Window::OpenSoftware(const Options& options, Uint32 flags, std::string& err
 
 void Window::UpdateScreenSize() {
     int w = 0, h = 0;
-    if (gpu_) SDL_GL_GetDrawableSize(window_, &w, &h);
-    else SDL_GetWindowSize(window_, &w, &h);
+    if (gpu_)
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+    else
+        SDL_GetWindowSize(window_, &w, &h);
     if (w > 0 && h > 0) engine_.SetScreenSize(w, h);
 }
 
@@ -255,7 +260,8 @@ void Window::Present() {
     if (frame.Width() == 0 || frame.Height() == 0) return;
     if (!texture_ || textureWidth_ != frame.Width() || textureHeight_ != frame.Height()) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.Width(), frame.Height());
+        texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.Width(),
+                                     frame.Height());
         textureWidth_ = frame.Width();
         textureHeight_ = frame.Height();
     }
@@ -283,11 +289,14 @@ void Window::Handle(const SDL_Event& e) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-                case SDL_WINDOWEVENT_MINIMIZED: case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
                     if (shown_) Background(true);
                     shown_ = false;
                     break;
-                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
                     if (!shown_) Background(false);
                     shown_ = true;
                     break;
@@ -296,15 +305,20 @@ void Window::Handle(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) Pointer(kDown, float(e.button.x), float(e.button.y));
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Pointer(kDown, float(e.button.x), float(e.button.y));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && pointerHeld_) Pointer(kMove, float(e.motion.x), float(e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID && pointerHeld_)
+                Pointer(kMove, float(e.motion.x), float(e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) Pointer(kUp, float(e.button.x), float(e.button.y));
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Pointer(kUp, float(e.button.x), float(e.button.y));
             break;
-        case SDL_FINGERDOWN: case SDL_FINGERMOTION: case SDL_FINGERUP: HandleTouch(e.tfinger); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: HandleTouch(e.tfinger); break;
         case SDL_KEYDOWN: HandleKey(e.key, true); break;
         case SDL_KEYUP: HandleKey(e.key, false); break;
         default: break;
@@ -334,9 +348,12 @@ void Window::Pointer(int action, float windowX, float windowY) {
         if (action == kUp) swallowPointer_ = false;
         return;
     }
-    if (action == kDown) input_->QueuePointerDown(p);
-    else if (action == kMove) input_->QueuePointerMove(p);
-    else input_->QueuePointerUp(p);
+    if (action == kDown)
+        input_->QueuePointerDown(p);
+    else if (action == kMove)
+        input_->QueuePointerMove(p);
+    else
+        input_->QueuePointerUp(p);
     ReplayEvent e;
     e.type = ReplayEvent::Type::Pointer;
     e.phase = action;
@@ -414,8 +431,10 @@ void Window::HandleKey(const SDL_KeyboardEvent& k, bool down) {
         return;
     }
     held_[size_t(key)] = down;
-    if (down) input_->QueueKeyDown(key);
-    else input_->QueueKeyUp(key);
+    if (down)
+        input_->QueueKeyDown(key);
+    else
+        input_->QueueKeyUp(key);
     // Recorded as held: the key goes down in one frame and up in a later one, as it was played.
     ReplayEvent e;
     e.type = ReplayEvent::Type::Key;
@@ -427,7 +446,8 @@ void Window::HandleKey(const SDL_KeyboardEvent& k, bool down) {
 
 void Window::UpdateTilt() {
     auto held = [&](rt::Key a, rt::Key b) { return held_[size_t(a)] || held_[size_t(b)]; };
-    float x = (held(rt::Key::Right, rt::Key::D) ? kKeyTiltG : 0.0f) - (held(rt::Key::Left, rt::Key::A) ? kKeyTiltG : 0.0f);
+    float x =
+        (held(rt::Key::Right, rt::Key::D) ? kKeyTiltG : 0.0f) - (held(rt::Key::Left, rt::Key::A) ? kKeyTiltG : 0.0f);
     float y = (held(rt::Key::Up, rt::Key::W) ? kKeyTiltG : 0.0f) - (held(rt::Key::Down, rt::Key::S) ? kKeyTiltG : 0.0f);
     SetTilt({x, y, -1});
 }
@@ -484,12 +504,14 @@ void Window::WriteRecording() {
     // Played back at a fixed frame time: the mean of the recorded frames.
     double dt = recordFrame_ > 0 ? recordSeconds_ / double(recordFrame_) : 1.0 / 60.0;
     dt = std::clamp(dt, 1e-4, 1.0);
-    rt::Json j = {{"version", 1}, {"scene", recordScene_}, {"set", recordSet_}, {"dt", dt}, {"frames", recordFrame_},
-                  {"events", events}};
+    rt::Json j = {{"version", 1}, {"scene", recordScene_},  {"set", recordSet_},
+                  {"dt", dt},     {"frames", recordFrame_}, {"events", events}};
     std::string path;
     const bool ok = WriteNewReplay(dataDir_, j.dump(2, ' ', false, rt::Json::error_handler_t::replace) + "\n", path);
-    if (ok) engine_.log().Info("replay written to " + path + " (play it with --replay " + path + ")");
-    else engine_.log().Warning("cannot write the replay " + path);
+    if (ok)
+        engine_.log().Info("replay written to " + path + " (play it with --replay " + path + ")");
+    else
+        engine_.log().Warning("cannot write the replay " + path);
 }
 
 }  // namespace app

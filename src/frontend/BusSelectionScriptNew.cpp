@@ -91,8 +91,10 @@ std::optional<int> BusSelectionScriptNew::Price(int n) const {
 }
 
 void BusSelectionScriptNew::ShowOwned() {
-    if (Locked) Locked->SetActive(false);
-    else level::Show(lockedByName_, false);
+    if (Locked)
+        Locked->SetActive(false);
+    else
+        level::Show(lockedByName_, false);
     level::Show(BuyButton, false);
     if (BusPriceText) BusPriceText->text.clear();
 }
@@ -116,8 +118,10 @@ void BusSelectionScriptNew::BusStatus(int busNumber) {
 void BusSelectionScriptNew::BuyButtonClicked() {
     std::optional<int> price = Price(currentBus);
     if (!price) return;  // character 1 is never for sale
-    if (store().GetInt(keys::kUserCash, 0) < *price) level::Show(NotEnoughCashDialog, true);
-    else level::Show(BuyDialog, true);
+    if (store().GetInt(keys::kUserCash, 0) < *price)
+        level::Show(NotEnoughCashDialog, true);
+    else
+        level::Show(BuyDialog, true);
     HideLockedButtons();
 }
 

@@ -28,7 +28,7 @@ public:
     rt::SceneObject* leftButton = nullptr;
     rt::SceneObject* rightButton = nullptr;
     rt::SceneObject* VideoButton = nullptr;
-    NoteLabel* videoNote = nullptr;  // what a rewarded video paid, shown for a moment
+    NoteLabel* videoNote = nullptr;   // what a rewarded video paid, shown for a moment
     rt::SceneObject* Bus5 = nullptr;  // the models of characters 1 to 4
     rt::SceneObject* Bus6 = nullptr;
     rt::SceneObject* Bus7 = nullptr;

@@ -12,7 +12,7 @@
 class LevelSelectionScript : public rt::Script {
     RT_COMPONENT(LevelSelectionScript)
 public:
-    static constexpr float kAdDelaySeconds = 0.5f;     // press to interstitial
+    static constexpr float kAdDelaySeconds = 0.5f;    // press to interstitial
     static constexpr float kLoadDelaySeconds = 1.5f;  // interstitial to the level's load
 
     void Start() override;

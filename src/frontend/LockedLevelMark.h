@@ -8,9 +8,9 @@
 class LockedLevelMark : public rt::Script {
     RT_COMPONENT(LockedLevelMark)
 public:
-    static constexpr float kShakeSeconds = 0.4f;   // real time, so a paused clock still shakes
-    static constexpr float kShakeUnits = 10.0f;     // canvas units to each side at the start
-    static constexpr float kShakePerSecond = 12.0f; // swings per second
+    static constexpr float kShakeSeconds = 0.4f;     // real time, so a paused clock still shakes
+    static constexpr float kShakeUnits = 10.0f;      // canvas units to each side at the start
+    static constexpr float kShakePerSecond = 12.0f;  // swings per second
 
     rt::AudioSource* sound = nullptr;  // the refusal
 

@@ -39,8 +39,8 @@ std::string MainMenuScriptNew::EncodeForUrl(std::string_view text) {
     out.reserve(text.size());
     for (char ch : text) {
         auto b = static_cast<unsigned char>(ch);
-        bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                          b == '-' || b == '_' || b == '.' || b == '~';
+        bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                          b == '_' || b == '.' || b == '~';
         if (unreserved) {
             out += ch;
         } else {
@@ -104,8 +104,10 @@ void MainMenuScriptNew::LaterButtonClicked() { CloseRateDialog(); }
 void MainMenuScriptNew::ShowExitDialog() {
     level::Play(click_);
     if (adverts_) {
-        if (adverts_->IsReady()) adverts_->ShowVideo();
-        else adverts_->ShowInterstitial();
+        if (adverts_->IsReady())
+            adverts_->ShowVideo();
+        else
+            adverts_->ShowInterstitial();
     }
     level::Show(MainMenuButtons, false);
     level::Show(ExitDialog, true);

@@ -52,5 +52,5 @@ private:
     rt::Adverts* adverts_ = nullptr;
     rt::Input* input_ = nullptr;
     class SettingButtonHandler* settings_ = nullptr;  // the menu's settings panel
-    rt::AudioSource* click_ = nullptr;  // "buttonclick"
+    rt::AudioSource* click_ = nullptr;                // "buttonclick"
 };

@@ -41,18 +41,36 @@ struct SettingButtonHandler::Option {
 
 namespace {
 using Option = SettingButtonHandler::Option;
-const Option kSteering{keys::kSteeringControls, 0, keys::kUnchosenSteeringPlays, 3, {"button", "steering", "tilt"},
-                       &SettingButtonHandler::SteeringMode, Option::Effect::None,
-                       "Steering", {"Buttons", "Wheel", "Tilt"}, &SettingButtonHandler::SteeringText};
-const Option kSpeedUnit{keys::kMatricsControl, 0, keys::kUnchosenSpeedUnitPlays, 2, {"mph", "kmh", nullptr},
-                        &SettingButtonHandler::Matrics, Option::Effect::None,
-                        "Speed unit", {"mph", "km/h", nullptr}, &SettingButtonHandler::MatricsText};
-const Option kGraphics{keys::kGraphicsControls, keys::kDefaultGraphics, 0, 3, {"low", "medium", "high"},
-                       &SettingButtonHandler::Graphics, Option::Effect::QualityLevel,
-                       "Graphics", {"Low", "Medium", "High"}, &SettingButtonHandler::GraphicsText};
-const Option kMusic{keys::kMusicControl, keys::kDefaultMusic, 0, 2, {"On", "off", nullptr},
-                    &SettingButtonHandler::Music, Option::Effect::MusicVolume,
-                    "Music", {"On", "Off", nullptr}, &SettingButtonHandler::MusicText};
+const Option kSteering{keys::kSteeringControls,        0,
+                       keys::kUnchosenSteeringPlays,   3,
+                       {"button", "steering", "tilt"}, &SettingButtonHandler::SteeringMode,
+                       Option::Effect::None,           "Steering",
+                       {"Buttons", "Wheel", "Tilt"},   &SettingButtonHandler::SteeringText};
+const Option kSpeedUnit{keys::kMatricsControl,         0,
+                        keys::kUnchosenSpeedUnitPlays, 2,
+                        {"mph", "kmh", nullptr},       &SettingButtonHandler::Matrics,
+                        Option::Effect::None,          "Speed unit",
+                        {"mph", "km/h", nullptr},      &SettingButtonHandler::MatricsText};
+const Option kGraphics{keys::kGraphicsControls,
+                       keys::kDefaultGraphics,
+                       0,
+                       3,
+                       {"low", "medium", "high"},
+                       &SettingButtonHandler::Graphics,
+                       Option::Effect::QualityLevel,
+                       "Graphics",
+                       {"Low", "Medium", "High"},
+                       &SettingButtonHandler::GraphicsText};
+const Option kMusic{keys::kMusicControl,
+                    keys::kDefaultMusic,
+                    0,
+                    2,
+                    {"On", "off", nullptr},
+                    &SettingButtonHandler::Music,
+                    Option::Effect::MusicVolume,
+                    "Music",
+                    {"On", "Off", nullptr},
+                    &SettingButtonHandler::MusicText};
 }  // namespace
 
 RT_REGISTER(SettingButtonHandler) {
@@ -125,8 +143,7 @@ void SettingButtonHandler::Apply(const Option& option, int value, bool pressed) 
             if (pressed)
                 if (auto* quality = engine().Get<rt::Quality>()) quality->SetLevel(keys::QualityForGraphics(value));
             break;
-        case Option::Effect::None:
-            break;
+        case Option::Effect::None: break;
     }
     if (pressed) store().SetInt(option.key, value);
     if (rt::Image* image = this->*option.image) image->sprite = option.pictures[value - 1];
@@ -141,8 +158,10 @@ void SettingButtonHandler::Press(const Option& option, int& position, bool right
         const int* table = count == 2 ? kTwoValue : right ? kThreeValueRight : kThreeValueLeft;
         Apply(option, table[position - 1], true);
     }
-    if (right) position = position == count ? 1 : position + 1;
-    else position = position - 1 == 0 ? count : position - 1;
+    if (right)
+        position = position == count ? 1 : position + 1;
+    else
+        position = position - 1 == 0 ? count : position - 1;
 }
 
 void SettingButtonHandler::SettingButtonClicked() { ShowSettingDialogue(); }

@@ -5,8 +5,8 @@
 
 namespace links {
 
-inline constexpr const char* kStorePage = "market://details?id=";            // + package id
-inline constexpr const char* kPublisherSearch = "market://search?q=pub:";    // + publisher
+inline constexpr const char* kStorePage = "market://details?id=";          // + package id
+inline constexpr const char* kPublisherSearch = "market://search?q=pub:";  // + publisher
 inline constexpr const char* kStoreLinks[] = {kStorePage, kPublisherSearch};
 inline const bool kStoreLinksDeclared = rt::DeclareLinkPrefixes(kStoreLinks);
 

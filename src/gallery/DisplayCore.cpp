@@ -6,15 +6,19 @@
 namespace gallery {
 
 void SetOpacity(rt::Gui& gui, TintMode mode, float alpha) {
-    if (mode == TintMode::White) gui.color = {1, 1, 1, alpha};
-    else gui.color.a = alpha;
+    if (mode == TintMode::White)
+        gui.color = {1, 1, 1, alpha};
+    else
+        gui.color.a = alpha;
 }
 
 namespace {
 // `rect` moved by `offset` along the axis.
 rt::Rect Shifted(rt::Rect rect, Axis axis, float offset) {
-    if (axis == Axis::Horizontal) rect.x += offset;
-    else rect.y += offset;
+    if (axis == Axis::Horizontal)
+        rect.x += offset;
+    else
+        rect.y += offset;
     return rect;
 }
 float Extent(const rt::Rect& rect, Axis axis) { return axis == Axis::Horizontal ? rect.width : rect.height; }
@@ -47,8 +51,10 @@ void DrawStrip(rt::Gui& gui, const std::vector<std::string>& img, int indexOffse
         int index = indexOffset + i;
         if (!Drawable(img, index)) continue;
         rt::Rect r = rect;
-        if (axis == Axis::Horizontal) r.x = origin + float(i) * spacing;
-        else r.y = origin + float(i) * spacing;
+        if (axis == Axis::Horizontal)
+            r.x = origin + float(i) * spacing;
+        else
+            r.y = origin + float(i) * spacing;
         gui.DrawTexture(r, img[size_t(index)]);
     }
 }

@@ -73,8 +73,7 @@ protected:
     // Rebuilds the transform when the angle or position changed (then true) and makes it the
     // GUI transform.
     bool ApplyTransform(rt::Gui& gui);
-    void DrawDebug(rt::Gui& gui, const SwipeBase& ctrl, const rt::Rect& area, const char* areaText,
-                   bool edgeBoxes);
+    void DrawDebug(rt::Gui& gui, const SwipeBase& ctrl, const rt::Rect& area, const char* areaText, bool edgeBoxes);
     rt::Gui& gui() const { return *gui_; }
     void BindServices();
     // The screen size the transform was centred on (0 before it was): a resized or rotated
@@ -98,9 +97,8 @@ template <class T> void DescribeGalleryDisplay(rt::ClassInfo<T>& c) {
     c.Field("dot", &GalleryDisplay::dot);
     c.Field("dotRelativeCenterPos", &GalleryDisplay::dotRelativeCenterPos);
     c.Field("debug", &GalleryDisplay::debug);
-    c.FieldFn("debugBoxStyle", [](T& d, const rt::Json& j, rt::LinkContext&) {
-        return ReadGuiStyle(j, d.debugBoxStyle);
-    });
+    c.FieldFn("debugBoxStyle",
+              [](T& d, const rt::Json& j, rt::LinkContext&) { return ReadGuiStyle(j, d.debugBoxStyle); });
     c.Field("imgSize", &GalleryDisplay::imgSize);
     c.Field("dotSize", &GalleryDisplay::dotSize);
 }

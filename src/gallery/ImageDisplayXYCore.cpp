@@ -27,9 +27,12 @@ void ImageDisplayXYCore::Configure(SwipeControlXYCore* ctrl) {
         }
     }
     float w = float(engine().screenWidth()), h = float(engine().screenHeight());
-    if (row && expandInputAreaToFullWidth) ctrl->activeArea = {-w * 0.5f, imgRect.y, w, imgRect.height};
-    else if (!row && expandInputAreaToFullHeight) ctrl->activeArea = {imgRect.x, -h * 0.5f, imgRect.width, h};
-    else ctrl->activeArea = imgRect;
+    if (row && expandInputAreaToFullWidth)
+        ctrl->activeArea = {-w * 0.5f, imgRect.y, w, imgRect.height};
+    else if (!row && expandInputAreaToFullHeight)
+        ctrl->activeArea = {imgRect.x, -h * 0.5f, imgRect.width, h};
+    else
+        ctrl->activeArea = imgRect;
     ctrl->CalculateEdgeRectsFromActiveArea(imgRect);
     ctrl->Setup();
     PlaceDotsAndCentre(row ? rt::Vec2{0, imgRect.height * 0.5f + kDotGapUnits}

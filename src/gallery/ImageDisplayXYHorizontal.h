@@ -12,8 +12,8 @@ public:
     SwipeControlXY* swipeCtrl = nullptr;
 
     ImageDisplayXYHorizontal()
-        : ImageDisplayXYCore({.axis = Axis::Horizontal, .tint = TintMode::White, .writeUnusedAxis = true,
-                              .edgeBoxes = true}) {}
+        : ImageDisplayXYCore(
+              {.axis = Axis::Horizontal, .tint = TintMode::White, .writeUnusedAxis = true, .edgeBoxes = true}) {}
     void Awake() override;
 };
 

@@ -9,8 +9,8 @@ RT_REGISTER_NAMED(ImageDisplayXYVertical, GalleryImageDisplayXYVertical, "galler
 }
 
 ImageDisplayXYVertical::ImageDisplayXYVertical()
-    : ImageDisplayXYCore({.axis = Axis::Vertical, .tint = TintMode::White, .writeUnusedAxis = true,
-                          .edgeBoxes = false}) {
+    : ImageDisplayXYCore(
+          {.axis = Axis::Vertical, .tint = TintMode::White, .writeUnusedAxis = true, .edgeBoxes = false}) {
     img.assign(5, std::string());
 }
 

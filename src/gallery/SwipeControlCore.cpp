@@ -52,8 +52,10 @@ void SwipeControlCore::PointerPath(const rt::Input& input) {
     }
     FollowDrag();
     if (input.pointerUp()) {
-        if (SqrDistance(mStartPos, tPos) < kPointerTapMaxSqUnits) StepOnTap();
-        else Release();
+        if (SqrDistance(mStartPos, tPos) < kPointerTapMaxSqUnits)
+            StepOnTap();
+        else
+            Release();
         mouseStartArea = 0;
     }
     PushHistory(prevSmoothValue, smoothValue);
@@ -102,15 +104,16 @@ void SwipeControlCore::Release() {
     // A control without a drag width takes no drags, so its releases decide nothing either.
     if (partFactor == 0.0f) return;
     float current = float(currentValue);
-    if (DecideRelease(smoothValue, HistoryMean(prevSmoothValue), smoothDragOffset, float(maxValue), current,
-                      xVelocity))
+    if (DecideRelease(smoothValue, HistoryMean(prevSmoothValue), smoothDragOffset, float(maxValue), current, xVelocity))
         currentValue = int(current);
 }
 
 void SwipeControlCore::StepOnTap() {
     if (!options_.rectInput || !clickEdgeToSwitch) return;
-    if (leftEdgeRectForClickSwitch.Contains(tPos)) currentValue = std::max(currentValue - 1, 0);
-    else if (rightEdgeRectForClickSwitch.Contains(tPos)) currentValue = std::min(currentValue + 1, maxValue);
+    if (leftEdgeRectForClickSwitch.Contains(tPos))
+        currentValue = std::max(currentValue - 1, 0);
+    else if (rightEdgeRectForClickSwitch.Contains(tPos))
+        currentValue = std::min(currentValue + 1, maxValue);
 }
 
 }  // namespace gallery

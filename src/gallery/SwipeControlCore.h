@@ -16,8 +16,8 @@ class SwipeControlCore : public SwipeBase {
 public:
     struct Options {
         int historyLength = 5;
-        bool fingerPath = true;   // touches are read as well as the pointer
-        bool rectInput = true;    // drags begin in `mouseRect`; taps on the edge rectangles step
+        bool fingerPath = true;  // touches are read as well as the pointer
+        bool rectInput = true;   // drags begin in `mouseRect`; taps on the edge rectangles step
     };
     static constexpr int kFingerTableSize = 5;
 

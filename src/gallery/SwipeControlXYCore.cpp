@@ -16,13 +16,13 @@ SwipeControlXYCore::SwipeControlXYCore(Options options)
       options_(options) {}
 
 SwipeControlXYCore::Axis SwipeControlXYCore::AxisX() {
-    return {smoothValue.x, smoothStartPos.x, partFactor.x, maxValue.x, smoothDragOffset.x,
-            prevSmoothValueX, xVelocity, currentValue.x, maxSpeed.x};
+    return {smoothValue.x,    smoothStartPos.x, partFactor.x,   maxValue.x, smoothDragOffset.x,
+            prevSmoothValueX, xVelocity,        currentValue.x, maxSpeed.x};
 }
 
 SwipeControlXYCore::Axis SwipeControlXYCore::AxisY() {
-    return {smoothValue.y, smoothStartPos.y, partFactor.y, maxValue.y, smoothDragOffset.y,
-            prevSmoothValueY, yVelocity, currentValue.y, maxSpeed.y};
+    return {smoothValue.y,    smoothStartPos.y, partFactor.y,   maxValue.y, smoothDragOffset.y,
+            prevSmoothValueY, yVelocity,        currentValue.y, maxSpeed.y};
 }
 
 void SwipeControlXYCore::WriteStartWarnings() {

@@ -54,8 +54,10 @@ bool DecideRelease(float smoothValue, float historyMean, float deadBand, float m
     if (!(d > deadBand || d < -deadBand)) return false;
     current = RoundHalfEven(projected);
     velocity = v;
-    if (current > maxValue) current = maxValue;
-    else if (current < 0.0f) current = 0.0f;
+    if (current > maxValue)
+        current = maxValue;
+    else if (current < 0.0f)
+        current = 0.0f;
     return true;
 }
 

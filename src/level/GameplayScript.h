@@ -32,8 +32,8 @@ public:
     std::vector<rt::SceneObject*> GameButtons;  // in-play buttons, shown and hidden together
     rt::Text* TimeText = nullptr;
     rt::SceneObject* Timebar = nullptr;
-    float LevelTime = 0;             // the level's time allowance, seconds
-    float currentTime = 0;           // remaining time, seconds
+    float LevelTime = 0;    // the level's time allowance, seconds
+    float currentTime = 0;  // remaining time, seconds
     rt::SceneObject* GameCompleteDialog = nullptr;
     rt::SceneObject* GameFailDialog = nullptr;
     rt::Text* RewardText = nullptr;  // the score during play, the new cash total at an outcome

@@ -34,8 +34,8 @@ inline constexpr const char* kMatricsControl = "MatricsControl";      // 1 mph i
 // the driving levels keep the wheel their scenes show, and the speed reads in km/h.
 inline constexpr int kUnchosenSteeringPlays = 2;
 inline constexpr int kUnchosenSpeedUnitPlays = 2;
-inline constexpr const char* kControls = "Controls";                  // lane cart: 1 buttons, 2 tilt
-inline constexpr const char* kMusicVolume = "MusicVolume";            // float, picture game toggle
+inline constexpr const char* kControls = "Controls";        // lane cart: 1 buttons, 2 tilt
+inline constexpr const char* kMusicVolume = "MusicVolume";  // float, picture game toggle
 
 // Values passed between scripts.
 inline constexpr const char* kBusSpeed = "BusSpeed";  // float
@@ -51,7 +51,8 @@ inline const bool kRunValuesDeclared = rt::Store::DeclareRunValues(kRunValues);
 
 // What the player is told when progress cannot be saved, or was found damaged and set aside.
 inline constexpr const char* kStoreTroubleNotice = "Progress can't be saved right now";
-inline constexpr const char* kStoreSetAsideNotice = "Saved progress was damaged: it is kept aside and play starts afresh";
+inline constexpr const char* kStoreSetAsideNotice =
+    "Saved progress was damaged: it is kept aside and play starts afresh";
 inline const bool kStoreNoticesDeclared = rt::Engine::DeclareStoreNotices({kStoreTroubleNotice, kStoreSetAsideNotice});
 
 // Counters.

@@ -3,9 +3,7 @@
 #include "level/Keys.h"
 #include "level/LevelHelpers.h"
 
-RT_REGISTER(MyVehicleMenager) {
-    c.Field("characters", &MyVehicleMenager::characters);
-}
+RT_REGISTER(MyVehicleMenager) { c.Field("characters", &MyVehicleMenager::characters); }
 
 void MyVehicleMenager::Start() {
     int32_t selected = level::SelectedCharacter(store(), characters.size());

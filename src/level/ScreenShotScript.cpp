@@ -5,9 +5,7 @@
 #include "level/Cash.h"
 #include "level/Keys.h"
 
-RT_REGISTER(ScreenShotScript) {
-    c.Field("resolutionX", &ScreenShotScript::resolutionX);
-}
+RT_REGISTER(ScreenShotScript) { c.Field("resolutionX", &ScreenShotScript::resolutionX); }
 
 namespace {
 // Where the note of a capture shows: a strip at the foot of the screen, in GUI pixels.
@@ -40,5 +38,6 @@ void ScreenShotScript::OnGUI() {
     if (!gui_ || time().realtime >= noteUntil_) return;
     float w = float(engine().screenWidth()), h = float(engine().screenHeight());
     gui_->matrix = rt::Mat4::Identity();
-    gui_->Box({(w - kNoteWidthPx) * 0.5f, h - kNoteMarginPx - kNoteHeightPx, kNoteWidthPx, kNoteHeightPx}, note_, noteStyle_);
+    gui_->Box({(w - kNoteWidthPx) * 0.5f, h - kNoteMarginPx - kNoteHeightPx, kNoteWidthPx, kNoteHeightPx}, note_,
+              noteStyle_);
 }

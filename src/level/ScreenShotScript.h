@@ -24,7 +24,7 @@ public:
     const std::string& note() const { return note_; }
 
 private:
-    int32_t counter_ = 0;  // number of the last capture
+    int32_t counter_ = 0;          // number of the last capture
     rt::Store::Handle imageName_;  // "ImageName"
     rt::Input* input_ = nullptr;
     rt::Gui* gui_ = nullptr;

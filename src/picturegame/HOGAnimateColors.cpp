@@ -29,8 +29,10 @@ void HOGAnimateColors::SetColor() {
 }
 
 void HOGAnimateColors::NextColor() {
-    if (colorIndex + 1 < int(colorList.size())) ++colorIndex;
-    else if (isLooping) colorIndex = 0;
+    if (colorIndex + 1 < int(colorList.size()))
+        ++colorIndex;
+    else if (isLooping)
+        colorIndex = 0;
 }
 
 void HOGAnimateColors::Update() {

@@ -5,9 +5,9 @@
 namespace picturegame {
 
 namespace {
-constexpr float kSwellFactor = 1.1f;       // the press makes the button a tenth bigger
-constexpr float kRestTolerance = 1.01f;    // within 1 % of its size the button snaps back
-constexpr float kShrinkPerSecond = 1.0f;   // scale units per second of game time
+constexpr float kSwellFactor = 1.1f;      // the press makes the button a tenth bigger
+constexpr float kRestTolerance = 1.01f;   // within 1 % of its size the button snaps back
+constexpr float kShrinkPerSecond = 1.0f;  // scale units per second of game time
 }  // namespace
 
 RT_REGISTER(HOGButtonPress) {

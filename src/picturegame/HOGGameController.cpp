@@ -19,13 +19,13 @@ const int kObjectIntroOp = rt::InternOp("ObjectIntro");
 const int kSetIconRotationOp = rt::InternOp("SetIconRotation");
 const int kStartShakeOp = rt::InternOp("StartShake");
 
-constexpr float kClockWarningSeconds = 5;      // the clock picture flashes from here down
-constexpr float kGameOverDelaySeconds = 2;     // time-up to the final score screen
-constexpr float kSweepLifetimeSeconds = 3;     // swept objects fall this long, then go
+constexpr float kClockWarningSeconds = 5;   // the clock picture flashes from here down
+constexpr float kGameOverDelaySeconds = 2;  // time-up to the final score screen
+constexpr float kSweepLifetimeSeconds = 3;  // swept objects fall this long, then go
 constexpr float kIconRemovalDelaySeconds = 0.1f;
-constexpr float kMaxAppearDelaySeconds = 0.1f; // copies pop in over this much time
+constexpr float kMaxAppearDelaySeconds = 0.1f;  // copies pop in over this much time
 constexpr int kFullTurnDegrees = 360;
-constexpr float kTargetDepth = -1;             // target copies sit in front of the decoys
+constexpr float kTargetDepth = -1;  // target copies sit in front of the decoys
 constexpr float kIconDepth = 0.5f;
 constexpr const char* kIconPrefix = "HiddenIcon";
 
@@ -195,8 +195,8 @@ rt::Vec3 HOGGameController::RandomPointInArea() {
 
 void HOGGameController::MakeIcon() {
     if (!topBar) return;
-    rt::SceneObject* icon = engine().Instantiate(objectList[size_t(hiddenObjectIndex)], RandomPointInArea(),
-                                                 rt::Quat::Identity());
+    rt::SceneObject* icon =
+        engine().Instantiate(objectList[size_t(hiddenObjectIndex)], RandomPointInArea(), rt::Quat::Identity());
     icon->SetParent(topBar);
     rt::Vec3 at = glassIcon_ ? glassIcon_->position() : topBar->position();
     at.x += float(index) * iconsGap;
@@ -215,8 +215,10 @@ void HOGGameController::WriteFindText(const rt::SceneObject* lastTarget) {
     }
     const HOGhiddenObject* names = lastTarget ? lastTarget->GetComponent<HOGhiddenObject>() : nullptr;
     if (!names) return;
-    if (numberOfHiddenObjects < 2) findText_.Set("FIND " + names->nameArticle + " " + names->objectName);
-    else findText_.Set("FIND " + std::to_string(numberOfHiddenObjects) + " " + names->namePlural);
+    if (numberOfHiddenObjects < 2)
+        findText_.Set("FIND " + names->nameArticle + " " + names->objectName);
+    else
+        findText_.Set("FIND " + std::to_string(numberOfHiddenObjects) + " " + names->namePlural);
 }
 
 void HOGGameController::ClearObjects() {
@@ -297,8 +299,10 @@ void HOGGameController::PauseTimer() {
 
 void HOGGameController::StartTimer() {
     // With the options screen open the clock starts once it closes.
-    if (optionsOpen_) pausedUnderOptions_ = false;
-    else isPaused = false;
+    if (optionsOpen_)
+        pausedUnderOptions_ = false;
+    else
+        isPaused = false;
 }
 
 void HOGGameController::ChangeTimer(float change) {
@@ -313,8 +317,10 @@ void HOGGameController::Error() {
 
 void HOGGameController::ShowHint() {
     if (!audioHint.empty()) {
-        if (audio_) audio_->PlayOneShot(audioHint);
-        else log().Warning(kAudioWarning);
+        if (audio_)
+            audio_->PlayOneShot(audioHint);
+        else
+            log().Warning(kAudioWarning);
     }
     if (!edgeTop) return;
     for (rt::SceneObject* child : edgeTop->children()) {
@@ -405,7 +411,8 @@ rt::Routine HOGGameController::GameOver(float delay) {
 rt::Routine HOGGameController::ToggleOptions() {
     // Once time is up the final screens own the screen: the options stay closed (one panel at
     // a time).
-    if (!optionsOpen_ && ((timeUpScreen && timeUpScreen->activeSelf()) || (gameOverScreen && gameOverScreen->activeSelf())))
+    if (!optionsOpen_ &&
+        ((timeUpScreen && timeUpScreen->activeSelf()) || (gameOverScreen && gameOverScreen->activeSelf())))
         co_return;
     // Opening pauses the clock; closing gives it back the state it had, so the options never
     // start a clock that was paused for another reason (before the start, between rounds).

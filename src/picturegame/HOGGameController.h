@@ -27,38 +27,38 @@ public:
     rt::SceneObject* edgeBottom = nullptr;
     rt::SceneObject* edgeLeft = nullptr;
     rt::SceneObject* edgeRight = nullptr;
-    float objectGap = 1;             // grid step and scale of every copy
-    float gapChange = 0.05f;         // taken off objectGap after each won round
+    float objectGap = 1;      // grid step and scale of every copy
+    float gapChange = 0.05f;  // taken off objectGap after each won round
     float gapMinimum = 0.2f;
-    float gapMargin = 0;             // private: left margin of the grid
-    float areaWidth = 0;             // internal
-    float areaWidthCurrent = 0;      // internal: cell cursor
-    float areaHeight = 0;            // internal
-    float areaHeightCurrent = 0;     // internal: row cursor
-    float objectClickRadius = 1;     // tap radius of each target copy
+    float gapMargin = 0;          // private: left margin of the grid
+    float areaWidth = 0;          // internal
+    float areaWidthCurrent = 0;   // internal: cell cursor
+    float areaHeight = 0;         // internal
+    float areaHeightCurrent = 0;  // internal: row cursor
+    float objectClickRadius = 1;  // tap radius of each target copy
     rt::Vec2 hiddenObjectsRange{1, 3};
-    int numberOfHiddenObjects = 1;   // internal
-    int foundObjects = 0;            // internal
-    bool showIconsOnTop = false;     // icons in the top bar, or a find text
+    int numberOfHiddenObjects = 1;  // internal
+    int foundObjects = 0;           // internal
+    bool showIconsOnTop = false;    // icons in the top bar, or a find text
     float iconsGap = 1.5f;
     rt::SceneObject* topBar = nullptr;
     rt::SceneObject* scoreBar = nullptr;
-    int roundScore = 0;              // private; kept for the scene's layout, never written
-    int totalScore = 0;              // private
+    int roundScore = 0;  // private; kept for the scene's layout, never written
+    int totalScore = 0;  // private
     rt::SceneObject* optionsScreen = nullptr;
     rt::SceneObject* timeUpScreen = nullptr;
     rt::SceneObject* gameOverScreen = nullptr;
     float timeLeft = 30;
-    float timeChange = 5;            // seconds added for the next round after a win
-    float timeLoss = 1;              // seconds a miss costs
-    float hintTime = 5;              // seconds without a find before a hint
-    float hintTimeCount = 0;         // private
-    int timeBonus = 100;             // points per whole second left at a win
+    float timeChange = 5;     // seconds added for the next round after a win
+    float timeLoss = 1;       // seconds a miss costs
+    float hintTime = 5;       // seconds without a find before a hint
+    float hintTimeCount = 0;  // private
+    int timeBonus = 100;      // points per whole second left at a win
     int timeBonusChange = 100;
     std::vector<std::string> victoryMessage;
     float nextRoundDelay = 4;
     std::string audioFind;
-    std::string audioError;          // kept for the scene; nothing plays it
+    std::string audioError;  // kept for the scene; nothing plays it
     std::string audioWin;
     std::string audioTimeup;
     std::string audioHint;
@@ -67,8 +67,8 @@ public:
     rt::Vec2 objectRotateSpeed{-5, 5};
     rt::AnimationClip screenIntroAnimation;
     rt::AnimationClip screenOutroAnimation;
-    bool isPaused = true;            // the clock and the hint count stand still
-    int index = 0;                   // private: target copy being made, and its icon's number
+    bool isPaused = true;  // the clock and the hint count stand still
+    int index = 0;         // private: target copy being made, and its icon's number
 
     // --- scene start and rounds ---
     void Start() override;
@@ -119,7 +119,7 @@ private:
     std::string targetCopyName_;           // name of this round's target copies
     bool timeIsUp_ = false;                // time ran out: the play is over
     bool optionsOpen_ = false;
-    bool pausedUnderOptions_ = false;      // the clock's state to go back to when options close
+    bool pausedUnderOptions_ = false;  // the clock's state to go back to when options close
 };
 
 }  // namespace picturegame

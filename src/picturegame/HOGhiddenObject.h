@@ -12,15 +12,15 @@ namespace picturegame {
 class HOGhiddenObject : public rt::Script {
     RT_COMPONENT(HOGhiddenObject)
 public:
-    std::string objectName = "Object";  // in the find text for a single target
-    std::string nameArticle = "An";     // before objectName
-    std::string namePlural = "Objects"; // after the count of two or more targets
-    float iconRotation = 0;             // turn about z, degrees, when shown as an icon
-    bool isHidden = false;              // true on target copies: only they react to a tap
-    float animationDelay = 0;           // internal: seconds invisible before the intro
+    std::string objectName = "Object";   // in the find text for a single target
+    std::string nameArticle = "An";      // before objectName
+    std::string namePlural = "Objects";  // after the count of two or more targets
+    float iconRotation = 0;              // turn about z, degrees, when shown as an icon
+    bool isHidden = false;               // true on target copies: only they react to a tap
+    float animationDelay = 0;            // internal: seconds invisible before the intro
     rt::AnimationClip animationIntro;
     rt::AnimationClip animationHint;
-    rt::AnimationClip animationFind;    // its length is how long a found target stays
+    rt::AnimationClip animationFind;  // its length is how long a found target stays
     rt::AnimationClip animationIcon;
 
     void Start() override;

@@ -8,9 +8,7 @@ namespace picturegame {
 
 float AspectKey(float ratio) { return RoundHalfEven(ratio * 100.0f); }
 
-float CustomAspects::Key() const {
-    return aspect.y != 0 ? AspectKey(aspect.x / aspect.y) : 0.0f;
-}
+float CustomAspects::Key() const { return aspect.y != 0 ? AspectKey(aspect.x / aspect.y) : 0.0f; }
 
 }  // namespace picturegame
 

@@ -10,10 +10,10 @@
 namespace picturegame {
 
 struct CustomAspects {
-    rt::Vec2 aspect{16, 9};           // width, height of the screen shape
-    float cameraSize = 5;             // orthographic size (half the visible height)
-    rt::Vec2 backgroundScale{3.5f, 2}; // local scale x, y of the background
-    rt::Vec2 topBarPosition{0, 4};    // world x, y of the top bar
+    rt::Vec2 aspect{16, 9};             // width, height of the screen shape
+    float cameraSize = 5;               // orthographic size (half the visible height)
+    rt::Vec2 backgroundScale{3.5f, 2};  // local scale x, y of the background
+    rt::Vec2 topBarPosition{0, 4};      // world x, y of the top bar
 
     // The record's shape as a whole number: width / height x 100, halves to even (16:9 -> 178).
     float Key() const;
@@ -41,10 +41,10 @@ namespace picturegame {
 class HOGAspectRatios : public rt::Script {
     RT_COMPONENT(HOGAspectRatios)
 public:
-    rt::Camera* cameraObject = nullptr;         // internal: the camera of this object
+    rt::Camera* cameraObject = nullptr;  // internal: the camera of this object
     rt::SceneObject* backgroundObject = nullptr;
     rt::SceneObject* topBarObject = nullptr;
-    std::vector<CustomAspects> customAspect;     // the table, in order; the last match decides
+    std::vector<CustomAspects> customAspect;  // the table, in order; the last match decides
 
     void Start() override;
 

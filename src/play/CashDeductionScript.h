@@ -18,7 +18,7 @@ public:
     int32_t newCash = 0;               // the cash this obstacle last wrote or read
     bool ishitted = false;             // a contact with the player is under way
     rt::Text* cashText = nullptr;
-    int32_t counter = 0;               // trigger volumes entered by the obstacle
+    int32_t counter = 0;  // trigger volumes entered by the obstacle
 
     void Awake() override;
     void Start() override;

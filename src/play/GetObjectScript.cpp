@@ -77,8 +77,10 @@ void GetObjectScript::OnTap() {
     }
     int entry = TargetIndex(tag);
     // A target outside the ten names is never counted, so it never completes the level.
-    if (isGameComp && entry >= 0) FinalFind(entry);
-    else Find(entry);
+    if (isGameComp && entry >= 0)
+        FinalFind(entry);
+    else
+        Find(entry);
 }
 
 void GetObjectScript::Find(int entry) {
@@ -108,8 +110,10 @@ void GetObjectScript::FinalFind(int entry) {
 void GetObjectScript::WrongTap() {
     level::Show(ScorePopUp, true);
     Invoke("PopUp", kPopUpSeconds);
-    if (WrongHit < kForgivenWrongTaps) ++WrongHit;
-    else Invoke("AdOnFail", kOutcomeSeconds);  // the third wrong tap and every later one
+    if (WrongHit < kForgivenWrongTaps)
+        ++WrongHit;
+    else
+        Invoke("AdOnFail", kOutcomeSeconds);  // the third wrong tap and every later one
 }
 
 void GetObjectScript::PayReward() {

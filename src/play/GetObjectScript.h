@@ -25,13 +25,13 @@ public:
     static constexpr float kOutcomeSeconds = 2.0f;  // from the last tap to the hand-over
     static constexpr int32_t kForgivenWrongTaps = 2;
     // The tags that count, in the order they are matched; each names its list entry.
-    static constexpr std::array<const char*, 10> kTargetNames = {
-        "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten"};
+    static constexpr std::array<const char*, 10> kTargetNames = {"One", "Two",   "Three", "Four", "Five",
+                                                                 "Six", "Seven", "Eight", "Nine", "Ten"};
 
     // --- set in the scene ---
-    std::string Target1;                     // the tag that makes this object a target
-    rt::SceneObject* ScorePopUp = nullptr;   // the wrong-tap warning
-    rt::SceneObject* AddScoreText = nullptr; // "cash added", shown for 2 s after a find
+    std::string Target1;                      // the tag that makes this object a target
+    rt::SceneObject* ScorePopUp = nullptr;    // the wrong-tap warning
+    rt::SceneObject* AddScoreText = nullptr;  // "cash added", shown for 2 s after a find
 
     int32_t totalObjectToFount = 0;  // the controller's Target_No_Of_Object, at scene start
 

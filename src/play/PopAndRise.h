@@ -9,9 +9,9 @@ class PopAndRise : public rt::Script {
     RT_COMPONENT(PopAndRise)
 public:
     static constexpr float kPopSeconds = 0.25f;
-    static constexpr float kPopGrowth = 0.35f;   // the text's largest size over its own
-    float riseSpeed = 40.0f;                     // canvas units a second
-    float riseSeconds = 1.5f;                    // then it stays where it got to
+    static constexpr float kPopGrowth = 0.35f;  // the text's largest size over its own
+    float riseSpeed = 40.0f;                    // canvas units a second
+    float riseSeconds = 1.5f;                   // then it stays where it got to
 
     void OnEnable() override;
     void OnDisable() override;
@@ -24,6 +24,6 @@ private:
     rt::Text* text_ = nullptr;
     rt::Vec2 basePosition_;
     int baseFontSize_ = 0;
-    float shown_ = 0;  // seconds since it was shown
+    float shown_ = 0;    // seconds since it was shown
     bool held_ = false;  // basePosition_ and baseFontSize_ hold the label's own values
 };

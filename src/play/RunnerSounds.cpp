@@ -29,16 +29,18 @@ void RunnerSounds::Start() {
 }
 
 bool RunnerSounds::Running() const {
-    return runner_ && GameplayScript::isGameStarted && !GameplayScript::isGameComplete && !PlayerFallenScript::isGameFail &&
-           !runner_->isjump && engine().timeScale() > 0;
+    return runner_ && GameplayScript::isGameStarted && !GameplayScript::isGameComplete &&
+           !PlayerFallenScript::isGameFail && !runner_->isjump && engine().timeScale() > 0;
 }
 
 void RunnerSounds::Update() {
     if (!runner_) return;
     bool running = Running();
     if (footsteps && running != footsteps->isPlaying()) {
-        if (running) footsteps->Play();
-        else footsteps->Stop();
+        if (running)
+            footsteps->Play();
+        else
+            footsteps->Stop();
     }
     if (effects && runner_->laneChanges != laneChanges_) effects->PlayOneShot(whoosh);
     if (effects && wasJumping_ && !runner_->isjump) effects->PlayOneShot(thud);

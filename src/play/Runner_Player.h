@@ -26,9 +26,9 @@ public:
     static constexpr float kCentreLaneX = -37.167f;
     static constexpr float kRightLaneX = -34.167f;
     static constexpr float kLaneWidth = 3.0f;
-    static constexpr float kRunSpeed = 10.0f;            // units per second, own forward axis
-    static constexpr float kJumpForce = 420.0f;          // upward, continuous-force mode, once
-    static constexpr float kJumpSeconds = 1.0f;          // game time until JumpEnd
+    static constexpr float kRunSpeed = 10.0f;             // units per second, own forward axis
+    static constexpr float kJumpForce = 420.0f;           // upward, continuous-force mode, once
+    static constexpr float kJumpSeconds = 1.0f;           // game time until JumpEnd
     static inline const rt::Vec3 kGravity{0, -20.0f, 0};  // the scene's gravity
 
     // Process-wide requests.

@@ -9,9 +9,7 @@ RT_REGISTER(SpeedCue) {
     c.Field("response", &SpeedCue::response);
 }
 
-void SpeedCue::Start() {
-    camera_ = object()->GetComponent<rt::Camera>();
-}
+void SpeedCue::Start() { camera_ = object()->GetComponent<rt::Camera>(); }
 
 float SpeedCue::GainFor(float speed) const {
     if (speed > kCutSpeed) return 0.0f;  // the camera was put somewhere else, not driven there

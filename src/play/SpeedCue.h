@@ -9,10 +9,10 @@
 class SpeedCue : public rt::Script {
     RT_COMPONENT(SpeedCue)
 public:
-    float cruising = 10.0f;   // world units a second: no cue below
-    float full = 25.0f;       // the whole cue from here on
-    float maxGain = 9.0f;     // degrees added to the drawn view at full speed
-    float response = 3.0f;    // how fast the cue follows the speed, per second
+    float cruising = 10.0f;                     // world units a second: no cue below
+    float full = 25.0f;                         // the whole cue from here on
+    float maxGain = 9.0f;                       // degrees added to the drawn view at full speed
+    float response = 3.0f;                      // how fast the cue follows the speed, per second
     static constexpr float kCutSpeed = 100.0f;  // faster than this is a cut to a new place
 
     void Start() override;

@@ -8,8 +8,8 @@
 class SwipeDetector : public rt::Script {
     RT_COMPONENT(SwipeDetector)
 public:
-    rt::Vec2 fingerUp;    // px, where the current stroke started
-    rt::Vec2 fingerDown;  // px, latest position of the stroke
+    rt::Vec2 fingerUp;                         // px, where the current stroke started
+    rt::Vec2 fingerDown;                       // px, latest position of the stroke
     bool detectSwipeOnlyAfterRelease = false;  // when false, fingerDown follows the finger
     float SWIPE_THRESHOLD = 2000.0f;           // px along the main axis, strictly longer
 

@@ -101,8 +101,10 @@ void SwipePlayerScript::GlideTo(float x) {
     if (gliding() || x == from) return;
     glideToLane_ = true;
     glideX_ = std::clamp(x, ExtremLeftPos, ExtremeRightPos);
-    if (x < from) StartTurn(isleft, "LeftTurn");
-    else StartTurn(isright, "RightTurn");
+    if (x < from)
+        StartTurn(isleft, "LeftTurn");
+    else
+        StartTurn(isright, "RightTurn");
 }
 
 // The glide is on its lane: the sideways move is over (the turn clip may still be playing).
@@ -118,13 +120,17 @@ void SwipePlayerScript::OnTriggerEnter(rt::Collider& other) {
 }
 
 void SwipePlayerScript::MoveLeft() {
-    if (lanes_) lanes_->LeftButton();
-    else StartTurn(isleft, "LeftTurn");
+    if (lanes_)
+        lanes_->LeftButton();
+    else
+        StartTurn(isleft, "LeftTurn");
 }
 
 void SwipePlayerScript::MoveRight() {
-    if (lanes_) lanes_->RightButton();
-    else StartTurn(isright, "RightTurn");
+    if (lanes_)
+        lanes_->RightButton();
+    else
+        StartTurn(isright, "RightTurn");
 }
 
 void SwipePlayerScript::StartTurn(bool& turning, const char* parameter) {

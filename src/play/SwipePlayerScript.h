@@ -20,16 +20,16 @@ class Runner_Player;
 class SwipePlayerScript : public rt::Script {
     RT_COMPONENT(SwipePlayerScript)
 public:
-    static constexpr float kSideSpeed = 7.0f;        // units per second
-    static constexpr float kForwardSpeed = 3.0f;     // units per second while jumping or sliding
+    static constexpr float kSideSpeed = 7.0f;              // units per second
+    static constexpr float kForwardSpeed = 3.0f;           // units per second while jumping or sliding
     static constexpr float kJumpLiftPerSecond = 50.0f;     // upward force x frame time
     static constexpr float kSlidePushPerSecond = 5000.0f;  // forward force x frame time
     // While sliding the capsule is this much of its height, its bottom kept in place.
     static constexpr float kSlideCapsuleScale = 0.5f;
 
     // --- set in the scene ---
-    float ExtremLeftPos = 0;    // smallest x a leftward move heads for
-    float ExtremeRightPos = 0;  // largest x a rightward move heads for
+    float ExtremLeftPos = 0;                // smallest x a leftward move heads for
+    float ExtremeRightPos = 0;              // largest x a rightward move heads for
     rt::AudioSource* SwipeSound = nullptr;  // a slide
     rt::AudioSource* Jumpsound = nullptr;
     rt::AudioSource* Turnsound = nullptr;

@@ -55,8 +55,10 @@ void TranslateCart::leftdown() { isLeft = true; }
 void TranslateCart::leftup() { isLeft = false; }
 
 void TranslateCart::CallSwitchLaneToLeft() {
-    if (GetZPos == kCentreLaneZ) MoveToLane(kLeftLaneZ);
-    else if (GetZPos == kRightLaneZ) MoveToLane(kCentreLaneZ);
+    if (GetZPos == kCentreLaneZ)
+        MoveToLane(kLeftLaneZ);
+    else if (GetZPos == kRightLaneZ)
+        MoveToLane(kCentreLaneZ);
 }
 
 void TranslateCart::CallSwitchLaneToCentre() {

@@ -16,14 +16,14 @@ public:
     rt::SceneObject* target2 = nullptr;
     rt::SceneObject* target3 = nullptr;
     rt::SceneObject* target4 = nullptr;
-    float distance = 10;            // horizontal distance behind the target
-    float height = 5;               // height above the target
-    float targetHeightRatio = 0.5f; // share of `height` above the target aimed at
-    float heightDamping = 2;        // per second
-    float rotationDamping = 3;      // per second
-    bool followVelocity = true;     // head along the measured ground velocity (else the target's heading)
-    float velocityDamping = 5;      // per second
-    bool reset = true;              // take fresh values from the target on the next frame
+    float distance = 10;             // horizontal distance behind the target
+    float height = 5;                // height above the target
+    float targetHeightRatio = 0.5f;  // share of `height` above the target aimed at
+    float heightDamping = 2;         // per second
+    float rotationDamping = 3;       // per second
+    bool followVelocity = true;      // head along the measured ground velocity (else the target's heading)
+    float velocityDamping = 5;       // per second
+    bool reset = true;               // take fresh values from the target on the next frame
 
     void Start() override;
     void LateUpdate() override;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-RT_REGISTER(EngineSound) {
-    c.Field("hum", &EngineSound::hum);
-}
+RT_REGISTER(EngineSound) { c.Field("hum", &EngineSound::hum); }
 
 void EngineSound::Start() {
     vehicle_ = object()->GetComponent<rt::VehiclePhysics>();

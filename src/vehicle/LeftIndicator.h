@@ -14,7 +14,7 @@ public:
     rt::SceneObject* leftIndicator = nullptr;   // "LeftLight"
     rt::SceneObject* RightIndicator = nullptr;  // "RightLight"
     rt::AudioSource* horn = nullptr;            // "HornSound"
-    bool isLeftIndicator = false;  // the left lamp is lit in the present left cycle
+    bool isLeftIndicator = false;               // the left lamp is lit in the present left cycle
 
     void Awake() override;
     void Start() override;

@@ -14,12 +14,12 @@ class SpeedMeter : public rt::Script {
 public:
     static constexpr float kDisplayScale = 3.0f;  // shown units per stored unit
 
-    float BusSpeed = 0;         // the speed last shown, before truncation
-    float minSpeed = 0;         // gauge bounds
+    float BusSpeed = 0;  // the speed last shown, before truncation
+    float minSpeed = 0;  // gauge bounds
     float maxSpeed = 100;
-    float minangle = 75;        // needle angle at the lower bound, degrees
-    float maxAngle = -160;      // needle angle at the upper bound, degrees
-    float finalAngle = 0;       // the needle angle for the speed shown
+    float minangle = 75;    // needle angle at the lower bound, degrees
+    float maxAngle = -160;  // needle angle at the upper bound, degrees
+    float finalAngle = 0;   // the needle angle for the speed shown
     rt::Text* busSpeedText = nullptr;
     rt::Text* unitText = nullptr;       // the unit's name, set when the scene starts
     rt::SceneObject* needle = nullptr;  // the readout works the angle out but turns no needle

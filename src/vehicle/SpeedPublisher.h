@@ -16,7 +16,9 @@ public:
     static constexpr int kUnitKmh = 2;
     static constexpr float kMphScale = 0.6f;
     // The unit a stored "MatricsControl" stands for: kUnitMph, kUnitKmh, or 0 for none.
-    static constexpr int UnitOf(int stored) { return stored == 0 ? keys::kUnchosenSpeedUnitPlays : stored == kUnitMph || stored == kUnitKmh ? stored : 0; }
+    static constexpr int UnitOf(int stored) {
+        return stored == 0 ? keys::kUnchosenSpeedUnitPlays : stored == kUnitMph || stored == kUnitKmh ? stored : 0;
+    }
 
     // The vehicle whose speed is published; unset: the vehicle the level selected.
     rt::VehiclePhysics* vehicle = nullptr;

@@ -36,9 +36,12 @@ void SteeringWheel::TakeCentre() {
 void SteeringWheel::Update() {
     if (!wheelBeingHeld && std::fabs(wheelAngle) > kStraightDeg) {
         float d = wheelReleasedSpeed * time().deltaTime;
-        if (std::fabs(d) > std::fabs(wheelAngle)) wheelAngle = 0;
-        else if (wheelAngle > 0) wheelAngle -= d;
-        else wheelAngle += d;
+        if (std::fabs(d) > std::fabs(wheelAngle))
+            wheelAngle = 0;
+        else if (wheelAngle > 0)
+            wheelAngle -= d;
+        else
+            wheelAngle += d;
     }
     if (UI_Element) UI_Element->object()->SetLocalEulerAngles({0, 0, -wheelAngle});
     if (InputController) InputController->SendMessage(steerInputOp_, GetClampedValue());
@@ -63,8 +66,10 @@ void SteeringWheel::DragEvent(rt::Vec2 pointer) {
     if ((pointer - centerPoint).Length() > kDeadRadiusPx) {
         // The angle is unsigned, so the right half turns the wheel one way and the left half
         // the other: a circular drag turns it consistently.
-        if (pointer.x > centerPoint.x) wheelAngle += a - wheelPrevAngle;
-        else wheelAngle -= a - wheelPrevAngle;
+        if (pointer.x > centerPoint.x)
+            wheelAngle += a - wheelPrevAngle;
+        else
+            wheelAngle -= a - wheelPrevAngle;
     }
     wheelAngle = rt::Clamp(wheelAngle, -maximumSteeringAngle, maximumSteeringAngle);
     wheelPrevAngle = a;

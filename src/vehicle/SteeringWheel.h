@@ -11,14 +11,14 @@ public:
     static constexpr float kDeadRadiusPx = 20.0f;  // drags this close to the centre turn nothing
     static constexpr float kStraightDeg = 1e-5f;   // a turn this small counts as straight
 
-    rt::Image* UI_Element = nullptr;      // the wheel image; it takes the touches
-    float maximumSteeringAngle = 200;     // degrees either way
-    float wheelReleasedSpeed = 200;       // degrees per second back to straight when let go
-    float wheelAngle = 0;                 // degrees; positive turns the image clockwise
+    rt::Image* UI_Element = nullptr;             // the wheel image; it takes the touches
+    float maximumSteeringAngle = 200;            // degrees either way
+    float wheelReleasedSpeed = 200;              // degrees per second back to straight when let go
+    float wheelAngle = 0;                        // degrees; positive turns the image clockwise
     rt::SceneObject* InputController = nullptr;  // receives "SteerInput" with the steering value
-    rt::Vec2 centerPoint;                 // the wheel's centre on the screen, pixels (taken
-                                          // again at every press: the screen may have turned)
-    float wheelPrevAngle = 0;             // pointer angle at the last press or drag, degrees
+    rt::Vec2 centerPoint;                        // the wheel's centre on the screen, pixels (taken
+                                                 // again at every press: the screen may have turned)
+    float wheelPrevAngle = 0;                    // pointer angle at the last press or drag, degrees
     bool wheelBeingHeld = false;
 
     void Start() override;

@@ -24,15 +24,15 @@ public:
     // Steer by device tilt; set when a level starts with tilt chosen in the settings.
     static inline bool istilt = false;
 
-    float MyRaceInput = 0;   // pedal value signed by gear: positive forward, negative backward
-    float MySteerInput = 0;  // -1 .. 1
-    float MyhandBrake = 0;   // 0 .. 1
+    float MyRaceInput = 0;               // pedal value signed by gear: positive forward, negative backward
+    float MySteerInput = 0;              // -1 .. 1
+    float MyhandBrake = 0;               // 0 .. 1
     rt::SceneObject* Drive = nullptr;    // gear display shown in Drive
     rt::SceneObject* Reverse = nullptr;  // gear display shown in Reverse
     rt::Animator* Handle = nullptr;      // the gear lever; boolean parameter "reverse"
-    bool isDriveClicked = false;  // Drive engaged (false: Reverse)
-    bool Neutral = true;          // no gear chosen yet: the pedals do nothing
-    int gearState = 0;            // the toggling gear button: 0 Reverse (or none), 1 Drive
+    bool isDriveClicked = false;         // Drive engaged (false: Reverse)
+    bool Neutral = true;                 // no gear chosen yet: the pedals do nothing
+    int gearState = 0;                   // the toggling gear button: 0 Reverse (or none), 1 Drive
     bool isSport = false;
 
     // The vehicle driven; unset: the vehicle the level selected.

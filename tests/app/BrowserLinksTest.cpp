@@ -10,7 +10,8 @@ TEST(BrowserLinks, StorePagesBecomeHttpsAndOnlyHttpsOpens) {
         const char* opened;
     };
     const Case cases[] = {
-        {"market://details?id=com.studio.lanerunner", "https://play.google.com/store/apps/details?id=com.studio.lanerunner"},
+        {"market://details?id=com.studio.lanerunner",
+         "https://play.google.com/store/apps/details?id=com.studio.lanerunner"},
         {"market://search?q=pub:Small%20Studio", "https://play.google.com/store/search?q=pub:Small%20Studio"},
         {"https://example.org/privacy", "https://example.org/privacy"},
         {"http://example.org/", ""},

@@ -41,14 +41,24 @@ std::string Expand(std::string s, const std::string& dir) {
 
 TEST(CommandLineTest, WorkThatCannotBeDoneIsAnErrorNotASuccess) {
     const Refusal cases[] = {
-        {"a capture after the last frame", {"--frames", "5", "--capture", "9:late.png"}, 1,
+        {"a capture after the last frame",
+         {"--frames", "5", "--capture", "9:late.png"},
+         1,
          "game: --capture 9:late.png: the run ended after 5 frames, before frame 9\n"},
-        {"a replay frame beyond any count", {"--replay", "@/huge.json"}, 2,
+        {"a replay frame beyond any count",
+         {"--replay", "@/huge.json"},
+         2,
          "game: @/huge.json: event 0: \"frame\" is beyond the last frame a replay may have, 1000000000\n"},
         {"an empty scene name", {"--scene", ""}, 2, "game: --scene: expected a name, got an empty text\n"},
         {"an empty replay name", {"--replay", ""}, 2, "game: --replay: expected a name, got an empty text\n"},
-        {"a frame time that is not a number", {"--dt", "nan"}, 2, "game: --dt: expected seconds from 0.0001 to 1, got nan\n"},
-        {"a replay that never ends", {"--replay", "/dev/zero"}, 2, "game: /dev/zero: larger than a replay may be (64 MiB)\n"},
+        {"a frame time that is not a number",
+         {"--dt", "nan"},
+         2,
+         "game: --dt: expected seconds from 0.0001 to 1, got nan\n"},
+        {"a replay that never ends",
+         {"--replay", "/dev/zero"},
+         2,
+         "game: /dev/zero: larger than a replay may be (64 MiB)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,13 +97,22 @@ TEST(CommandLineTest, AFileThatCannotBeWrittenWholeFailsTheRunAndIsRemoved) {
         const char* leftOut;            // a file that must not be there afterwards
     };
     const Case cases[] = {
-        {"a store dump to a full disk", {"--frames", "1", "--dump-store", "/dev/full"}, RLIM_INFINITY,
-         "game: cannot write /dev/full: No space left on device", nullptr},
+        {"a store dump to a full disk",
+         {"--frames", "1", "--dump-store", "/dev/full"},
+         RLIM_INFINITY,
+         "game: cannot write /dev/full: No space left on device",
+         nullptr},
         // The renderer's choice is the first line a headless run logs.
-        {"a log to a full disk", {"--frames", "1", "--renderer", "gl", "--log", "/dev/full"}, RLIM_INFINITY,
-         "game: cannot write the log file /dev/full", nullptr},
-        {"a capture that fills the disk", {"--frames", "2", "--width", "800", "--height", "600", "--capture", "1:@/shot.png"},
-         64 * 1024, "game: cannot write the capture @/shot.png", "shot.png"},
+        {"a log to a full disk",
+         {"--frames", "1", "--renderer", "gl", "--log", "/dev/full"},
+         RLIM_INFINITY,
+         "game: cannot write the log file /dev/full",
+         nullptr},
+        {"a capture that fills the disk",
+         {"--frames", "2", "--width", "800", "--height", "600", "--capture", "1:@/shot.png"},
+         64 * 1024,
+         "game: cannot write the capture @/shot.png",
+         "shot.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,10 +156,11 @@ TEST(CommandLineTest, ACutFontIsRefusedWithOneLineAndTheGameDrawsOn) {
         SCOPED_TRACE(bytes);
         testing_support::TempDir dir;
         ContentWithCutFont(dir, bytes);
-        EXPECT_EQ(testing_support::RunGame({"--headless", "--data-dir", dir.path(), "--content-dir", dir.File("content"),
-                                            "--frames", "2", "--capture", "1:" + dir.File("shot.png")},
-                                           dir.File("err.txt")),
-                  0);
+        EXPECT_EQ(
+            testing_support::RunGame({"--headless", "--data-dir", dir.path(), "--content-dir", dir.File("content"),
+                                      "--frames", "2", "--capture", "1:" + dir.File("shot.png")},
+                                     dir.File("err.txt")),
+            0);
         const std::string err = ReadFile(dir.File("err.txt"));
         EXPECT_NE(err.find("font " + dir.File("content") + "/fonts/DejaVuSans.ttf refused (not a usable font: "),
                   std::string::npos)
@@ -174,7 +194,9 @@ TEST(CommandLineTest, TheWindowClosesOnSigtermAndSighupAsOnItsCloseButton) {
         EXPECT_EQ(testing_support::WaitGame(pid), 0) << ReadFile(dir.File("err.txt"));
         EXPECT_FALSE(fs::exists(dir.File("progress.db-wal"))) << "the store was not closed";
         const std::string dump = dir.File("store.json");
-        ASSERT_EQ(testing_support::RunGame({"--headless", "--data-dir", dir.path(), "--frames", "0", "--dump-store", dump}), 0);
+        ASSERT_EQ(
+            testing_support::RunGame({"--headless", "--data-dir", dir.path(), "--frames", "0", "--dump-store", dump}),
+            0);
         EXPECT_NE(ReadFile(dump).find("\"UserCash\": 1622"), std::string::npos) << ReadFile(dump);
     }
 }

@@ -22,7 +22,7 @@ TEST(ContentCandidates, BesideTheProgramThenTheInstalledDataFolder) {
         {"/usr/bin/", {"/usr/bin/content", "/usr/share/lane-runner"}},
         {"/opt/lr/bin", {"/opt/lr/bin/content", "/opt/lr/share/lane-runner"}},
         {"/", {"/content", "/share/lane-runner"}},  // the web build's packed files
-        {"", {"content", "../share/lane-runner"}},   // program folder unknown: the working directory
+        {"", {"content", "../share/lane-runner"}},  // program folder unknown: the working directory
     };
     for (const Case& c : cases) EXPECT_EQ(app::ContentCandidates(c.programDir), c.expected) << c.programDir;
 }

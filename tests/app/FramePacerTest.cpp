@@ -26,7 +26,7 @@ TEST(FramePacer, SleepsOutA60FpsFrameOnlyOnceSwapsStopWaitingForTheDisplay) {
     EXPECT_NEAR(Frame(p, 2), 1000.0 / 60 - 2, 1e-6);
     EXPECT_FALSE(p.vsyncInEffect());
     EXPECT_NEAR(Frame(p, 10), 1000.0 / 60 - 10, 1e-6);  // a middling frame keeps the pacing
-    EXPECT_EQ(Frame(p, 25), 0.0);                         // a slow frame: no wait, and vsync is trusted again
+    EXPECT_EQ(Frame(p, 25), 0.0);                       // a slow frame: no wait, and vsync is trusted again
     EXPECT_TRUE(p.vsyncInEffect());
 }
 

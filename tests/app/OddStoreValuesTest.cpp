@@ -33,10 +33,22 @@ struct OddValues {
 };
 
 const OddValues kCases[] = {
-    {"OutOfRange", {{"GraphicsControls", 7}, {"SelectedBus", 9}, {"totalLevels", -3}, {"MusicControl", 0},
-                    {"SteeringControls", 99}, {"MatricsControl", -1}, {"CurrentLevel", 42}, {"Bus3Status", 5}}},
-    {"Limits", {{"UserCash", INT32_MAX}, {"SelectedBus", INT32_MIN}, {"totalLevels", INT32_MAX},
-                {"ShowRateDialog", INT32_MAX}, {"AdCallNo", INT32_MAX}, {"CurrentLevel", INT32_MIN}}},
+    {"OutOfRange",
+     {{"GraphicsControls", 7},
+      {"SelectedBus", 9},
+      {"totalLevels", -3},
+      {"MusicControl", 0},
+      {"SteeringControls", 99},
+      {"MatricsControl", -1},
+      {"CurrentLevel", 42},
+      {"Bus3Status", 5}}},
+    {"Limits",
+     {{"UserCash", INT32_MAX},
+      {"SelectedBus", INT32_MIN},
+      {"totalLevels", INT32_MAX},
+      {"ShowRateDialog", INT32_MAX},
+      {"AdCallNo", INT32_MAX},
+      {"CurrentLevel", INT32_MIN}}},
     {"Zeros", {{"SelectedBus", 0}, {"totalLevels", 0}, {"GraphicsControls", 0}, {"CurrentLevel", 0}}},
 };
 

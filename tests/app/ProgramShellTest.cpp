@@ -21,8 +21,8 @@ using testing_support::ReadFile;
 // Runs `GAME arguments` from the folder `cwd` with `env` in front (an env(1) argument list);
 // stdout goes to cwd/out.txt and stderr to cwd/err.txt. Returns the exit status.
 int RunIn(const std::string& cwd, const std::string& env, const std::string& arguments) {
-    const std::string command = "cd '" + cwd + "' && env " + env + " '" + GAME_BINARY + "' " + arguments +
-                                " >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + cwd + "' && env " + env + " '" + GAME_BINARY + "' " + arguments + " >out.txt 2>err.txt";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

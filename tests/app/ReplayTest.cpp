@@ -36,23 +36,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadReplay{"not json", "r.json: not a replay (expected a JSON object)"},
         BadReplay{R"({"dt": 0.02, "events": []})", "r.json: /version: expected 1"},
-        BadReplay{R"({"version": 1, "dt": 0, "events": []})", "r.json: /dt: expected a frame time in seconds from 0.0001 to 1"},
-        BadReplay{R"({"version": 1, "dt": 1e-20, "events": []})", "r.json: /dt: expected a frame time in seconds from 0.0001 to 1"},
-        BadReplay{R"({"version": 1, "dt": 1e-9, "events": []})", "r.json: /dt: expected a frame time in seconds from 0.0001 to 1"},
-        BadReplay{R"({"version": 1, "dt": 1.0000001, "events": []})", "r.json: /dt: expected a frame time in seconds from 0.0001 to 1"},
-        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 18446744073709551615, "type": "tap", "path": "A"}]})",
-                  "r.json: event 0: \"frame\" is beyond the last frame a replay may have, 1000000000"},
+        BadReplay{R"({"version": 1, "dt": 0, "events": []})",
+                  "r.json: /dt: expected a frame time in seconds from 0.0001 to 1"},
+        BadReplay{R"({"version": 1, "dt": 1e-20, "events": []})",
+                  "r.json: /dt: expected a frame time in seconds from 0.0001 to 1"},
+        BadReplay{R"({"version": 1, "dt": 1e-9, "events": []})",
+                  "r.json: /dt: expected a frame time in seconds from 0.0001 to 1"},
+        BadReplay{R"({"version": 1, "dt": 1.0000001, "events": []})",
+                  "r.json: /dt: expected a frame time in seconds from 0.0001 to 1"},
+        BadReplay{
+            R"({"version": 1, "dt": 0.02, "events": [{"frame": 18446744073709551615, "type": "tap", "path": "A"}]})",
+            "r.json: event 0: \"frame\" is beyond the last frame a replay may have, 1000000000"},
         BadReplay{R"({"version": 1, "dt": 0.02, "frames": 18446744073709551615, "events": []})",
                   "r.json: /frames: more than 1000000000 frames"},
-        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": 4294967296, "phase": "began", "x": 1, "y": 1}]})",
-                  "r.json: event 0 (touch at frame 1): expected \"finger\": 0 to 31"},
-        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": -4294967296, "phase": "began", "x": 1, "y": 1}]})",
-                  "r.json: event 0 (touch at frame 1): expected \"finger\": 0 to 31"},
+        BadReplay{
+            R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": 4294967296, "phase": "began", "x": 1, "y": 1}]})",
+            "r.json: event 0 (touch at frame 1): expected \"finger\": 0 to 31"},
+        BadReplay{
+            R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": -4294967296, "phase": "began", "x": 1, "y": 1}]})",
+            "r.json: event 0 (touch at frame 1): expected \"finger\": 0 to 31"},
         BadReplay{R"({"version": 1, "dt": 0.02})", "r.json: /events: expected a list of events"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"type": "tap", "path": "A"}]})",
                   "r.json: event 0: expected \"frame\": a frame number"},
-        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 9223372036854775807, "type": "tap", "path": "A"}]})",
-                  "r.json: event 0: \"frame\" is beyond the last frame a replay may have, 1000000000"},
+        BadReplay{
+            R"({"version": 1, "dt": 0.02, "events": [{"frame": 9223372036854775807, "type": "tap", "path": "A"}]})",
+            "r.json: event 0: \"frame\" is beyond the last frame a replay may have, 1000000000"},
         BadReplay{R"({"version": 1, "dt": 0.02, "frames": 1000000001, "events": []})",
                   "r.json: /frames: more than 1000000000 frames"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 3, "type": "jump"}]})",
@@ -61,20 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "r.json: event 0 (tap at frame 3): expected \"path\": an object path"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "key", "key": "Q"}]})",
                   "r.json: event 0 (key at frame 1): unknown \"key\" \"Q\""},
-        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "key", "key": "Up", "action": "hold"}]})",
-                  "r.json: event 0 (key at frame 1): expected \"action\": press, down or up"},
-        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": 99, "phase": "began", "x": 1, "y": 1}]})",
-                  "r.json: event 0 (touch at frame 1): expected \"finger\": 0 to 31"},
-        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": 0, "phase": "up", "x": 1, "y": 1}]})",
-                  "r.json: event 0 (touch at frame 1): expected \"phase\": began, moved, stationary, ended or canceled"},
-        BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "pointer", "action": "down", "x": 1}]})",
-                  "r.json: event 0 (pointer at frame 1): expected \"x\" and \"y\" in pixels"},
+        BadReplay{
+            R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "key", "key": "Up", "action": "hold"}]})",
+            "r.json: event 0 (key at frame 1): expected \"action\": press, down or up"},
+        BadReplay{
+            R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": 99, "phase": "began", "x": 1, "y": 1}]})",
+            "r.json: event 0 (touch at frame 1): expected \"finger\": 0 to 31"},
+        BadReplay{
+            R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "touch", "finger": 0, "phase": "up", "x": 1, "y": 1}]})",
+            "r.json: event 0 (touch at frame 1): expected \"phase\": began, moved, stationary, ended or canceled"},
+        BadReplay{
+            R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "pointer", "action": "down", "x": 1}]})",
+            "r.json: event 0 (pointer at frame 1): expected \"x\" and \"y\" in pixels"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "ad_result", "result": "Maybe"}]})",
                   "r.json: event 0 (ad_result at frame 1): expected \"result\": Finished, Skipped or Failed"},
         BadReplay{R"({"version": 1, "dt": 0.02, "events": [{"frame": 1, "type": "ads", "video": 1}]})",
                   "r.json: event 0 (ads at frame 1): \"video\", \"interstitial\" and \"auto\" must be true or false"},
         BadReplay{R"({"version": 1, "dt": 0.02, "scene": 3, "events": []})", "r.json: /scene: expected a scene name"},
-        BadReplay{R"({"version": 1, "dt": 0.02, "set": [1], "events": []})", "r.json: /set: expected an object of stored values"},
+        BadReplay{R"({"version": 1, "dt": 0.02, "set": [1], "events": []})",
+                  "r.json: /set: expected an object of stored values"},
         BadReplay{R"({"version": 1, "dt": 0.02, "set": {"UserCash": "lots"}, "events": []})",
                   "r.json: /set/UserCash: expected a 32-bit integer or a finite number"},
         BadReplay{R"({"version": 1, "dt": 0.02, "set": {"UserCash": 3000000000}, "events": []})",
@@ -106,14 +119,17 @@ TEST(ReplaySession, OpensItsSceneWithItsStoredValues) {
 class ReplayDriveTest : public testing_support::EngineFixture {};
 
 TEST_F(ReplayDriveTest, EventsReachInputAndAdvertsAtTheirFrame) {
-    LoadJson(R"({"version": 1, "objects": [{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
+    LoadJson(
+        R"({"version": 1, "objects": [{"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
     app::Replay r;
     std::string err;
     ASSERT_TRUE(r.Parse(R"({"version": 1, "dt": 0.02, "events": [
         {"frame": 2, "type": "key", "key": "Escape"},
         {"frame": 1, "type": "touch", "finger": 3, "phase": "began", "x": 10, "y": 20},
         {"frame": 1, "type": "ads", "video": true, "auto": false},
-        {"frame": 2, "type": "tap", "path": "Nowhere"}]})", "r.json", err)) << err;
+        {"frame": 2, "type": "tap", "path": "Nowhere"}]})",
+                        "r.json", err))
+        << err;
     EXPECT_EQ(r.lastFrame(), 2);
     auto* in = engine().Get<rt::Input>();
     ASSERT_TRUE(r.ApplyFrame(engine(), 0, err));
@@ -136,7 +152,9 @@ TEST_F(ReplayDriveTest, AKeyHeldDownStaysHeldUntilItsUpAndWritesBackTheSame) {
     ASSERT_TRUE(r.Parse(R"({"version": 1, "dt": 0.02, "events": [
         {"frame": 1, "type": "key", "key": "Up", "action": "down"},
         {"frame": 4, "type": "key", "key": "Up", "action": "up"},
-        {"frame": 5, "type": "key", "key": "Left"}]})", "r.json", err)) << err;
+        {"frame": 5, "type": "key", "key": "Left"}]})",
+                        "r.json", err))
+        << err;
     auto* in = engine().Get<rt::Input>();
     std::vector<float> vertical, horizontal;
     for (long f = 0; f <= 6; ++f) {

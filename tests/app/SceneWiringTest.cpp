@@ -53,8 +53,8 @@ protected:
         for (const rt::UiBinding& b : bindings) {
             SCOPED_TRACE(where + " -> " + b.op);
             ASSERT_NE(b.target, nullptr) << "the binding names no target object";
-            EXPECT_TRUE(HasOp(*b.target, b.op))
-                << "\"" << b.target->Path() << "\" (" << ScriptNames(*b.target) << ") has no operation \"" << b.op << "\"";
+            EXPECT_TRUE(HasOp(*b.target, b.op)) << "\"" << b.target->Path() << "\" (" << ScriptNames(*b.target)
+                                                << ") has no operation \"" << b.op << "\"";
         }
     }
 };
@@ -63,7 +63,8 @@ TEST(SceneList, NamesSceneFilesThatExist) {
     std::vector<std::string> names = SceneList();
     ASSERT_FALSE(names.empty()) << "content/scenes.json lists no scene";
     for (const std::string& name : names)
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(TEST_CONTENT_DIR) / "scenes" / (name + ".json"))) << name;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(TEST_CONTENT_DIR) / "scenes" / (name + ".json")))
+            << name;
 }
 
 TEST_P(SceneWiringTest, LoadsCleanlyAndEveryBindingReachesAnOperation) {

@@ -27,7 +27,7 @@ struct Shape {
 
 // Phones are 19.5:9 to 21:9, tablets 4:3, desktops anything.
 constexpr Shape kShapes[] = {
-    {"4x3", 1024, 768},  {"16x9", 960, 540},  {"20x9", 1200, 540},  {"21x9", 1260, 540},
+    {"4x3", 1024, 768},      {"16x9", 960, 540},        {"20x9", 1200, 540},    {"21x9", 1260, 540},
     {"small16x9", 480, 270}, {"large16x9", 3840, 2160}, {"small4x3", 480, 360}, {"large21x9", 5040, 2160},
 };
 
@@ -96,9 +96,11 @@ void Collect(rt::SceneObject* o, Group& g, std::vector<rt::SceneObject*>& hidden
         bool handler = (button && button->enabled()) || (trigger && trigger->enabled());
         // A handler that covers the whole screen is a surface (a swipe area), not a control.
         rt::Rect b = Bounds(*rect);
-        bool surface = rect->anchorMin.x == 0 && rect->anchorMin.y == 0 && rect->anchorMax.x == 1 && rect->anchorMax.y == 1;
+        bool surface =
+            rect->anchorMin.x == 0 && rect->anchorMin.y == 0 && rect->anchorMax.x == 1 && rect->anchorMax.y == 1;
         if (handler && !surface && TakesPresses(*o)) g.controls.push_back({o->Path(), b});
-        if (auto* t = o->GetComponent<rt::Text>(); t && t->enabled() && !t->text.empty()) g.texts.push_back({o->Path(), b});
+        if (auto* t = o->GetComponent<rt::Text>(); t && t->enabled() && !t->text.empty())
+            g.texts.push_back({o->Path(), b});
     }
     for (auto* c : o->children()) Collect(c, g, hidden, false);
 }
@@ -113,13 +115,15 @@ protected:
         for (const Control& c : g.controls)
             EXPECT_TRUE(Inside(c.rect, w, h)) << c.name << " sticks out of the screen: " << Describe(c.rect);
         for (const Control& c : g.texts)
-            EXPECT_TRUE(Inside(c.rect, w, h)) << "text " << c.name << " is cut by the screen's edge: " << Describe(c.rect);
+            EXPECT_TRUE(Inside(c.rect, w, h))
+                << "text " << c.name << " is cut by the screen's edge: " << Describe(c.rect);
         // A control wholly under one drawn after it (a locked level's mark over its button) cannot
         // be pressed: the one on top is the control there.
         std::vector<Control> reachable;
         for (size_t i = 0; i < g.controls.size(); ++i) {
             bool covered = false;
-            for (size_t j = i + 1; j < g.controls.size() && !covered; ++j) covered = Covers(g.controls[j].rect, g.controls[i].rect);
+            for (size_t j = i + 1; j < g.controls.size() && !covered; ++j)
+                covered = Covers(g.controls[j].rect, g.controls[i].rect);
             if (!covered) reachable.push_back(g.controls[i]);
         }
         for (size_t i = 0; i < reachable.size(); ++i)
@@ -130,7 +134,8 @@ protected:
     }
     static std::string Describe(const rt::Rect& r) {
         char s[96];
-        std::snprintf(s, sizeof s, "[%.0f, %.0f  %.0f x %.0f]", double(r.x), double(r.y), double(r.width), double(r.height));
+        std::snprintf(s, sizeof s, "[%.0f, %.0f  %.0f x %.0f]", double(r.x), double(r.y), double(r.width),
+                      double(r.height));
         return s;
     }
 
@@ -179,7 +184,8 @@ std::string TestName(const ::testing::TestParamInfo<std::tuple<std::string, Shap
 }
 
 INSTANTIATE_TEST_SUITE_P(GameScenes, ScreenShapeTest,
-                         ::testing::Combine(::testing::ValuesIn(testing_support::SceneList()), ::testing::ValuesIn(kShapes)),
+                         ::testing::Combine(::testing::ValuesIn(testing_support::SceneList()),
+                                            ::testing::ValuesIn(kShapes)),
                          TestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScreenShapeTest);
 

@@ -54,7 +54,7 @@ TEST_F(SettingsAsPlayedTest, ANeverChosenSteeringAndUnitShowAsTheLevelsPlayThem)
 
 TEST_F(SettingsAsPlayedTest, NoButtonWearsASettingsPicture) {
     const std::set<std::string> settingPictures = {"button", "steering", "tilt", "mph", "kmh",
-                                                   "low", "medium", "high", "On", "off"};
+                                                   "low",    "medium",   "high", "On",  "off"};
     for (const std::string& scene : testing_support::SceneList()) {
         SCOPED_TRACE(scene);
         LoadScene(scene);

@@ -76,7 +76,7 @@ TEST_F(SoundOutputTest, VoicesFollowPitchAndPlaceEveryFrame) {
     auto heard = out.HeardOf(*engineSound);
     EXPECT_FLOAT_EQ(heard.rate, 1.5f);
     EXPECT_NEAR(heard.left, 0.0f, 1e-6);  // 20 units to the right: the right side only
-    EXPECT_LT(heard.right, 1.0f);          // and softer than near by
+    EXPECT_LT(heard.right, 1.0f);         // and softer than near by
     EXPECT_GT(heard.right, 0.5f);
     engineSound->pitch = 0.8f;
     engineSound->object()->SetPosition({-3, 0, 0});
@@ -93,13 +93,13 @@ TEST(SoundPlacement, PanBySideGainByDistance) {
         rt::Vec3 offset;
         float pan, gain;
     } cases[] = {
-        {{5, 0, 0}, 1, 1},                    // right, near
-        {{-5, 0, 0}, -1, 1},                  // left, near
-        {{0, 0, 6}, 0, 1},                    // ahead
-        {{0, 0, -6}, 0, 1},                   // behind
-        {{3, 0, 3}, 0.70710678f, 1},          // half right
-        {{0, 0, 48}, 0, 0.5f},                // the roll-off distance past full gain
-        {{0, 0, 0}, 0, 1},                    // at the listener
+        {{5, 0, 0}, 1, 1},            // right, near
+        {{-5, 0, 0}, -1, 1},          // left, near
+        {{0, 0, 6}, 0, 1},            // ahead
+        {{0, 0, -6}, 0, 1},           // behind
+        {{3, 0, 3}, 0.70710678f, 1},  // half right
+        {{0, 0, 48}, 0, 0.5f},        // the roll-off distance past full gain
+        {{0, 0, 0}, 0, 1},            // at the listener
     };
     for (const auto& c : cases) {
         rt::Placement p = rt::PlaceSound(c.offset, {1, 0, 0});

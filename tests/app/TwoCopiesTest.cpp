@@ -57,9 +57,9 @@ TEST(TwoCopiesTest, StartedTogetherOnANewDataDirectoryNeitherLosesItsStore) {
         const std::string dir = base.File("data");
         pid_t pids[2];
         for (int i = 0; i < 2; ++i)
-            pids[i] = testing_support::StartGame({"--headless", "--data-dir", dir, "--frames", "20", "--log",
-                                                  base.File("log" + std::to_string(i))},
-                                                 base.File("err" + std::to_string(i)));
+            pids[i] = testing_support::StartGame(
+                {"--headless", "--data-dir", dir, "--frames", "20", "--log", base.File("log" + std::to_string(i))},
+                base.File("err" + std::to_string(i)));
         for (int i = 0; i < 2; ++i) {
             const int status = testing_support::WaitGame(pids[i]);
             const std::string err = ReadFile(base.File("err" + std::to_string(i)));
@@ -82,9 +82,8 @@ TEST(TwoCopiesTest, ASecondCopyOnADataDirectoryInUseSaysSoAndTouchesNothing) {
     testing_support::TempDir base;
     const std::string dir = base.File("data");
     // The first copy plays on (paced, so it is still there when the second comes).
-    const pid_t first = testing_support::StartGame({"--headless", "--data-dir", dir, "--frames", "100000", "--set",
-                                                    "UserCash=100"},
-                                                   {}, {"GAME_PACE_MS=1"});
+    const pid_t first = testing_support::StartGame(
+        {"--headless", "--data-dir", dir, "--frames", "100000", "--set", "UserCash=100"}, {}, {"GAME_PACE_MS=1"});
     bool held = false;
     for (int i = 0; i < 1000 && !(held = LockHeldElsewhere(dir)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -103,12 +102,13 @@ TEST(TwoCopiesTest, ASecondCopyOnADataDirectoryInUseSaysSoAndTouchesNothing) {
     // However the first one ends, the kernel frees the directory for the next start.
     ASSERT_EQ(kill(first, SIGKILL), 0);
     EXPECT_EQ(testing_support::WaitGame(first), -1);
-    EXPECT_EQ(testing_support::RunGame({"--headless", "--data-dir", dir, "--frames", "1", "--dump-store",
-                                        base.File("store.json")},
-                                       base.File("err")),
+    EXPECT_EQ(testing_support::RunGame(
+                  {"--headless", "--data-dir", dir, "--frames", "1", "--dump-store", base.File("store.json")},
+                  base.File("err")),
               0)
         << ReadFile(base.File("err"));
-    EXPECT_NE(ReadFile(base.File("store.json")).find("\"UserCash\": 100"), std::string::npos) << ReadFile(base.File("store.json"));
+    EXPECT_NE(ReadFile(base.File("store.json")).find("\"UserCash\": 100"), std::string::npos)
+        << ReadFile(base.File("store.json"));
 }
 
 // The game run as the unprivileged "nobody" when this runs as root (so a file of root's is
@@ -147,8 +147,8 @@ TEST(TwoCopiesTest, AnOddLockFileStillKeepsASecondCopyOff) {
         {"another user's file",
          [](const std::string& lock, const std::string&) {
              std::ofstream(lock).put('\n');
-             fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                       fs::perms::others_read);
+             fs::permissions(
+                 lock, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
          },
          true},
         {"a link to a file",
@@ -182,9 +182,9 @@ TEST(TwoCopiesTest, AnOddLockFileStillKeepsASecondCopyOff) {
             EXPECT_EQ(ReadFile(base.File("err")).find("lock"), std::string::npos) << ReadFile(base.File("err"));
         } else {
             EXPECT_EQ(RunGameAsNobody(args, base.File("err")), 2);
-            EXPECT_EQ(ReadFile(base.File("err")),
-                      "game: cannot lock " + lock + ": it is a link; the game does not play where it cannot keep a "
-                      "second copy off\n");
+            EXPECT_EQ(ReadFile(base.File("err")), "game: cannot lock " + lock +
+                                                      ": it is a link; the game does not play where it cannot keep a "
+                                                      "second copy off\n");
             EXPECT_FALSE(fs::exists(dir + "/progress.db"));
         }
     }

@@ -61,9 +61,17 @@ TEST_P(ReplayTest, PlaysToTheStatedOutcome) {
     fs::path dir = fs::temp_directory_path() / ("game-e2e-" + GetParam() + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::vector<std::string> args = {"--headless", "--data-dir", dir.string(), "--replay", file.string(),
-                                     "--dump-store", (dir / "store.json").string(), "--dump-scene",
-                                     (dir / "scene.json").string(), "--log", (dir / "log.txt").string()};
+    std::vector<std::string> args = {"--headless",
+                                     "--data-dir",
+                                     dir.string(),
+                                     "--replay",
+                                     file.string(),
+                                     "--dump-store",
+                                     (dir / "store.json").string(),
+                                     "--dump-scene",
+                                     (dir / "scene.json").string(),
+                                     "--log",
+                                     (dir / "log.txt").string()};
     if (replay.contains("seed")) args.insert(args.end(), {"--seed", std::to_string(replay["seed"].get<long>())});
     ASSERT_EQ(testing_support::RunGame(args), 0) << Slurp(dir / "log.txt");
     const Json& expect = replay["expect"];

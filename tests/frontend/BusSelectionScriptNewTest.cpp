@@ -67,13 +67,15 @@ TEST_F(GarageTest, BrowsingShowsEachCharactersModelArrowsAndStatus) {
         const char* price;
     };
     const Step steps[] = {
-        {true, 2, true, "1500 Score"}, {true, 3, false, ""},   {true, 4, true, "5000 Score"},
+        {true, 2, true, "1500 Score"}, {true, 3, false, ""},           {true, 4, true, "5000 Score"},
         {false, 3, false, ""},         {false, 2, true, "1500 Score"}, {false, 1, false, ""},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE("character " + std::to_string(s.model));
-        if (s.right) garage().RightButtonClicked();
-        else garage().LeftButtonClicked();
+        if (s.right)
+            garage().RightButtonClicked();
+        else
+            garage().LeftButtonClicked();
         Frame(kFrame);
         EXPECT_EQ(ShownModel(), s.model);
         EXPECT_EQ(Shown("Lock"), s.locked);

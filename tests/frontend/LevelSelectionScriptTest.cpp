@@ -11,21 +11,25 @@ std::string LevelScene() {
         std::string n = std::to_string(i + 1);
         std::string rect = R"({"type": "UiRect", "anchor": [0.5, 0.5], "sizeDelta": [80, 80], "anchoredPosition": [)" +
                            std::to_string(-450 + 100 * i) + ", 0]}";
-        buttons += std::string(i ? "," : "") + R"({"name": "Level)" + n + R"(", "components": [)" + rect +
-                   R"(, {"type": "Image"}, {"type": "Button", "onClick": [{"target": "Levels", "op": "LevelButtonClicked", "arg": )" +
-                   std::to_string(i) + "}]}]}";
+        buttons +=
+            std::string(i ? "," : "") + R"({"name": "Level)" + n + R"(", "components": [)" + rect +
+            R"(, {"type": "Image"}, {"type": "Button", "onClick": [{"target": "Levels", "op": "LevelButtonClicked", "arg": )" +
+            std::to_string(i) + "}]}]}";
         locks += std::string(i ? "," : "") + R"({"name": "Lock)" + n + R"(", "components": [)" + rect +
                  R"(, {"type": "Image", "raycastTarget": true}]})";
     }
-    constexpr const char* kFull = R"({"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})";
+    constexpr const char* kFull =
+        R"({"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})";
     return std::string(R"({"version": 1, "objects": [
       {"name": "Levels", "components": [{"type": "LevelSelectionScript"}]},
       {"name": "Loading", "components": [{"type": "Image"}]},
       {"name": "buttonclick", "components": [{"type": "AudioSource"}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}, )") +
            kFull + R"(], "children": [
-        {"name": "Buttons", "components": [)" + kFull + R"(], "children": [)" + buttons + R"(]},
-        {"name": "Locks", "components": [)" + kFull + R"(], "children": [)" + locks + R"(]}]}]})";
+        {"name": "Buttons", "components": [)" +
+           kFull + R"(], "children": [)" + buttons + R"(]},
+        {"name": "Locks", "components": [)" +
+           kFull + R"(], "children": [)" + locks + R"(]}]}]})";
 }
 
 class LevelSelectionTest : public frontend_test::FrontendFixture {

@@ -187,9 +187,8 @@ TEST_F(MainMenuTest, ModeButtonsStoreTheirModeAndOpenTheGarageWithoutAClick) {
         void (MainMenuScriptNew::*press)();
         int mode;
     };
-    const Case cases[] = {{&MainMenuScriptNew::FreeMode, 0},
-                          {&MainMenuScriptNew::CareerMode, 1},
-                          {&MainMenuScriptNew::GarageButton, 2}};
+    const Case cases[] = {
+        {&MainMenuScriptNew::FreeMode, 0}, {&MainMenuScriptNew::CareerMode, 1}, {&MainMenuScriptNew::GarageButton, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         store().SetInt("ModeSelection", 7);
@@ -270,8 +269,8 @@ TEST_F(MenuSceneTest, BackKeyOverThePanelOrThePromptClosesItThenAsksWithAnAdvert
         const char* open;  // what stands open when the key goes down
         bool settingsPanel;
     };
-    for (const Case& c : {Case{"settings panel", "Canvas/SettingMenu", true},
-                          Case{"rate prompt", "Canvas/RateUsDialog", false}}) {
+    for (const Case& c :
+         {Case{"settings panel", "Canvas/SettingMenu", true}, Case{"rate prompt", "Canvas/RateUsDialog", false}}) {
         SCOPED_TRACE(c.name);
         MakeEngine();
         auto& ads = *engine().Get<rt::Adverts>();

@@ -64,8 +64,8 @@ TEST_F(SettingsTest, SetUpShowsEveryStoredValueAndLeavesOutOfRangeValuesAlone) {
         float volume;
     };
     const Case cases[] = {
-        {1, "low", "On", "button", "mph", 1.0f},   {2, "medium", "off", "steering", "kmh", 0.0f},
-        {3, "high", "scene", "tilt", "scene", 0.5f}, {0, "scene", "scene", "steering", "kmh", 0.5f},
+        {1, "low", "On", "button", "mph", 1.0f},        {2, "medium", "off", "steering", "kmh", 0.0f},
+        {3, "high", "scene", "tilt", "scene", 0.5f},    {0, "scene", "scene", "steering", "kmh", 0.5f},
         {-1, "scene", "scene", "scene", "scene", 0.5f}, {9, "scene", "scene", "scene", "scene", 0.5f},
     };
     for (const Case& c : cases) {

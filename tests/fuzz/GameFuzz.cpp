@@ -38,9 +38,9 @@ const std::string& StoreFolder() {
         return std::string(name);
     }();
     static const bool removedAtExit = std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(StoreFolder(), ec);
-    }) == 0;
+                                          std::error_code ec;
+                                          std::filesystem::remove_all(StoreFolder(), ec);
+                                      }) == 0;
     (void)removedAtExit;
     return folder;
 }
@@ -82,11 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 1: e.update({{"type", "pointer"}, {"action", kActions[(kind / 7) % 3]}, {"x", x}, {"y", y}}); break;
             case 2:
-                e.update({{"type", "touch"}, {"finger", (kind / 7) % 4}, {"phase", kPhases[(kind / 28) % 5]}, {"x", x}, {"y", y}});
+                e.update({{"type", "touch"},
+                          {"finger", (kind / 7) % 4},
+                          {"phase", kPhases[(kind / 28) % 5]},
+                          {"x", x},
+                          {"y", y}});
                 break;
             case 3: e.update({{"type", "key"}, {"key", kKeys[a % std::size(kKeys)]}}); break;
-            case 4: e.update({{"type", "tilt"}, {"x", (float(a) - 128) / 64}, {"y", (float(b) - 128) / 64}, {"z", -1}}); break;
-            case 5: e.update({{"type", "ads"}, {"video", (a & 1) != 0}, {"interstitial", (a & 2) != 0}, {"auto", (a & 4) != 0}}); break;
+            case 4:
+                e.update({{"type", "tilt"}, {"x", (float(a) - 128) / 64}, {"y", (float(b) - 128) / 64}, {"z", -1}});
+                break;
+            case 5:
+                e.update(
+                    {{"type", "ads"}, {"video", (a & 1) != 0}, {"interstitial", (a & 2) != 0}, {"auto", (a & 4) != 0}});
+                break;
             default: e.update({{"type", "ad_result"}, {"result", kResults[a % 3]}}); break;
         }
         events.push_back(e);

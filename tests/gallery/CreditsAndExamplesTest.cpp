@@ -32,8 +32,8 @@ TEST_P(CreditsTest, TimelineOfFourPages) {
         double at;
         int value;
     };
-    const Step steps[] = {{0.5, -1}, {1.25, -1}, {1.3125, 0}, {3.0, 0}, {5.0, 1}, {7.5, 2},
-                          {10.0, 3}, {11.5, 4}, {12.5, -1}, {13.75, -1}, {13.8125, 0}, {16.0, 0}, {17.0, 1}};
+    const Step steps[] = {{0.5, -1}, {1.25, -1}, {1.3125, 0}, {3.0, 0},     {5.0, 1},  {7.5, 2}, {10.0, 3},
+                          {11.5, 4}, {12.5, -1}, {13.75, -1}, {13.8125, 0}, {16.0, 0}, {17.0, 1}};
     for (const Step& s : steps) {
         while (engine().time().realtime < s.at) Frame(dt);
         EXPECT_EQ(c.currentValue, s.value) << s.at;
@@ -79,8 +79,8 @@ TEST_F(ExamplesTest, BordersMaskAboveAndBelowTheBand) {
         SetUp();
         SetScreen(1000, 800);
         LoadJson(std::string(R"({"version":1,"objects":[{"name":"Ctrl","components":[{"type":")") + set +
-                 R"(.SwipeControl"}]},{"name":"Borders","components":[{"type":")" + set +
-                 R"(.ExampleGUIBorders",")" + field + R"(":"Ctrl"}]}]})");
+                 R"(.SwipeControl"}]},{"name":"Borders","components":[{"type":")" + set + R"(.ExampleGUIBorders",")" +
+                 field + R"(":"Ctrl"}]}]})");
         Frame();
         auto boxes = Commands(rt::GuiCommandKind::Box);
         ASSERT_EQ(boxes.size(), 2u) << set;
@@ -134,7 +134,8 @@ TEST_F(ExamplesTest, PreviousAndNextDisableAtTheEnds) {
 
 TEST_F(ExamplesTest, BackgroundSquareCentredBehindTheGui) {
     SetScreen(1280, 720);
-    LoadJson(R"({"version":1,"objects":[{"name":"Bg","components":[{"type":"gallery2.ExampleDisplayBackgroundImg","img":"sky"}]}]})");
+    LoadJson(
+        R"({"version":1,"objects":[{"name":"Bg","components":[{"type":"gallery2.ExampleDisplayBackgroundImg","img":"sky"}]}]})");
     Frame();
     auto tex = Textures();
     ASSERT_EQ(tex.size(), 1u);

@@ -18,9 +18,18 @@ protected:
     // GUI-plane pixels to screen pixels.
     rt::Vec2 Screen(float x, float y) { return {x, float(engine().screenHeight()) - y}; }
 
-    void PointerDown(float x, float y) { input().QueuePointerDown(Screen(x, y)); Frame(); }
-    void PointerMove(float x, float y) { input().QueuePointerMove(Screen(x, y)); Frame(); }
-    void PointerUp(float x, float y) { input().QueuePointerUp(Screen(x, y)); Frame(); }
+    void PointerDown(float x, float y) {
+        input().QueuePointerDown(Screen(x, y));
+        Frame();
+    }
+    void PointerMove(float x, float y) {
+        input().QueuePointerMove(Screen(x, y));
+        Frame();
+    }
+    void PointerUp(float x, float y) {
+        input().QueuePointerUp(Screen(x, y));
+        Frame();
+    }
     void Touch(int finger, rt::TouchPhase phase, float x, float y) {
         input().QueueTouch(finger, phase, Screen(x, y));
         Frame();

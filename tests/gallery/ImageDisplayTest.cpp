@@ -45,9 +45,12 @@ protected:
     void LoadGallery(const std::string& set, const std::string& extra = "") {
         SetScreen(800, 480);
         LoadJson(R"({"version":1,"objects":[{"name":"Tint","components":[{"type":"gallery_test.RedTint"}]},
-            {"name":"Gallery","components":[{"type":")" + set + R"(.SwipeControl"},
-             {"type":")" + set + R"(.ImageDisplay","img":["a","b","c"],"imgSize":[400,300],
-              "dot":["d0","d1"],"dotSize":[20,10])" + extra + "}]}]}");
+            {"name":"Gallery","components":[{"type":")" +
+                 set + R"(.SwipeControl"},
+             {"type":")" +
+                 set + R"(.ImageDisplay","img":["a","b","c"],"imgSize":[400,300],
+              "dot":["d0","d1"],"dotSize":[20,10])" +
+                 extra + "}]}]}");
         ctrl = dynamic_cast<gallery::SwipeControlCore*>(Obj("Gallery")->components()[0].get());
         display = dynamic_cast<gallery::GalleryDisplay*>(Obj("Gallery")->components()[1].get());
     }

@@ -15,7 +15,8 @@ namespace {
 std::string ControlScene(const std::string& type, const std::string& extra = "") {
     return R"({"version":1,"objects":[{"name":"Swipe","components":[{"type":")" + type +
            R"(","skipAutoSetup":true,"partWidth":100,"startValue":2,"currentValue":2,"maxValue":9,
-              "mouseRect":[0,0,1000,1000])" + extra + "}]}]}";
+              "mouseRect":[0,0,1000,1000])" +
+           extra + "}]}]}";
 }
 
 class SwipeControlTest : public gallery_test::GalleryFixture, public testing::WithParamInterface<const char*> {
@@ -168,7 +169,8 @@ TEST_F(SwipeStartUpTest, SetupRunsAfterAFifthOfAGameSecondWithTheWarningFirst) {
         "allowInput":false,"partWidth":50,"startValue":1,"currentValue":4,"maxValue":5}]}]})");
     auto* c = Comp<gallery::SwipeControl>("Swipe");
     Frame(0.1f);  // the scene starts at 0.1 s
-    EXPECT_TRUE(log().Contains("You have enabled clickEdgeToSwitch, but it will not work because allowInput is disabled!"));
+    EXPECT_TRUE(
+        log().Contains("You have enabled clickEdgeToSwitch, but it will not work because allowInput is disabled!"));
     Frame(0.1f);
     EXPECT_EQ(c->currentValue, 4);
     EXPECT_EQ(c->partFactor, 1.0f);
@@ -191,7 +193,8 @@ TEST_F(SwipeStartUpTest, GameTimeFreezeHoldsTheSetup) {
     EXPECT_EQ(c->currentValue, 1);
     EXPECT_EQ(c->leftEdgeRectForClickSwitch, (rt::Rect{0, 0, 50, 40}));
     EXPECT_EQ(c->rightEdgeRectForClickSwitch, (rt::Rect{50, 0, 50, 40}));
-    EXPECT_FALSE(log().Contains("You have enabled clickEdgeToSwitch, but it will not work because allowInput is disabled!"));
+    EXPECT_FALSE(
+        log().Contains("You have enabled clickEdgeToSwitch, but it will not work because allowInput is disabled!"));
 }
 
 class FingerPathTest : public gallery_test::GalleryFixture {

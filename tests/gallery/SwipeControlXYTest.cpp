@@ -117,10 +117,13 @@ TEST_F(SwipeControlXYTest, ZeroStepsWarnBeforeTheSetup) {
     for (auto [px, warns] : {std::pair{"[0,0]", true}, std::pair{"[0,50]", false}}) {
         SetUp();
         LoadJson(std::string(R"({"version":1,"objects":[{"name":"Swipe","components":[{"type":"gallery.SwipeControlXY",
-            "startValue":[2,0],"pxDistBetweenValues":)") + px + "}]}]}");
+            "startValue":[2,0],"pxDistBetweenValues":)") +
+                 px + "}]}]}");
         auto* c = Comp<gallery::SwipeControlXY>("Swipe");
         Frame(0.1f);
-        EXPECT_EQ(log().Contains("pxDistBetweenValues is zero - you won't be able to swipe with this setting..."), warns) << px;
+        EXPECT_EQ(log().Contains("pxDistBetweenValues is zero - you won't be able to swipe with this setting..."),
+                  warns)
+            << px;
         EXPECT_EQ(c->currentValue.x, 0.0f);
         Frame(0.1f);
         Frame(0.1f);

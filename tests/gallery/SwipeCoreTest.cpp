@@ -53,14 +53,14 @@ TEST(ReleaseDecision, ProjectsRoundsAndClamps) {
         float currentAfter, velocity;
     };
     const Case cases[] = {
-        {2.25f, 2.0f, 0.2f, 9, 0, true, 2, 0.25f},       // projection 2.5 rounds to 2
-        {3.25f, 3.0f, 0.2f, 9, 0, true, 4, 0.25f},       // projection 3.5 rounds to 4
-        {10.3f, 9.3f, 0.2f, 9, 0, true, 9, 1.0f},        // projection 11.3 held at maxValue 9
-        {-1.0f, -0.5f, 0.2f, 9, 2, true, 0, -0.5f},      // projection -1.5 held at 0
-        {2.125f, 2.0f, 0.2f, 9, 2, true, 2, 0.125f},     // d = -0.25 is beyond the band
-        {2.0625f, 2.0f, 0.2f, 9, 2, false, 2, 0.0f},     // d = -0.125 springs back
-        {2.125f, 2.0f, 0.25f, 9, 2, false, 2, 0.0f},     // d exactly -deadBand is not beyond it
-        {1.875f, 2.0f, 0.25f, 9, 2, false, 2, 0.0f},     // nor exactly +deadBand
+        {2.25f, 2.0f, 0.2f, 9, 0, true, 2, 0.25f},    // projection 2.5 rounds to 2
+        {3.25f, 3.0f, 0.2f, 9, 0, true, 4, 0.25f},    // projection 3.5 rounds to 4
+        {10.3f, 9.3f, 0.2f, 9, 0, true, 9, 1.0f},     // projection 11.3 held at maxValue 9
+        {-1.0f, -0.5f, 0.2f, 9, 2, true, 0, -0.5f},   // projection -1.5 held at 0
+        {2.125f, 2.0f, 0.2f, 9, 2, true, 2, 0.125f},  // d = -0.25 is beyond the band
+        {2.0625f, 2.0f, 0.2f, 9, 2, false, 2, 0.0f},  // d = -0.125 springs back
+        {2.125f, 2.0f, 0.25f, 9, 2, false, 2, 0.0f},  // d exactly -deadBand is not beyond it
+        {1.875f, 2.0f, 0.25f, 9, 2, false, 2, 0.0f},  // nor exactly +deadBand
     };
     for (const Case& c : cases) {
         float current = c.current, velocity = 0;

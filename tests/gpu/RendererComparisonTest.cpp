@@ -130,7 +130,8 @@ TEST_F(RendererComparison, EveryScenePixelByPixel) {
         Difference d = Compare(software, gpu);
         EXPECT_LT(d.WorstMean(), kMeanBound) << scene << ": mean differences r " << d.mean[0] << " g " << d.mean[1]
                                              << " b " << d.mean[2] << " a " << d.mean[3];
-        EXPECT_LT(d.strongShare, kStrongShare) << scene << ": " << d.strongShare * 100 << "% of the pixels differ strongly";
+        EXPECT_LT(d.strongShare, kStrongShare)
+            << scene << ": " << d.strongShare * 100 << "% of the pixels differ strongly";
         std::printf("%-16s mean r %.3f g %.3f b %.3f a %.3f, strongly different %.3f%%\n", scene.c_str(), d.mean[0],
                     d.mean[1], d.mean[2], d.mean[3], d.strongShare * 100);
 
@@ -154,7 +155,8 @@ std::string FrameDifference(const rt::FrameList& a, const rt::FrameList& b) {
     if (a.batchVertices() != b.batchVertices() || a.batchIndices() != b.batchIndices()) return "batches";
     if (a.meshes().size() != b.meshes().size()) return "mesh count";
     for (size_t i = 0; i < a.meshes().size(); ++i)
-        if (a.meshes()[i].id != b.meshes()[i].id || a.meshes()[i].mesh != b.meshes()[i].mesh) return "mesh " + std::to_string(i);
+        if (a.meshes()[i].id != b.meshes()[i].id || a.meshes()[i].mesh != b.meshes()[i].mesh)
+            return "mesh " + std::to_string(i);
     if (a.pictures().size() != b.pictures().size()) return "picture count";
     for (size_t i = 0; i < a.pictures().size(); ++i) {
         const auto &p = a.pictures()[i], &q = b.pictures()[i];
@@ -239,7 +241,8 @@ TEST(RendererOption, HeadlessGlCaptureAndBadName) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     testing_support::TempDir dir;
     std::string common = "--headless --data-dir " + dir.path() + " --frames 3 --width 320 --height 180";
-    ASSERT_EQ(RunGame(common + " --renderer gl --capture 2:" + dir.File("gl.png") + " --log " + dir.File("log.txt")), 0);
+    ASSERT_EQ(RunGame(common + " --renderer gl --capture 2:" + dir.File("gl.png") + " --log " + dir.File("log.txt")),
+              0);
     std::string log = Slurp(dir.File("log.txt"));
     EXPECT_NE(log.find("drawing with the GPU: "), std::string::npos) << log;
     rt::Picture captured;

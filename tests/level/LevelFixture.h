@@ -47,8 +47,9 @@ inline std::string LevelSceneJson(const LevelOptions& o = {}) {
     }
     return R"({"version": 1, "objects": [
       {"name": "Controller", "components": [{"type": "GameplayScript",
-         "LevelTime": )" + std::to_string(o.levelTime) + R"(, "Target_No_Of_Object": )" +
-           std::to_string(o.targetObjects) + R"(, "TotalHints": )" + std::to_string(o.totalHints) + R"(,
+         "LevelTime": )" +
+           std::to_string(o.levelTime) + R"(, "Target_No_Of_Object": )" + std::to_string(o.targetObjects) +
+           R"(, "TotalHints": )" + std::to_string(o.totalHints) + R"(,
          "GameButtons": ["UI/PauseBtn", "UI/VideoBtn"], "TimeText": "UI/Time", "RewardText": "UI/Reward",
          "Hints": "UI/Hints", "FoundObjectText": "UI/Found", "VideoBtn": "UI/VideoBtn",
          "GameCompleteDialog": "UI/CompleteDialog", "GameFailDialog": "UI/FailDialog",
@@ -62,16 +63,21 @@ inline std::string LevelSceneJson(const LevelOptions& o = {}) {
       {"name": "FailedImage", "components": [{"type": "Image", "enabled": false}]},
       {"name": "Camera", "components": [{"type": "FollowCamera"}]},
       {"name": "CameraSpot"},
-      {"name": "Characters", "components": [{"type": "MyVehicleMenager", "characters": [)" + characterList + R"(]}],
-       "children": [)" + characters + R"(]},
-      {"name": "Ragdolls", "children": [)" + ragdolls + R"(]},
+      {"name": "Characters", "components": [{"type": "MyVehicleMenager", "characters": [)" +
+           characterList + R"(]}],
+       "children": [)" +
+           characters + R"(]},
+      {"name": "Ragdolls", "children": [)" +
+           ragdolls + R"(]},
       {"name": "Finish", "position": [0, 0, 1000], "components": [{"type": "BoxCollider", "isTrigger": true},
          {"type": "FinalPosScriptNew"}]},
       {"name": "Pit", "position": [0, -100, 0], "components": [{"type": "BoxCollider", "isTrigger": true},
-         {"type": "PlayerFallenScript", "Ragdoll": [)" + ragdollList + R"(],
+         {"type": "PlayerFallenScript", "Ragdoll": [)" +
+           ragdollList + R"(],
           "PlayerHit": "Sounds/PlayerHit", "GirlHitSound": "Sounds/GirlHit", "MetalHit": "Sounds/MetalHit"}]},
       {"name": "Obstacle", "position": [0, 0, 500], "components": [{"type": "BoxCollider"},
-         {"type": "PlayerFallenScript", "Ragdoll": [)" + ragdollList + R"(],
+         {"type": "PlayerFallenScript", "Ragdoll": [)" +
+           ragdollList + R"(],
           "PlayerHit": "Sounds/PlayerHit", "GirlHitSound": "Sounds/GirlHit", "MetalHit": "Sounds/MetalHit"}]},
       {"name": "Sounds", "children": [
          {"name": "PlayerHit", "components": [{"type": "AudioSource"}]},

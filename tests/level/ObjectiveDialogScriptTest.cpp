@@ -8,9 +8,7 @@ using level_test::LevelFixture;
 class ObjectiveDialogTest : public LevelFixture {
 protected:
     bool Runs(int n) { return Runner(n)->GetComponent<rt::Animator>()->GetBool("run"); }
-    bool TutorialShown(int panel) {
-        return Shown(panel == 1 ? "UI/Tutorial" : "UI/Tutorial" + std::to_string(panel));
-    }
+    bool TutorialShown(int panel) { return Shown(panel == 1 ? "UI/Tutorial" : "UI/Tutorial" + std::to_string(panel)); }
     void ExpectPanels(bool t1, bool t2, bool t3, bool skip) {
         EXPECT_EQ(TutorialShown(1), t1);
         EXPECT_EQ(TutorialShown(2), t2);

@@ -213,7 +213,9 @@ TEST_F(OutcomeScreensTest, PauseDialogLeavesByRestartOrHomeWithTheGameRunning) {
 // Leaving the game mid-level pauses it (no video, no click) and keeps it paused on return;
 // the screen stays on only while the level's clock runs.
 TEST_F(OutcomeScreensTest, GoingToTheBackgroundPausesARunningLevel) {
-    auto background = [&](bool away) { engine().ForEachActiveScript([&](rt::Script& s) { s.OnApplicationPause(away); }); };
+    auto background = [&](bool away) {
+        engine().ForEachActiveScript([&](rt::Script& s) { s.OnApplicationPause(away); });
+    };
     OpenAndRun();
     Frame(kFrame);
     EXPECT_TRUE(engine().screenKeptOn());
@@ -255,8 +257,10 @@ TEST_F(OutcomeScreensTest, RewardLabelsShowTheScoreNotTheCash) {
         FreshEngine();
         store().SetInt("UserCash", 500);
         OpenAndRun();
-        if (std::string(path) == "UI/CompleteDialog") controller().ShowGameComplete();
-        else controller().ShowGameOver();
+        if (std::string(path) == "UI/CompleteDialog")
+            controller().ShowGameComplete();
+        else
+            controller().ShowGameOver();
         Advance(3.75);
         ASSERT_TRUE(Shown(path));
         Frame(kFrame);
@@ -271,7 +275,8 @@ TEST_F(OutcomeScreensTest, NextButtonOpensTheNextLevelOrTheMainMenuAfterTheLast)
         const char* scene;
         int stored;
     };
-    for (const Case& c : {Case{9, "Level10", 10}, Case{10, "MainMenu", 11}, Case{0, "Level2", 2}, Case{4, "Level5", 5}}) {
+    for (const Case& c :
+         {Case{9, "Level10", 10}, Case{10, "MainMenu", 11}, Case{0, "Level2", 2}, Case{4, "Level5", 5}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         FreshEngine();
         if (c.level) store().SetInt("CurrentLevel", c.level);
@@ -295,8 +300,8 @@ TEST_F(OutcomeScreensTest, HomeOnCompleteShowsAReadyVideoHomeOnFailShowsNone) {
         bool ready;
         int videos;
     };
-    for (const Case& c : {Case{"UI/CompleteDialog", true, 1}, Case{"UI/CompleteDialog", false, 0},
-                          Case{"UI/FailDialog", true, 0}}) {
+    for (const Case& c :
+         {Case{"UI/CompleteDialog", true, 1}, Case{"UI/CompleteDialog", false, 0}, Case{"UI/FailDialog", true, 0}}) {
         SCOPED_TRACE(std::string(c.dialog) + (c.ready ? " ready" : " not ready"));
         FreshEngine();
         OpenLevel();
@@ -304,8 +309,10 @@ TEST_F(OutcomeScreensTest, HomeOnCompleteShowsAReadyVideoHomeOnFailShowsNone) {
         engine().SetTimeScale(0);
         Frame(kFrame);
         ads().SetVideoReady(c.ready);
-        if (auto* complete = Comp<GameCompleteScript>(c.dialog)) complete->HomeButtonClicked();
-        else Comp<GameFailScript>(c.dialog)->HomeButtonClicked();
+        if (auto* complete = Comp<GameCompleteScript>(c.dialog))
+            complete->HomeButtonClicked();
+        else
+            Comp<GameFailScript>(c.dialog)->HomeButtonClicked();
         EXPECT_EQ(ads().videosShown(), c.videos);
         EXPECT_EQ(engine().pendingSceneName(), "MainMenu");
         EXPECT_EQ(engine().timeScale(), 1.0f);

@@ -25,7 +25,8 @@ protected:
 
 TEST_F(ScreenShotScriptTest, EveryFPressCapturesUnderTheNextNumber) {
     store().SetInt("ImageName", 4);
-    LoadJson(R"({"version": 1, "objects": [{"name": "Shots", "components": [{"type": "ScreenShotScript", "resolutionX": 3}]}]})");
+    LoadJson(
+        R"({"version": 1, "objects": [{"name": "Shots", "components": [{"type": "ScreenShotScript", "resolutionX": 3}]}]})");
     auto& input = *engine().Get<rt::Input>();
     Frame();
     EXPECT_TRUE(factors_.empty());

@@ -29,8 +29,7 @@ protected:
 };
 
 TEST_F(PictureButtonsTest, EveryButtonSwellsByATenthAndShrinksBackOnPhysicsSteps) {
-    LoadButtons({Button("Function", {{"type", "HOGButtonFunction"}}),
-                 Button("Load", {{"type", "HOGbuttonLoadLevel"}}),
+    LoadButtons({Button("Function", {{"type", "HOGButtonFunction"}}), Button("Load", {{"type", "HOGbuttonLoadLevel"}}),
                  Button("Toggle", {{"type", "HOGtoggleSound"}, {"sprites", {"off", "on"}}})});
     for (const char* name : {"Function", "Load", "Toggle"}) {
         SCOPED_TRACE(name);
@@ -50,8 +49,9 @@ TEST_F(PictureButtonsTest, EveryButtonSwellsByATenthAndShrinksBackOnPhysicsSteps
 }
 
 TEST_F(PictureButtonsTest, PressWithoutEffectOnlyClicks) {
-    LoadButtons({Button("Plain", {{"type", "HOGButtonFunction"}, {"clickEffect", false}, {"soundSource", "Sfx"},
-                                  {"soundClick", "click"}})});
+    LoadButtons({Button(
+        "Plain",
+        {{"type", "HOGButtonFunction"}, {"clickEffect", false}, {"soundSource", "Sfx"}, {"soundClick", "click"}})});
     Tap(Obj("Plain"));
     EXPECT_EQ(Obj("Plain")->localScale(), rt::Vec3::One());
     EXPECT_EQ(sfx().oneShotCount, 1);
@@ -61,13 +61,13 @@ TEST_F(PictureButtonsTest, PressWithoutEffectOnlyClicks) {
 TEST_F(PictureButtonsTest, FunctionButtonSendsItsOperationAfterTheDelay) {
     SceneSetup setup;
     setup.extraObjects = {{{"name", "Sfx"}, {"components", {{{"type", "AudioSource"}}}}},
-                         Button("Go", {{"type", "HOGButtonFunction"},
-                                       {"functionTarget", "GameController"},
-                                       {"functionName", "StartTimer"},
-                                       {"functionDelay", 0.5},
-                                       {"soundSource", "Sfx"},
-                                       {"soundClick", "click"}}),
-                         Button("Nowhere", {{"type", "HOGButtonFunction"}, {"functionName", "StartTimer"}})};
+                          Button("Go", {{"type", "HOGButtonFunction"},
+                                        {"functionTarget", "GameController"},
+                                        {"functionName", "StartTimer"},
+                                        {"functionDelay", 0.5},
+                                        {"soundSource", "Sfx"},
+                                        {"soundClick", "click"}}),
+                          Button("Nowhere", {{"type", "HOGButtonFunction"}, {"functionName", "StartTimer"}})};
     Load(setup);
     Tap(Obj("Nowhere"));  // no target: only the press effect
     RunFor(0.5f, kDt);
@@ -82,8 +82,10 @@ TEST_F(PictureButtonsTest, FunctionButtonSendsItsOperationAfterTheDelay) {
 }
 
 TEST_F(PictureButtonsTest, LoadButtonLoadsItsSceneHalfASecondAfterTheClick) {
-    LoadButtons({Button("Load", {{"type", "HOGbuttonLoadLevel"}, {"levelName", "NoSuchScene"},
-                                 {"soundSource", "Sfx"}, {"soundClick", "click"}}),
+    LoadButtons({Button("Load", {{"type", "HOGbuttonLoadLevel"},
+                                 {"levelName", "NoSuchScene"},
+                                 {"soundSource", "Sfx"},
+                                 {"soundClick", "click"}}),
                  Button("Empty", {{"type", "HOGbuttonLoadLevel"}})});
     Tap(Obj("Empty"));
     Tap(Obj("Load"));
@@ -96,8 +98,11 @@ TEST_F(PictureButtonsTest, LoadButtonLoadsItsSceneHalfASecondAfterTheClick) {
 }
 
 TEST_F(PictureButtonsTest, SoundToggleStartsOnFlipsAndRemembersTheChoice) {
-    LoadButtons({Button("Toggle", {{"type", "HOGtoggleSound"}, {"soundObject", "Music"}, {"sprites", {"off", "on"}},
-                                   {"soundSource", "Sfx"}, {"soundClick", "click"}})});
+    LoadButtons({Button("Toggle", {{"type", "HOGtoggleSound"},
+                                   {"soundObject", "Music"},
+                                   {"sprites", {"off", "on"}},
+                                   {"soundSource", "Sfx"},
+                                   {"soundClick", "click"}})});
     auto* picture = Comp<rt::SpriteRenderer>("Toggle");
     auto* music = Comp<rt::AudioSource>("Music");
     EXPECT_EQ(store().GetFloat("MusicVolume", -1), 1.0f);
@@ -122,7 +127,9 @@ TEST_F(PictureButtonsTest, SoundToggleStartsOnFlipsAndRemembersTheChoice) {
 }
 
 TEST_F(PictureButtonsTest, SoundToggleUnderItsOwnKeyWithoutMusicStillFlips) {
-    LoadButtons({Button("Toggle", {{"type", "HOGtoggleSound"}, {"playerPref", "EffectsVolume"}, {"currentValue", 0},
+    LoadButtons({Button("Toggle", {{"type", "HOGtoggleSound"},
+                                   {"playerPref", "EffectsVolume"},
+                                   {"currentValue", 0},
                                    {"sprites", {"off", "on"}}})});
     EXPECT_EQ(store().GetFloat("EffectsVolume", -1), 0.0f);
     EXPECT_FALSE(store().HasKey("MusicVolume"));
@@ -141,18 +148,17 @@ class AspectFittingTest : public testing_support::EngineFixture {
 protected:
     void LoadAt(int width, int height, json table) {
         engine().SetScreenSize(width, height);
-        json scene = {
-            {"version", 1},
-            {"objects",
-             {{{"name", "Camera"},
-               {"components",
-                {{{"type", "Camera"}, {"orthographic", true}, {"orthographicSize", 3}},
-                 {{"type", "HOGAspectRatios"},
-                  {"backgroundObject", "Background"},
-                  {"topBarObject", "TopBar"},
-                  {"customAspect", std::move(table)}}}}},
-              {{"name", "Background"}, {"scale", {1, 1, 9}}},
-              {{"name", "TopBar"}, {"position", {0, 0, 7}}}}}};
+        json scene = {{"version", 1},
+                      {"objects",
+                       {{{"name", "Camera"},
+                         {"components",
+                          {{{"type", "Camera"}, {"orthographic", true}, {"orthographicSize", 3}},
+                           {{"type", "HOGAspectRatios"},
+                            {"backgroundObject", "Background"},
+                            {"topBarObject", "TopBar"},
+                            {"customAspect", std::move(table)}}}}},
+                        {{"name", "Background"}, {"scale", {1, 1, 9}}},
+                        {{"name", "TopBar"}, {"position", {0, 0, 7}}}}}};
         LoadJson(scene.dump());
         Frame(0.02f);
     }
@@ -164,9 +170,12 @@ TEST_F(AspectFittingTest, ScreenTakesTheRecordOfItsShape) {
                   {{"aspect", {5, 3}}, {"cameraSize", 6}, {"backgroundScale", {3, 2.2}}, {"topBarPosition", {0, 4.5}}},
                   {{"aspect", {16, 10}}, {"cameraSize", 7}},
                   {{"aspect", {19.5, 9}}, {"cameraSize", 8}}};
-    struct Case { int w, h; float size; };
-    for (Case c : {Case{1920, 1080, 5}, {2560, 1440, 5}, {800, 480, 6}, {1280, 800, 7}, {2340, 1080, 8},
-                   {1000, 1000, 3}}) {
+    struct Case {
+        int w, h;
+        float size;
+    };
+    for (Case c :
+         {Case{1920, 1080, 5}, {2560, 1440, 5}, {800, 480, 6}, {1280, 800, 7}, {2340, 1080, 8}, {1000, 1000, 3}}) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         LoadAt(c.w, c.h, table);
         EXPECT_EQ(cameraSize(), c.size);
@@ -179,9 +188,9 @@ TEST_F(AspectFittingTest, ScreenTakesTheRecordOfItsShape) {
 }
 
 TEST_F(AspectFittingTest, LaterMatchingRecordDecides) {
-    LoadAt(1920, 1080, {{{"aspect", {16, 9}}, {"cameraSize", 5}, {"backgroundScale", {3.5, 2}}},
-                        {{"aspect", {32, 18}}, {"cameraSize", 5.5}, {"backgroundScale", {4, 2.5}},
-                         {"topBarPosition", {1, 3}}}});
+    LoadAt(1920, 1080,
+           {{{"aspect", {16, 9}}, {"cameraSize", 5}, {"backgroundScale", {3.5, 2}}},
+            {{"aspect", {32, 18}}, {"cameraSize", 5.5}, {"backgroundScale", {4, 2.5}}, {"topBarPosition", {1, 3}}}});
     EXPECT_EQ(cameraSize(), 5.5f);
     EXPECT_EQ(Obj("Background")->localScale(), rt::Vec3(4, 2.5f, 9));
     EXPECT_EQ(Obj("TopBar")->position(), rt::Vec3(1, 3, 7));

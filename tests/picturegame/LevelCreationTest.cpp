@@ -24,7 +24,11 @@ std::set<std::pair<float, float>> Grid(float firstX, float lastX, float lastY, f
 }  // namespace
 
 TEST_F(PictureGameTest, GridFillsTheAreaWithAMarginForTheWidthLeftOver) {
-    struct Case { float width; float margin; float firstX, lastX; };
+    struct Case {
+        float width;
+        float margin;
+        float firstX, lastX;
+    };
     for (Case c : {Case{10, 0, 0, 10}, Case{10.5f, 0.25f, 0.25f, 10.25f}}) {
         SCOPED_TRACE(c.width);
         MakeEngine();
@@ -99,7 +103,10 @@ TEST_F(PictureGameTest, IconsLineUpFromTheGlassIconAndTheFindTextIsEmpty) {
 }
 
 TEST_F(PictureGameTest, FindTextNamesOneTargetOrCountsSeveral) {
-    struct Case { float count; const char* text; };
+    struct Case {
+        float count;
+        const char* text;
+    };
     for (Case c : {Case{1, "FIND An Object"}, Case{3, "FIND 3 Objects"}}) {
         SCOPED_TRACE(c.text);
         MakeEngine();
@@ -171,7 +178,7 @@ TEST_F(PictureGameTest, SweepThrowsTheRoundAwayButLeavesIconsAndFoundTargets) {
 
     Frames(47, kDt);  // 2.9375 s
     EXPECT_EQ(edgeTop()->childCount(), inArea);
-    Frame(kDt);       // 3 s
+    Frame(kDt);  // 3 s
     EXPECT_EQ(edgeTop()->childCount(), 0);
     EXPECT_EQ(Obj("TopBar/HiddenIcon0"), icon);
 }

@@ -30,7 +30,7 @@ struct SceneSetup {
     float width = 10;
     float height = 4;
     json controller = json::object();  // controller fields over the defaults below
-    bool withAudio = true;              // the controller's audio source
+    bool withAudio = true;             // the controller's audio source
     json extraObjects = json::array();
 };
 
@@ -45,9 +45,9 @@ inline json Clip(const char* name, float length) { return {{"name", name}, {"len
 
 inline json PictureTemplate(const char* name) {
     json sprite = {{"type", "SpriteRenderer"}, {"sprite", name}};
-    json player = {{"type", "Animation"},
-                   {"clips", json::array({Clip("Intro", 0.2f), Clip("Hint", 0.5f), Clip("Find", 0.5f),
-                                          Clip("Icon", 0.3f)})}};
+    json player = {
+        {"type", "Animation"},
+        {"clips", json::array({Clip("Intro", 0.2f), Clip("Hint", 0.5f), Clip("Find", 0.5f), Clip("Icon", 0.3f)})}};
     json hidden = {{"type", "HOGhiddenObject"},
                    {"animationIntro", Clip("Intro", 0.2f)},
                    {"animationHint", Clip("Hint", 0.5f)},
@@ -102,11 +102,11 @@ inline std::string PictureScene(const SceneSetup& setup) {
                            json::array({At(Node("GlassIcon"), -3, 0), Label("FindObjectText"), Label("TimerText"),
                                         Node("TimerClock", json::array({image, clockColors}))}));
     json topBar = At(Node("TopBar", json::array({screenClips}), json::array({topBarBase})), 0, 4);
-    json scoreBar = Node("ScoreBar", json::array({screenClips}),
-                         json::array({Node("Base", json::array(),
-                                           json::array({Label("RoundScore"), Label("TotalScore")}))}));
-    json gameOver = Node("GameOver", json::array(),
-                         json::array({Node("Base", json::array(), json::array({Label("TotalScore")}))}));
+    json scoreBar =
+        Node("ScoreBar", json::array({screenClips}),
+             json::array({Node("Base", json::array(), json::array({Label("RoundScore"), Label("TotalScore")}))}));
+    json gameOver =
+        Node("GameOver", json::array(), json::array({Node("Base", json::array(), json::array({Label("TotalScore")}))}));
     json objects = json::array({gameController, area, topBar, scoreBar, gameOver, Node("TimeUp"),
                                 At(Node("Options", json::array({screenClips})), 7, 8, 2), At(Node("Board"), 1, 2, 3)});
     for (auto& o : setup.extraObjects) objects.push_back(o);

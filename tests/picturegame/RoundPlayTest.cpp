@@ -41,7 +41,10 @@ TEST_F(RoundPlayTest, ClockRunsOnlyAfterStartAndShowsWholeSeconds) {
 
 TEST_F(RoundPlayTest, ClockPictureFlashesOnlyInTheLastFiveSeconds) {
     Load();
-    struct Case { float left; bool cycling; };
+    struct Case {
+        float left;
+        bool cycling;
+    };
     for (Case c : {Case{5.01f, false}, Case{5.0f, true}, Case{0.5f, true}, Case{6, false}}) {
         SCOPED_TRACE(c.left);
         clock().colorIndex = 1;
@@ -125,7 +128,7 @@ TEST_F(RoundPlayTest, WinScoresTheRoundAndCarriesTheTimeOver) {
 
     Frames(63, kDt);  // 3.9375 s
     EXPECT_EQ(controller().timeLeft, 12.5f);
-    Frame(kDt);       // 4 s: the next round
+    Frame(kDt);  // 4 s: the next round
     EXPECT_EQ(controller().timeLeft, 17.5f);
     EXPECT_FALSE(controller().isPaused);
     EXPECT_EQ(Readout(), "18");
@@ -197,7 +200,7 @@ TEST_F(RoundPlayTest, IconsGoFromTheHighestNumberEvenWithQuickFinds) {
     EXPECT_FALSE(IconShown(2));
     EXPECT_TRUE(IconShown(1));
     EXPECT_EQ(controller().foundObjects, 1);
-    Frame(kDt);       // the second find counts again and takes icon 1
+    Frame(kDt);  // the second find counts again and takes icon 1
     EXPECT_FALSE(IconShown(1));
     EXPECT_TRUE(IconShown(0));
     EXPECT_EQ(controller().foundObjects, 2);
@@ -336,7 +339,7 @@ TEST_F(RoundPlayTest, SceneButtonsStartTheClockTakeMissesAndOpenTheOptions) {
     };
     SceneSetup setup;
     setup.extraObjects = {button("StartButton", "StartTimer"), button("Background", "Error"),
-                         button("OptionsButton", "ToggleOptions")};
+                          button("OptionsButton", "ToggleOptions")};
     Load(setup);
     Tap(Obj("StartButton"));
     Frame(kDt);

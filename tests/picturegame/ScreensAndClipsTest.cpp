@@ -21,9 +21,9 @@ protected:
 
 TEST_F(ScreensAndClipsTest, AScreenHidesOnItsMessageAndAtTheEndOfAClipThatNamesIt) {
     json outro = {{"name", "Outro"}, {"length", 0.25}, {"endEvent", "Hide"}};
-    LoadObjects({{{"name", "Panel"},
-                  {"components", {{{"type", "HOGScreen"}}, {{"type", "Animation"}, {"clips", {outro}}}}}},
-                 {{"name", "Banner"}, {"components", {{{"type", "HOGScreen"}}}}}});
+    LoadObjects(
+        {{{"name", "Panel"}, {"components", {{{"type", "HOGScreen"}}, {{"type", "Animation"}, {"clips", {outro}}}}}},
+         {{"name", "Banner"}, {"components", {{{"type", "HOGScreen"}}}}}});
     Obj("Banner")->SendMessage("Hide");
     EXPECT_FALSE(Obj("Banner")->activeSelf());
     Comp<HOGScreen>("Banner")->Show();
@@ -37,8 +37,10 @@ TEST_F(ScreensAndClipsTest, AScreenHidesOnItsMessageAndAtTheEndOfAClipThatNamesI
 }
 
 TEST_F(ScreensAndClipsTest, ThePictureFadesInBlinksAndFadesOutWithItsClips) {
-    json clips = {{{"name", "Intro"}, {"length", 0.25}}, {{"name", "Hint"}, {"length", 1.0}},
-                  {{"name", "Find"}, {"length", 0.5}}, {{"name", "Icon"}, {"length", 0.5}}};
+    json clips = {{{"name", "Intro"}, {"length", 0.25}},
+                  {{"name", "Hint"}, {"length", 1.0}},
+                  {{"name", "Find"}, {"length", 0.5}},
+                  {{"name", "Icon"}, {"length", 0.5}}};
     LoadObjects({{{"name", "Pic"},
                   {"components",
                    {{{"type", "SpriteRenderer"}, {"color", {1, 0.5, 0.25, 1}}},

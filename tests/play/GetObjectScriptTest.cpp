@@ -38,7 +38,8 @@ std::string HiddenObjectLevel(int targetNoOfObject, int targets, bool withFinish
           {"name": "Reward", "components": [{"type": "Text"}]},
           {"name": "Found", "components": [{"type": "Text"}]},
           {"name": "Added", "active": false}, {"name": "Warning", "active": false},
-          {"name": "List", "children": [)" + list + R"(]}]},
+          {"name": "List", "children": [)" +
+           list + R"(]}]},
       {"name": "LevelFailsound", "components": [{"type": "AudioSource"}]},
       {"name": "LevelCompleteSound", "components": [{"type": "AudioSource"}]})" +
            objects + "]}";
@@ -146,7 +147,7 @@ TEST_F(HiddenObjectTest, TheLastFindCompletesTheLevelThroughTheFinish) {
     Tap("T1");
     EXPECT_EQ(Label("Canvas/Found"), "1/2");
     EXPECT_TRUE(GetObjectScript::isGameComp);  // armed: one target left
-    RunFor(2.0f, kFrame);                       // the first find's label is gone
+    RunFor(2.0f, kFrame);                      // the first find's label is gone
 
     Tap("T2");
     EXPECT_EQ(Label("Canvas/Found"), "2/2");

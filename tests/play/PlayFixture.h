@@ -50,7 +50,8 @@ protected:
     void LoadRunner(const std::string& script, const std::string& children) {
         LoadJson(R"({"version": 1, "objects": [{"name": "Runner", "tag": "Player", "position": [-37.167, 0, 5],
             "components": [{"type": "Runner_Player"}, {"type": "Rigidbody"}, {"type": "Animator"},
-                           {"type": ")" + script + R"("}], "children": [)" + children + "]}]}");
+                           {"type": ")" +
+                 script + R"("}], "children": [)" + children + "]}]}");
         Frame(kFrame);
     }
 };

@@ -31,7 +31,7 @@ TEST_F(RunnerSoundsTest, FootstepsOnlyWhileTheRunnerRunsOnTheGround) {
     EXPECT_FALSE(steps().isPlaying());  // in the air
     Frames(16, kFrame);                 // the jump ends after 1 s
     EXPECT_TRUE(steps().isPlaying());
-    engine().SetTimeScale(0);           // a dialog freezes the run
+    engine().SetTimeScale(0);  // a dialog freezes the run
     Frame(kFrame);
     EXPECT_FALSE(steps().isPlaying());
     engine().SetTimeScale(1);
@@ -56,7 +56,7 @@ TEST_F(RunnerSoundsTest, AWhooshPerLaneChangeAndAThudPerLanding) {
     Runner_Player::SwipeUp = true;
     Frames(15, kFrame);
     EXPECT_EQ(effects().oneShotCount, 1);  // still in the air
-    Frames(3, kFrame);  // the jump ends 1 s after it was taken; heard in the next frame
+    Frames(3, kFrame);                     // the jump ends 1 s after it was taken; heard in the next frame
     EXPECT_EQ(effects().oneShotCount, 2);
     EXPECT_EQ(effects().lastOneShot, "thud");
 }

@@ -147,8 +147,7 @@ TEST_F(SwipePlayerTest, TheJumpFreesTheHeightAndItsEndFreezesItAgainAtTheRunning
     EXPECT_FALSE(Param("Jump"));
     const rt::RigidbodyConstraints& c = Comp<rt::Rigidbody>("Runner")->constraints;
     EXPECT_TRUE(c.freezePositionY);
-    EXPECT_FALSE(c.freezePositionX || c.freezePositionZ || c.freezeRotationX || c.freezeRotationY ||
-                 c.freezeRotationZ);
+    EXPECT_FALSE(c.freezePositionX || c.freezePositionZ || c.freezeRotationX || c.freezeRotationY || c.freezeRotationZ);
     EXPECT_EQ(runner().position().y, 1.0f);
     EXPECT_EQ(capsule().center, (rt::Vec3{0, 1, 0}));
 }

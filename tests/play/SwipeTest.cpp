@@ -18,8 +18,8 @@ protected:
 TEST_F(SwipeManagerTest, JudgesTimeAndVerticalDistanceStrictly) {
     struct Case {
         const char* what;
-        int moves;      // Moved frames between Began and Ended, each 1/16 s
-        rt::Vec2 end;   // from (500, 300)
+        int moves;     // Moved frames between Began and Ended, each 1/16 s
+        rt::Vec2 end;  // from (500, 300)
         SwipeDirection expected;
     };
     const Case cases[] = {
@@ -46,8 +46,8 @@ TEST_F(SwipeManagerTest, JudgesTimeAndVerticalDistanceStrictly) {
             EXPECT_TRUE(log().Lines().empty());
         } else {
             EXPECT_EQ(swipes().lastSwipeTime, float(engine().time().time));
-            EXPECT_TRUE(log().Contains(std::string("Found a swipe!  Direction: ") +
-                                       SwipeManager::DirectionName(c.expected)));
+            EXPECT_TRUE(
+                log().Contains(std::string("Found a swipe!  Direction: ") + SwipeManager::DirectionName(c.expected)));
         }
     }
 }

@@ -9,7 +9,8 @@ protected:
     void StartCart(float z = TranslateCart::kCentreLaneZ) {
         // The cart heads along +x; its lanes are z positions.
         LoadJson(R"({"version": 1, "objects": [
-          {"name": "Cart", "position": [0, 0, )" + std::to_string(z) + R"(], "rotation": [0, 90, 0],
+          {"name": "Cart", "position": [0, 0, )" +
+                 std::to_string(z) + R"(], "rotation": [0, 90, 0],
            "components": [{"type": "TranslateCart"}]},
           {"name": "Player", "tag": "Player"},
           {"name": "Ramp", "tag": "stunt", "position": [0, -100, 0],
@@ -94,16 +95,18 @@ TEST_F(CartTest, LaneSwitchesFollowTheTrackedLane) {
     };
     const float L = TranslateCart::kLeftLaneZ, C = TranslateCart::kCentreLaneZ, R = TranslateCart::kRightLaneZ;
     const Case cases[] = {
-        {"centre to left", C, true, L},   {"right to centre", R, true, C}, {"left stays left", L, true, L},
-        {"left to centre", L, false, C},  {"right to centre", R, false, C}, {"centre stays", C, false, C},
+        {"centre to left", C, true, L},  {"right to centre", R, true, C},  {"left stays left", L, true, L},
+        {"left to centre", L, false, C}, {"right to centre", R, false, C}, {"centre stays", C, false, C},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeEngine();
         StartCart(c.start);
         ASSERT_EQ(cart().GetZPos, c.start);
-        if (c.toLeft) cart().CallSwitchLaneToLeft();
-        else cart().CallSwitchLaneToCentre();
+        if (c.toLeft)
+            cart().CallSwitchLaneToLeft();
+        else
+            cart().CallSwitchLaneToCentre();
         EXPECT_EQ(CartZ(), c.end);
         EXPECT_EQ(cart().GetZPos, c.end);
         EXPECT_EQ(Obj("Cart")->position().y, 0.0f);

@@ -52,7 +52,8 @@ TEST_P(BusStopTest, PassengersWalkOnTheBaysSideOfTheRoad) {
             if (!nearest || d < best) nearest = shelters->GetChild(i), best = d;
         }
         float shelterX = stop->InverseTransformPoint(nearest->position()).x;
-        EXPECT_GT((shelterX - centre) * baySide, 0.0f) << stop->Path() << "'s shelter stands across the road at x " << shelterX;
+        EXPECT_GT((shelterX - centre) * baySide, 0.0f)
+            << stop->Path() << "'s shelter stands across the road at x " << shelterX;
 
         rt::SceneObject* walkers = stop->FindChild("Characters");
         ASSERT_NE(walkers, nullptr) << stop->Path();

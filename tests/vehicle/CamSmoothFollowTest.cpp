@@ -13,7 +13,8 @@ class CamSmoothFollowTest : public testing_support::EngineFixture {
 protected:
     void Load(const std::string& cameraFields = "", const std::string& targetRotation = "[0,0,0]") {
         LoadJson(R"({"version":1,"objects":[
-            {"name":"Bus1","rotation":)" + targetRotation + R"(},
+            {"name":"Bus1","rotation":)" +
+                 targetRotation + R"(},
             {"name":"Bus2"}, {"name":"Bus3"}, {"name":"Bus4"}, {"name":"Other"},
             {"name":"Camera","components":[{"type":"CamSmoothFollow","target":"Other",
                 "target1":"Bus1","target2":"Bus2","target3":"Bus3","target4":"Bus4")" +
@@ -62,8 +63,8 @@ TEST_F(CamSmoothFollowTest, HeadingFollowsOnlyARealMove) {
         bool followVelocity;
         bool turns;
     };
-    for (const Case& c : {Case{"slow", 0.9f, true, false}, Case{"fast", 5.0f, true, true},
-                          Case{"own heading", 5.0f, false, false}}) {
+    for (const Case& c :
+         {Case{"slow", 0.9f, true, false}, Case{"fast", 5.0f, true, true}, Case{"own heading", 5.0f, false, false}}) {
         SCOPED_TRACE(c.name);
         MakeEngine();
         Load(c.followVelocity ? "" : R"(,"followVelocity":false)");

@@ -95,15 +95,15 @@ TEST_F(DrivingControlsTest, DraggingRoundTheWheelTurnsItAndStopsAtTheLimit) {
 }
 
 TEST_F(DrivingControlsTest, DragsInsideTheDeadCircleMoveOnlyTheReference) {
-    wheel->PressEvent({480, 370});             // angle 0
-    wheel->DragEvent({490, 270});              // 10 px right of the centre: angle 90, no turn
+    wheel->PressEvent({480, 370});  // angle 0
+    wheel->DragEvent({490, 270});   // 10 px right of the centre: angle 90, no turn
     EXPECT_FLOAT_EQ(wheel->wheelAngle, 0.0f);
     EXPECT_FLOAT_EQ(wheel->wheelPrevAngle, 90.0f);
-    wheel->DragEvent({580, 270});              // out of the circle at the same angle: no jump
+    wheel->DragEvent({580, 270});  // out of the circle at the same angle: no jump
     EXPECT_FLOAT_EQ(wheel->wheelAngle, 0.0f);
-    wheel->DragEvent({580, 170});              // on to 135
+    wheel->DragEvent({580, 170});  // on to 135
     EXPECT_FLOAT_EQ(wheel->wheelAngle, 45.0f);
-    wheel->DragEvent({480 + 14, 270 + 14});    // 19.8 px out at 45 degrees: inside, no turn
+    wheel->DragEvent({480 + 14, 270 + 14});  // 19.8 px out at 45 degrees: inside, no turn
     EXPECT_FLOAT_EQ(wheel->wheelAngle, 45.0f);
     EXPECT_FLOAT_EQ(wheel->wheelPrevAngle, 45.0f);
 }
@@ -254,7 +254,7 @@ TEST_F(DrivingControlsTest, KeyboardAxesRampInAndOutAndTakeOverWhileTheyDrive) {
     Frame(kStep);
     EXPECT_FLOAT_EQ(bus->steerInput(), -kRampStep);  // a touch, not full lock
     EXPECT_FLOAT_EQ(bus->handBrakeInput(), kRampStep);
-    EXPECT_FLOAT_EQ(bus->throttleInput(), 0.0f);     // the keys drive: the pedal held on screen waits
+    EXPECT_FLOAT_EQ(bus->throttleInput(), 0.0f);  // the keys drive: the pedal held on screen waits
     Frames(5, kStep);
     EXPECT_NEAR(bus->steerInput(), -6 * kRampStep, 1e-5f);
     Frames(7, kStep);
@@ -271,7 +271,11 @@ TEST_F(DrivingControlsTest, KeyboardAxesRampInAndOutAndTakeOverWhileTheyDrive) {
 }
 
 TEST_F(DrivingControlsTest, TheGearShownIsTheGearTheKeysDriveIn) {
-    auto shown = [&] { return Obj("Canvas/DriveGear")->activeSelf() ? "Drive" : Obj("Canvas/ReverseGear")->activeSelf() ? "Reverse" : "none"; };
+    auto shown = [&] {
+        return Obj("Canvas/DriveGear")->activeSelf()     ? "Drive"
+               : Obj("Canvas/ReverseGear")->activeSelf() ? "Reverse"
+                                                         : "none";
+    };
     stage->isDrivButtonClicked();
     input->QueueKeyDown(rt::Key::Down);  // at rest: the back key reverses
     Frames(3, kStep);
@@ -331,11 +335,11 @@ TEST(StandardPedalMapping, AroundTheThresholds) {
         {0.0f, 1.0f, 5.0f, {0.0f, 1.0f}},
         {0.5f, 0.3f, 0.1f, {-0.3f, 0.0f}},  // not rolling forward: reverse drives backwards
         {0.0f, 0.11f, 0.0f, {-0.11f, 0.0f}},
-        {0.5f, 0.1f, 0.0f, {0.5f, 0.0f}},   // reverse at 0.1 is not pressed
-        {0.5f, 0.0f, -0.11f, {0.0f, 0.5f}}, // rolling backwards: forward brakes
-        {0.5f, 0.0f, -0.1f, {0.5f, 0.0f}},  // not quite: forward drives
+        {0.5f, 0.1f, 0.0f, {0.5f, 0.0f}},    // reverse at 0.1 is not pressed
+        {0.5f, 0.0f, -0.11f, {0.0f, 0.5f}},  // rolling backwards: forward brakes
+        {0.5f, 0.0f, -0.1f, {0.5f, 0.0f}},   // not quite: forward drives
         {0.11f, 0.0f, 0.0f, {0.11f, 0.0f}},
-        {0.1f, 0.0f, 0.0f, {0.0f, 0.0f}},   // neither pressed
+        {0.1f, 0.0f, 0.0f, {0.0f, 0.0f}},  // neither pressed
         {0.0f, 0.0f, -3.0f, {0.0f, 0.0f}},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,8 @@ TEST(EngineSoundPitch, FromIdleToTopBySpeedShare) {
         {70, 40, EngineSound::kTopPitch},  // past the limit (downhill, sport mode off)
         {10, 0, EngineSound::kIdlePitch},  // no limit set
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(EngineSound::PitchFor(c.speed, c.max), c.pitch) << c.speed << "/" << c.max;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(EngineSound::PitchFor(c.speed, c.max), c.pitch) << c.speed << "/" << c.max;
 }
 
 class EngineSoundTest : public testing_support::EngineFixture {};

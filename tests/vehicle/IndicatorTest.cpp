@@ -45,13 +45,13 @@ TEST_F(IndicatorScriptTest, LeftBlinksDarkFirstWithAOneSecondPeriod) {
     EXPECT_FALSE(left->activeSelf());  // dark for the first half second
     Frames(9, kDt);                    // 0.45 s
     EXPECT_FALSE(left->activeSelf());
-    Frame(kDt);                        // 0.5 s
+    Frame(kDt);  // 0.5 s
     EXPECT_TRUE(left->activeSelf());
-    Frames(9, kDt);                    // 0.95 s
+    Frames(9, kDt);  // 0.95 s
     EXPECT_TRUE(left->activeSelf());
-    Frame(kDt);                        // 1.0 s
+    Frame(kDt);  // 1.0 s
     EXPECT_FALSE(left->activeSelf());
-    Frames(10, kDt);                   // 1.5 s
+    Frames(10, kDt);  // 1.5 s
     EXPECT_TRUE(left->activeSelf());
     EXPECT_FALSE(right->activeSelf());
 }
@@ -154,7 +154,7 @@ TEST_F(LeftIndicatorTest, StartsBlinkingLeftAtTheSceneStart) {
     EXPECT_FALSE(Comp<rt::AudioSource>("HornSound")->enabled());
     Frames(6, kDt);  // 0.30 s after the start
     EXPECT_TRUE(left->activeSelf());
-    Frame(kDt);      // 0.35 s: dark
+    Frame(kDt);  // 0.35 s: dark
     EXPECT_FALSE(left->activeSelf());
     EXPECT_FALSE(script->isLeftIndicator);
     Frames(7, kDt);  // 0.70 s: lit again

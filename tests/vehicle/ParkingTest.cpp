@@ -36,7 +36,8 @@ std::string Bay(const std::string& name, int x) {
             "ParkingCamera":"ParkingCamera","Buses":["Bus"],"FinalPosition":"Final"}],
         "children":[{"name":"Marker"},
                     {"name":"Approach","components":[{"type":"parkingon"}]},
-                    {"name":"Characters","children":[)" + Passengers() + "]}]}";
+                    {"name":"Characters","children":[)" +
+           Passengers() + "]}]}";
 }
 
 class ParkingTest : public testing_support::EngineFixture {
@@ -53,8 +54,10 @@ protected:
             {"name":"MainCamera"}, {"name":"ParkingCamera","active":false},
             {"name":"Bus","tag":"Player","position":[0,1,0],"components":[
                 {"type":"Rigidbody","useGravity":false},{"type":"BoxCollider"}]},
-            {"name":"Bays","children":[)" + list + R"(]},
-            {"name":"Final","active":)" + std::string(finalShown ? "true" : "false") + R"(,
+            {"name":"Bays","children":[)" +
+                 list + R"(]},
+            {"name":"Final","active":)" +
+                 std::string(finalShown ? "true" : "false") + R"(,
              "position":[-80,0,60],"rotation":[0,180,0],
              "components":[{"type":"FinalPositionScript","MainCamera":"MainCamera",
                 "ParkingCamera":"ParkingCamera","Buses":["Bus"],"Characters":"Final/Characters"}],
@@ -74,8 +77,10 @@ protected:
     }
     void PassengerArrives(const std::string& at, const std::string& passenger) {
         auto* collider = Comp<rt::BoxCollider>(passenger);
-        if (at == "EndPoint") Comp<PassengerEndPosition>(at)->OnTriggerEnter(*collider);
-        else Comp<PassengerEndPositionFinalPosition>(at)->OnTriggerEnter(*collider);
+        if (at == "EndPoint")
+            Comp<PassengerEndPosition>(at)->OnTriggerEnter(*collider);
+        else
+            Comp<PassengerEndPositionFinalPosition>(at)->OnTriggerEnter(*collider);
     }
     bool Held() { return Comp<rt::Rigidbody>("Bus")->isKinematic; }
     bool Shown(const std::string& path) { return Obj(path) && Obj(path)->activeSelf(); }
@@ -98,7 +103,7 @@ TEST_F(ParkingTest, ApproachVolumeArmsTheBay) {
     EXPECT_TRUE(bay->enabled());
     EXPECT_TRUE(bay->isInParkingPosition);
     EXPECT_EQ(ParkingPositionScript::PassengerCount, 0);  // reset by the set-up
-    EXPECT_TRUE(log().Contains("1"));                       // the mode
+    EXPECT_TRUE(log().Contains("1"));                     // the mode
 }
 
 TEST_F(ParkingTest, ParkingStartsOnTheFirstFrameInside) {

@@ -46,7 +46,7 @@ TEST_F(SpeedTest, LabelShowsThreeTimesTheStoredSpeedInTheChosenUnit) {
     };
     for (const Case& c : {Case{SpeedPublisher::kUnitKmh, 10.0f, 10.0f, "30", "km/h"},
                           Case{SpeedPublisher::kUnitMph, 10.0f, 6.0f, "18", "mph"},
-                          Case{SpeedPublisher::kUnitKmh, -4.0f, -4.0f, "12", "km/h"},   // reversing
+                          Case{SpeedPublisher::kUnitKmh, -4.0f, -4.0f, "12", "km/h"},  // reversing
                           Case{SpeedPublisher::kUnitKmh, 3.3f, 3.3f, "9", "km/h"},     // 9.9 truncated
                           Case{-1, 10.0f, 10.0f, "30", "km/h"},                        // a new profile
                           Case{0, 10.0f, 10.0f, "30", "km/h"}}) {                      // a stored 0

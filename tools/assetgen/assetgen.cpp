@@ -93,9 +93,15 @@ std::function<Rgba(float, float)> Vertical(Rgba top, Rgba bottom, float h) {
 
 void Button(const fs::path& dir, const std::string& name, Rgba top, Rgba bottom) {
     Canvas c(256, 64);
-    c.Shape([&](float x, float y) { return RoundBox(x, y, 128, 34, 126, 30, 18); }, [](float, float) { return Rgba{0, 0, 0, 0.35f}; });
+    c.Shape([&](float x, float y) { return RoundBox(x, y, 128, 34, 126, 30, 18); },
+            [](float, float) {
+                return Rgba{0, 0, 0, 0.35f};
+            });
     c.Shape([&](float x, float y) { return RoundBox(x, y, 128, 31, 124, 28, 16); }, Vertical(top, bottom, 64));
-    c.Shape([&](float x, float y) { return RoundBox(x, y, 128, 16, 112, 9, 9); }, [](float, float) { return Rgba{1, 1, 1, 0.25f}; });
+    c.Shape([&](float x, float y) { return RoundBox(x, y, 128, 16, 112, 9, 9); },
+            [](float, float) {
+                return Rgba{1, 1, 1, 0.25f};
+            });
     c.Save(dir / (name + ".png"));
 }
 
@@ -145,8 +151,12 @@ void Pictures(const fs::path& dir) {
     Button(dir, "button_blue", {0.5f, 0.75f, 1.0f, 1}, {0.2f, 0.4f, 0.85f, 1});
     {
         Canvas c(256, 256);
-        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 128, 126, 126, 24); }, Vertical({0.2f, 0.3f, 0.55f, 1}, {0.08f, 0.1f, 0.25f, 1}, 256));
-        c.Shape([](float x, float y) { return -RoundBox(x, y, 128, 128, 118, 118, 20); }, [](float, float) { return Rgba{1, 1, 1, 0.15f}; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 128, 126, 126, 24); },
+                Vertical({0.2f, 0.3f, 0.55f, 1}, {0.08f, 0.1f, 0.25f, 1}, 256));
+        c.Shape([](float x, float y) { return -RoundBox(x, y, 128, 128, 118, 118, 20); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 0.15f};
+                });
         c.Save(dir / "panel.png");
     }
     {
@@ -154,17 +164,33 @@ void Pictures(const fs::path& dir) {
         c.Fill(Vertical({0.25f, 0.45f, 0.85f, 1}, {0.95f, 0.6f, 0.35f, 1}, 270));
         for (int i = 0; i < 7; ++i) {
             float cx = 40.0f + float(i) * 70, r = 40.0f + float((i * 37) % 30);
-            c.Shape([&](float x, float y) { return Circle(x, y, cx, 270 + 10, r * 1.6f); }, [](float, float) { return Rgba{0.15f, 0.35f, 0.2f, 0.9f}; });
+            c.Shape([&](float x, float y) { return Circle(x, y, cx, 270 + 10, r * 1.6f); },
+                    [](float, float) {
+                        return Rgba{0.15f, 0.35f, 0.2f, 0.9f};
+                    });
         }
-        c.Shape([](float x, float y) { return y < 220 ? 1.0f : -1.0f; }, [](float, float) { return Rgba{0.3f, 0.3f, 0.32f, 1}; });
-        c.Shape([](float x, float y) { return (y > 238 && y < 244 && int(x) % 60 < 30) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 1, 1, 1}; });
+        c.Shape([](float x, float y) { return y < 220 ? 1.0f : -1.0f; },
+                [](float, float) {
+                    return Rgba{0.3f, 0.3f, 0.32f, 1};
+                });
+        c.Shape([](float x, float y) { return (y > 238 && y < 244 && int(x) % 60 < 30) ? -1.0f : 1.0f; },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 1};
+                });
         c.Save(dir / "menu_background.png");
     }
     {
         Canvas c(128, 128);  // lock mark
-        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 64, 52, 26)) - 8 + (y > 52 ? 100.0f : 0.0f); }, [](float, float) { return Rgba{0.75f, 0.75f, 0.8f, 1}; });
-        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 82, 40, 32, 8); }, Vertical({1, 0.8f, 0.25f, 1}, {0.8f, 0.5f, 0.1f, 1}, 128));
-        c.Shape([](float x, float y) { return Circle(x, y, 64, 78, 8); }, [](float, float) { return Rgba{0.2f, 0.1f, 0.05f, 1}; });
+        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 64, 52, 26)) - 8 + (y > 52 ? 100.0f : 0.0f); },
+                [](float, float) {
+                    return Rgba{0.75f, 0.75f, 0.8f, 1};
+                });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 82, 40, 32, 8); },
+                Vertical({1, 0.8f, 0.25f, 1}, {0.8f, 0.5f, 0.1f, 1}, 128));
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 78, 8); },
+                [](float, float) {
+                    return Rgba{0.2f, 0.1f, 0.05f, 1};
+                });
         c.Save(dir / "lock.png");
     }
     for (auto [name, col] : {std::pair{"dot", Rgba{1, 1, 1, 1}}, std::pair{"dot_active", Rgba{1, 0.8f, 0.2f, 1}}}) {
@@ -174,8 +200,14 @@ void Pictures(const fs::path& dir) {
     }
     {
         Canvas c(64, 64);  // tick for found objects: white on a green badge, readable on any background
-        c.Shape([](float x, float y) { return Circle(x, y, 32, 32, 31); }, [](float, float) { return Rgba{1, 1, 1, 1}; });
-        c.Shape([](float x, float y) { return Circle(x, y, 32, 32, 27); }, [](float, float) { return Rgba{0.1f, 0.55f, 0.2f, 1}; });
+        c.Shape([](float x, float y) { return Circle(x, y, 32, 32, 31); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 1};
+                });
+        c.Shape([](float x, float y) { return Circle(x, y, 32, 32, 27); },
+                [](float, float) {
+                    return Rgba{0.1f, 0.55f, 0.2f, 1};
+                });
         // The check: a short stroke down to the bottom point, a long one up to the right
         // (rows grow downwards).
         auto segment = [](float x, float y, float ax, float ay, float bx, float by) {
@@ -183,26 +215,37 @@ void Pictures(const fs::path& dir) {
             float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
             return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
         };
-        c.Shape([&](float x, float y) { return std::min(segment(x, y, 17, 33, 28, 44), segment(x, y, 28, 44, 48, 20)) - 5; },
-                [](float, float) { return Rgba{1, 1, 1, 1}; });
+        c.Shape([&](float x,
+                    float y) { return std::min(segment(x, y, 17, 33, 28, 44), segment(x, y, 28, 44, 48, 20)) - 5; },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 1};
+                });
         c.Save(dir / "tick.png");
     }
     // Picture-game objects: simple, distinct shapes and colours.
-    const Rgba colours[] = {{0.95f, 0.3f, 0.3f, 1}, {0.3f, 0.6f, 0.95f, 1}, {0.35f, 0.85f, 0.35f, 1}, {0.95f, 0.8f, 0.2f, 1},
-                            {0.7f, 0.4f, 0.9f, 1},  {0.95f, 0.55f, 0.2f, 1}, {0.2f, 0.85f, 0.8f, 1},  {0.9f, 0.45f, 0.7f, 1}};
+    const Rgba colours[] = {{0.95f, 0.3f, 0.3f, 1}, {0.3f, 0.6f, 0.95f, 1}, {0.35f, 0.85f, 0.35f, 1},
+                            {0.95f, 0.8f, 0.2f, 1}, {0.7f, 0.4f, 0.9f, 1},  {0.95f, 0.55f, 0.2f, 1},
+                            {0.2f, 0.85f, 0.8f, 1}, {0.9f, 0.45f, 0.7f, 1}};
     for (int i = 0; i < 8; ++i) {
         Canvas c(128, 128);
         Rgba col = colours[i];
         int kind = i % 4;
-        c.Shape([&](float x, float y) {
-            switch (kind) {
-                case 0: return Circle(x, y, 64, 64, 50);
-                case 1: return RoundBox(x, y, 64, 64, 46, 46, 12);
-                case 2: return Star(x, y, 64, 64, 56, 5);
-                default: return std::max(Circle(x, y, 64, 64, 54), -Circle(x, y, 64, 64, 24));
-            }
-        }, [&](float x, float y) { return Mix(col, Rgba{col.r * 0.6f, col.g * 0.6f, col.b * 0.6f, 1}, y / 128); });
-        c.Shape([](float x, float y) { return Circle(x, y, 48, 44, 10); }, [](float, float) { return Rgba{1, 1, 1, 0.5f}; });
+        c.Shape(
+            [&](float x, float y) {
+                switch (kind) {
+                    case 0: return Circle(x, y, 64, 64, 50);
+                    case 1: return RoundBox(x, y, 64, 64, 46, 46, 12);
+                    case 2: return Star(x, y, 64, 64, 56, 5);
+                    default: return std::max(Circle(x, y, 64, 64, 54), -Circle(x, y, 64, 64, 24));
+                }
+            },
+            [&](float x, float y) {
+                return Mix(col, Rgba{col.r * 0.6f, col.g * 0.6f, col.b * 0.6f, 1}, y / 128);
+            });
+        c.Shape([](float x, float y) { return Circle(x, y, 48, 44, 10); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 0.5f};
+                });
         c.Save(dir / ("object" + std::to_string(i + 1) + ".png"));
     }
     for (int i = 0; i < 3; ++i) {
@@ -219,21 +262,33 @@ void Pictures(const fs::path& dir) {
         Canvas c(480, 320);  // gallery pages
         Rgba a = colours[i], b = colours[(i + 3) % 8];
         c.Fill(Vertical(a, b, 320));
-        c.Shape([&](float x, float y) { return Star(x, y, 240, 160, 110, 3 + i); }, [](float, float) { return Rgba{1, 1, 1, 0.7f}; });
+        c.Shape([&](float x, float y) { return Star(x, y, 240, 160, 110, 3 + i); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 0.7f};
+                });
         c.Save(dir / ("gallery" + std::to_string(i + 1) + ".png"));
     }
     for (int i = 0; i < 4; ++i) {
         Canvas c(128, 128);  // character portraits for the garage, in the characters' colours (tools/scenes/roster.py)
-        const Rgba roster[] = {{0.9f, 0.22f, 0.2f, 1}, {0.25f, 0.75f, 0.3f, 1}, {0.62f, 0.38f, 0.88f, 1}, {0.16f, 0.72f, 0.72f, 1}};
+        const Rgba roster[] = {
+            {0.9f, 0.22f, 0.2f, 1}, {0.25f, 0.75f, 0.3f, 1}, {0.62f, 0.38f, 0.88f, 1}, {0.16f, 0.72f, 0.72f, 1}};
         Rgba col = roster[i];
-        c.Shape([](float x, float y) { return Circle(x, y, 64, 64, 62); }, [](float, float) { return Rgba{0.1f, 0.12f, 0.2f, 1}; });
-        c.Shape([](float x, float y) { return Circle(x, y, 64, 44, 22); }, [](float, float) { return Rgba{0.98f, 0.82f, 0.65f, 1}; });
-        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 100, 34, 28, 16); }, [col](float, float) { return col; });
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 64, 62); },
+                [](float, float) {
+                    return Rgba{0.1f, 0.12f, 0.2f, 1};
+                });
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 44, 22); },
+                [](float, float) {
+                    return Rgba{0.98f, 0.82f, 0.65f, 1};
+                });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 100, 34, 28, 16); },
+                [col](float, float) { return col; });
         c.Save(dir / ("character" + std::to_string(i + 1) + ".png"));
     }
     // The settings pictures: every value of one setting drawn unlike the others.
     auto iconBase = [](Canvas& c) {
-        c.Shape([](float x, float y) { return RoundBox(x, y, 48, 48, 44, 44, 14); }, Vertical({0.3f, 0.4f, 0.6f, 1}, {0.15f, 0.2f, 0.35f, 1}, 96));
+        c.Shape([](float x, float y) { return RoundBox(x, y, 48, 48, 44, 44, 14); },
+                Vertical({0.3f, 0.4f, 0.6f, 1}, {0.15f, 0.2f, 0.35f, 1}, 96));
     };
     const Rgba iconInk{1, 0.85f, 0.3f, 1};
     const char* quality[] = {"low", "medium", "high"};
@@ -241,57 +296,87 @@ void Pictures(const fs::path& dir) {
         Canvas c(96, 96);
         iconBase(c);
         for (int b = 0; b <= i; ++b)
-            c.Shape([&](float x, float y) { return RoundBox(x, y, 28.0f + float(b) * 20, 68.0f - float(b) * 10, 6, 10.0f + float(b) * 10, 3); },
-                    [&](float, float) { return iconInk; });
+            c.Shape(
+                [&](float x, float y) {
+                    return RoundBox(x, y, 28.0f + float(b) * 20, 68.0f - float(b) * 10, 6, 10.0f + float(b) * 10, 3);
+                },
+                [&](float, float) { return iconInk; });
         c.Save(dir / (std::string(quality[i]) + ".png"));
     }
     for (int on = 0; on < 2; ++on) {  // music: a loudspeaker with sound waves, or crossed out
         Canvas c(96, 96);
         iconBase(c);
-        c.Shape([](float x, float y) { return std::min(RoundBox(x, y, 26, 48, 8, 10, 2), std::max(std::fabs(y - 48) - (x - 22) * 0.9f - 4, std::fabs(x - 36) - 10)); },
-                [](float, float) { return Rgba{1, 1, 1, 1}; });
+        c.Shape(
+            [](float x, float y) {
+                return std::min(RoundBox(x, y, 26, 48, 8, 10, 2),
+                                std::max(std::fabs(y - 48) - (x - 22) * 0.9f - 4, std::fabs(x - 36) - 10));
+            },
+            [](float, float) {
+                return Rgba{1, 1, 1, 1};
+            });
         if (on) {
             for (int k = 0; k < 2; ++k)
-                c.Shape([&](float x, float y) { return x < 52 ? 100.0f : std::fabs(Circle(x, y, 44, 48, 14.0f + 10 * float(k))) - 2.5f; },
-                        [&](float, float) { return iconInk; });
+                c.Shape(
+                    [&](float x, float y) {
+                        return x < 52 ? 100.0f : std::fabs(Circle(x, y, 44, 48, 14.0f + 10 * float(k))) - 2.5f;
+                    },
+                    [&](float, float) { return iconInk; });
         } else {
-            c.Shape([](float x, float y) {
-                float a = std::fabs((x - 66) - (y - 48)) / 1.414f, b = std::fabs((x - 66) + (y - 48)) / 1.414f;
-                return std::max(std::min(a, b) - 3.5f, std::max(std::fabs(x - 66), std::fabs(y - 48)) - 13);
-            }, [](float, float) { return Rgba{1, 0.3f, 0.25f, 1}; });
+            c.Shape(
+                [](float x, float y) {
+                    float a = std::fabs((x - 66) - (y - 48)) / 1.414f, b = std::fabs((x - 66) + (y - 48)) / 1.414f;
+                    return std::max(std::min(a, b) - 3.5f, std::max(std::fabs(x - 66), std::fabs(y - 48)) - 13);
+                },
+                [](float, float) {
+                    return Rgba{1, 0.3f, 0.25f, 1};
+                });
         }
         c.Save(dir / (on ? "On.png" : "off.png"));
     }
     {
         Canvas c(96, 96);  // steering by the wheel
         iconBase(c);
-        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 48, 48, 28)) - 5; }, [&](float, float) { return iconInk; });
-        c.Shape([](float x, float y) { return std::min(RoundBox(x, y, 48, 48, 26, 3.5f, 1), RoundBox(x, y, 48, 62, 3.5f, 14, 1)); }, [&](float, float) { return iconInk; });
+        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 48, 48, 28)) - 5; },
+                [&](float, float) { return iconInk; });
+        c.Shape(
+            [](float x, float y) {
+                return std::min(RoundBox(x, y, 48, 48, 26, 3.5f, 1), RoundBox(x, y, 48, 62, 3.5f, 14, 1));
+            },
+            [&](float, float) { return iconInk; });
         c.Save(dir / "steering.png");
     }
     {
         Canvas c(96, 96);  // steering by tilting the phone
         iconBase(c);
-        c.Shape([](float x, float y) {
-            float ca = 0.94f, sa = 0.34f;  // turned by 20 degrees
-            float u = (x - 48) * ca - (y - 50) * sa, v = (x - 48) * sa + (y - 50) * ca;
-            return std::fabs(RoundBox(u, v, 0, 0, 26, 15, 4)) - 3;
-        }, [](float, float) { return Rgba{1, 1, 1, 1}; });
-        c.Shape([](float x, float y) { return y > 30 ? 100.0f : std::fabs(Circle(x, y, 48, 60, 40)) - 2.5f; }, [&](float, float) { return iconInk; });
+        c.Shape(
+            [](float x, float y) {
+                float ca = 0.94f, sa = 0.34f;  // turned by 20 degrees
+                float u = (x - 48) * ca - (y - 50) * sa, v = (x - 48) * sa + (y - 50) * ca;
+                return std::fabs(RoundBox(u, v, 0, 0, 26, 15, 4)) - 3;
+            },
+            [](float, float) {
+                return Rgba{1, 1, 1, 1};
+            });
+        c.Shape([](float x, float y) { return y > 30 ? 100.0f : std::fabs(Circle(x, y, 48, 60, 40)) - 2.5f; },
+                [&](float, float) { return iconInk; });
         c.Save(dir / "tilt.png");
     }
     {
         Canvas c(96, 96);  // steering by buttons: a left and a right arrow
         iconBase(c);
-        c.Shape([](float x, float y) { return std::min(std::fabs(x - 30) * 0.6f + std::fabs(y - 48) * 0.8f - 10 + (x < 22 ? 100.0f : 0.0f),
-                                                       std::fabs(x - 66) * 0.6f + std::fabs(y - 48) * 0.8f - 10 + (x > 74 ? 100.0f : 0.0f)); },
-                [&](float, float) { return iconInk; });
+        c.Shape(
+            [](float x, float y) {
+                return std::min(std::fabs(x - 30) * 0.6f + std::fabs(y - 48) * 0.8f - 10 + (x < 22 ? 100.0f : 0.0f),
+                                std::fabs(x - 66) * 0.6f + std::fabs(y - 48) * 0.8f - 10 + (x > 74 ? 100.0f : 0.0f));
+            },
+            [&](float, float) { return iconInk; });
         c.Save(dir / "button.png");
     }
     for (const char* unit : {"MPH", "KMH"}) {  // the speed unit, spelt out
         Canvas c(96, 96);
         iconBase(c);
-        c.Shape([&](float x, float y) { return BlockLetterLit(unit, 4.5f, 48, 32, x, y) ? -1.0f : 1.0f; }, [&](float, float) { return iconInk; });
+        c.Shape([&](float x, float y) { return BlockLetterLit(unit, 4.5f, 48, 32, x, y) ? -1.0f : 1.0f; },
+                [&](float, float) { return iconInk; });
         c.Save(dir / (unit[0] == 'M' ? "mph.png" : "kmh.png"));
     }
     {
@@ -301,54 +386,111 @@ void Pictures(const fs::path& dir) {
             float dx = std::fabs(x - cx), dy = y - cy;
             return std::max(dy - r, (dx * 0.866f - dy * 0.5f) - r);
         };
-        c.Shape([&](float x, float y) { return triangle(x, y, 48, 56, 22); }, [](float, float) { return Rgba{1, 1, 1, 1}; });
-        c.Shape([&](float x, float y) { return triangle(x, y, 48, 56, 14); }, [](float, float) { return Rgba{0.85f, 0.1f, 0.08f, 1}; });
-        c.Shape([&](float x, float y) { return triangle(x, y, 48, 56, 7); }, [](float, float) { return Rgba{1, 1, 1, 1}; });
+        c.Shape([&](float x, float y) { return triangle(x, y, 48, 56, 22); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 1};
+                });
+        c.Shape([&](float x, float y) { return triangle(x, y, 48, 56, 14); },
+                [](float, float) {
+                    return Rgba{0.85f, 0.1f, 0.08f, 1};
+                });
+        c.Shape([&](float x, float y) { return triangle(x, y, 48, 56, 7); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 1};
+                });
         c.Save(dir / "hazard.png");
     }
     {
         Canvas c(256, 256);  // steering wheel
-        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 128, 128, 104)) - 18; }, [](float, float) { return Rgba{0.15f, 0.15f, 0.18f, 1}; });
-        c.Shape([](float x, float y) { return std::min(RoundBox(x, y, 128, 128, 100, 10, 6), RoundBox(x, y, 128, 170, 10, 50, 6)); }, [](float, float) { return Rgba{0.3f, 0.3f, 0.35f, 1}; });
-        c.Shape([](float x, float y) { return Circle(x, y, 128, 128, 28); }, [](float, float) { return Rgba{0.9f, 0.2f, 0.2f, 1}; });
+        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 128, 128, 104)) - 18; },
+                [](float, float) {
+                    return Rgba{0.15f, 0.15f, 0.18f, 1};
+                });
+        c.Shape(
+            [](float x, float y) {
+                return std::min(RoundBox(x, y, 128, 128, 100, 10, 6), RoundBox(x, y, 128, 170, 10, 50, 6));
+            },
+            [](float, float) {
+                return Rgba{0.3f, 0.3f, 0.35f, 1};
+            });
+        c.Shape([](float x, float y) { return Circle(x, y, 128, 128, 28); },
+                [](float, float) {
+                    return Rgba{0.9f, 0.2f, 0.2f, 1};
+                });
         c.Save(dir / "wheel.png");
     }
     // Picture-game icons: the magnifier before the targets to find, the clock, the options
     // gear and the music button's two faces.
     {
         Canvas c(128, 128);
-        c.Shape([](float x, float y) {
-            float dx = x - 52, dy = y - 52;
-            float along = (dx + dy) / 1.414f, across = (dx - dy) / 1.414f;
-            float handle = (along > 40 && along < 88) ? std::fabs(across) - 9 : 100.0f;
-            return std::min(handle, std::fabs(Circle(x, y, 52, 52, 34)) - 7);
-        }, [](float, float y) { return Mix(Rgba{1, 0.9f, 0.55f, 1}, Rgba{0.85f, 0.55f, 0.15f, 1}, y / 128); });
-        c.Shape([](float x, float y) { return Circle(x, y, 52, 52, 27); }, [](float, float) { return Rgba{0.75f, 0.9f, 1, 0.45f}; });
-        c.Shape([](float x, float y) { return Circle(x, y, 42, 40, 8); }, [](float, float) { return Rgba{1, 1, 1, 0.8f}; });
+        c.Shape(
+            [](float x, float y) {
+                float dx = x - 52, dy = y - 52;
+                float along = (dx + dy) / 1.414f, across = (dx - dy) / 1.414f;
+                float handle = (along > 40 && along < 88) ? std::fabs(across) - 9 : 100.0f;
+                return std::min(handle, std::fabs(Circle(x, y, 52, 52, 34)) - 7);
+            },
+            [](float, float y) {
+                return Mix(Rgba{1, 0.9f, 0.55f, 1}, Rgba{0.85f, 0.55f, 0.15f, 1}, y / 128);
+            });
+        c.Shape([](float x, float y) { return Circle(x, y, 52, 52, 27); },
+                [](float, float) {
+                    return Rgba{0.75f, 0.9f, 1, 0.45f};
+                });
+        c.Shape([](float x, float y) { return Circle(x, y, 42, 40, 8); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 0.8f};
+                });
         c.Save(dir / "hog_glass.png");
     }
     {
         Canvas c(128, 128);
-        c.Shape([](float x, float y) { return Circle(x, y, 64, 68, 54); }, [](float, float) { return Rgba{0.95f, 0.95f, 0.97f, 1}; });
-        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 64, 68, 50)) - 5; }, [](float, float) { return Rgba{0.2f, 0.25f, 0.35f, 1}; });
-        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 10, 14, 8, 3); }, [](float, float) { return Rgba{0.2f, 0.25f, 0.35f, 1}; });
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 68, 54); },
+                [](float, float) {
+                    return Rgba{0.95f, 0.95f, 0.97f, 1};
+                });
+        c.Shape([](float x, float y) { return std::fabs(Circle(x, y, 64, 68, 50)) - 5; },
+                [](float, float) {
+                    return Rgba{0.2f, 0.25f, 0.35f, 1};
+                });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 10, 14, 8, 3); },
+                [](float, float) {
+                    return Rgba{0.2f, 0.25f, 0.35f, 1};
+                });
         for (int i = 0; i < 12; ++i) {
             float a = float(i) * kPi / 6, cx = 64 + std::sin(a) * 40, cy = 68 - std::cos(a) * 40;
-            c.Shape([&](float x, float y) { return Circle(x, y, cx, cy, i % 3 == 0 ? 4.5f : 2.5f); }, [](float, float) { return Rgba{0.2f, 0.25f, 0.35f, 1}; });
+            c.Shape([&](float x, float y) { return Circle(x, y, cx, cy, i % 3 == 0 ? 4.5f : 2.5f); },
+                    [](float, float) {
+                        return Rgba{0.2f, 0.25f, 0.35f, 1};
+                    });
         }
-        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 50, 3.5f, 20, 3); }, [](float, float) { return Rgba{0.15f, 0.15f, 0.2f, 1}; });
-        c.Shape([](float x, float y) { return RoundBox(x, y, 78, 68, 16, 3, 3); }, [](float, float) { return Rgba{0.9f, 0.2f, 0.2f, 1}; });
-        c.Shape([](float x, float y) { return Circle(x, y, 64, 68, 6); }, [](float, float) { return Rgba{0.15f, 0.15f, 0.2f, 1}; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 64, 50, 3.5f, 20, 3); },
+                [](float, float) {
+                    return Rgba{0.15f, 0.15f, 0.2f, 1};
+                });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 78, 68, 16, 3, 3); },
+                [](float, float) {
+                    return Rgba{0.9f, 0.2f, 0.2f, 1};
+                });
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 68, 6); },
+                [](float, float) {
+                    return Rgba{0.15f, 0.15f, 0.2f, 1};
+                });
         c.Save(dir / "hog_clock.png");
     }
     {
         Canvas c(128, 128);
-        c.Shape([](float x, float y) { return Circle(x, y, 64, 64, 62); }, Vertical({0.5f, 0.75f, 1.0f, 1}, {0.2f, 0.4f, 0.85f, 1}, 128));
-        c.Shape([](float x, float y) {
-            float a = std::atan2(y - 64, x - 64), r = std::hypot(x - 64, y - 64);
-            float teeth = std::cos(a * 8) > 0.2f ? 38.0f : 30.0f;
-            return std::max(r - teeth, -(r - 13));
-        }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
+        c.Shape([](float x, float y) { return Circle(x, y, 64, 64, 62); },
+                Vertical({0.5f, 0.75f, 1.0f, 1}, {0.2f, 0.4f, 0.85f, 1}, 128));
+        c.Shape(
+            [](float x, float y) {
+                float a = std::atan2(y - 64, x - 64), r = std::hypot(x - 64, y - 64);
+                float teeth = std::cos(a * 8) > 0.2f ? 38.0f : 30.0f;
+                return std::max(r - teeth, -(r - 13));
+            },
+            [](float, float) {
+                return Rgba{1, 1, 1, 0.95f};
+            });
         c.Save(dir / "hog_gear.png");
     }
     for (int on = 0; on < 2; ++on) {
@@ -358,18 +500,30 @@ void Pictures(const fs::path& dir) {
         c.Shape([](float x, float y) { return Circle(x, y, 64, 64, 62); }, Vertical(top, bottom, 128));
         Rgba ink{1, 1, 1, 0.95f};
         c.Shape([](float x, float y) { return Circle(x, y, 50, 88, 13); }, [ink](float, float) { return ink; });
-        c.Shape([](float x, float y) { return RoundBox(x, y, 60, 58, 3.5f, 32, 2); }, [ink](float, float) { return ink; });
-        c.Shape([](float x, float y) { return RoundBox(x, y, 74, 32, 16, 5, 3) + (x < 60 ? 100.0f : 0.0f); }, [ink](float, float) { return ink; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 60, 58, 3.5f, 32, 2); },
+                [ink](float, float) { return ink; });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 74, 32, 16, 5, 3) + (x < 60 ? 100.0f : 0.0f); },
+                [ink](float, float) { return ink; });
         if (!on)
-            c.Shape([](float x, float y) { return std::fabs((x - 64) - (y - 64)) / 1.414f - 6 + (Circle(x, y, 64, 64, 50) > 0 ? 100.0f : 0.0f); },
-                    [](float, float) { return Rgba{0.35f, 0.05f, 0.05f, 1}; });
+            c.Shape(
+                [](float x, float y) {
+                    return std::fabs((x - 64) - (y - 64)) / 1.414f - 6 + (Circle(x, y, 64, 64, 50) > 0 ? 100.0f : 0.0f);
+                },
+                [](float, float) {
+                    return Rgba{0.35f, 0.05f, 0.05f, 1};
+                });
         c.Save(dir / (on ? "hog_music_on.png" : "hog_music_off.png"));
     }
     {
         Canvas c(256, 256);  // the picture game's panels: a rounded board with a light rim
-        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 130, 126, 124, 30); }, [](float, float) { return Rgba{0, 0, 0, 0.35f}; });
-        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 128, 124, 124, 28); }, Vertical({0.98f, 0.85f, 0.45f, 1}, {0.85f, 0.55f, 0.2f, 1}, 256));
-        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 128, 114, 114, 22); }, Vertical({0.22f, 0.3f, 0.58f, 1}, {0.1f, 0.12f, 0.3f, 1}, 256));
+        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 130, 126, 124, 30); },
+                [](float, float) {
+                    return Rgba{0, 0, 0, 0.35f};
+                });
+        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 128, 124, 124, 28); },
+                Vertical({0.98f, 0.85f, 0.45f, 1}, {0.85f, 0.55f, 0.2f, 1}, 256));
+        c.Shape([](float x, float y) { return RoundBox(x, y, 128, 128, 114, 114, 22); },
+                Vertical({0.22f, 0.3f, 0.58f, 1}, {0.1f, 0.12f, 0.3f, 1}, 256));
         c.Save(dir / "hog_panel.png");
     }
     {
@@ -377,13 +531,33 @@ void Pictures(const fs::path& dir) {
         // letters (5 by 7 units each, y down) and three dots under it.
         using Seg = std::array<float, 4>;
         const std::vector<std::vector<Seg>> letters = {
-            {{0, 0, 0, 7}, {0, 7, 4, 7}},                                                            // L
-            {{1, 0, 3, 0}, {3, 0, 4, 1}, {4, 1, 4, 6}, {4, 6, 3, 7}, {3, 7, 1, 7}, {1, 7, 0, 6}, {0, 6, 0, 1}, {0, 1, 1, 0}},  // O
-            {{0, 7, 2, 0}, {2, 0, 4, 7}, {1, 4.5f, 3, 4.5f}},                                       // A
-            {{0, 0, 0, 7}, {0, 0, 2.5f, 0}, {2.5f, 0, 4, 1.5f}, {4, 1.5f, 4, 5.5f}, {4, 5.5f, 2.5f, 7}, {2.5f, 7, 0, 7}},  // D
-            {{2, 0, 2, 7}, {1, 0, 3, 0}, {1, 7, 3, 7}},                                             // I
-            {{0, 7, 0, 0}, {0, 0, 4, 7}, {4, 7, 4, 0}},                                             // N
-            {{4, 1, 3, 0}, {3, 0, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 6}, {0, 6, 1, 7}, {1, 7, 3, 7}, {3, 7, 4, 6}, {4, 6, 4, 4}, {4, 4, 2, 4}},  // G
+            {{0, 0, 0, 7}, {0, 7, 4, 7}},  // L
+            {{1, 0, 3, 0},
+             {3, 0, 4, 1},
+             {4, 1, 4, 6},
+             {4, 6, 3, 7},
+             {3, 7, 1, 7},
+             {1, 7, 0, 6},
+             {0, 6, 0, 1},
+             {0, 1, 1, 0}},                                    // O
+            {{0, 7, 2, 0}, {2, 0, 4, 7}, {1, 4.5f, 3, 4.5f}},  // A
+            {{0, 0, 0, 7},
+             {0, 0, 2.5f, 0},
+             {2.5f, 0, 4, 1.5f},
+             {4, 1.5f, 4, 5.5f},
+             {4, 5.5f, 2.5f, 7},
+             {2.5f, 7, 0, 7}},                           // D
+            {{2, 0, 2, 7}, {1, 0, 3, 0}, {1, 7, 3, 7}},  // I
+            {{0, 7, 0, 0}, {0, 0, 4, 7}, {4, 7, 4, 0}},  // N
+            {{4, 1, 3, 0},
+             {3, 0, 1, 0},
+             {1, 0, 0, 1},
+             {0, 1, 0, 6},
+             {0, 6, 1, 7},
+             {1, 7, 3, 7},
+             {3, 7, 4, 6},
+             {4, 6, 4, 4},
+             {4, 4, 2, 4}},  // G
         };
         const float unit = 7, left = 240 - 23.5f * unit, top = 96;
         auto segment = [](float x, float y, const Seg& s) {
@@ -393,17 +567,21 @@ void Pictures(const fs::path& dir) {
         };
         Canvas c(480, 270);
         c.Fill(Vertical({0.05f, 0.07f, 0.16f, 0.92f}, {0.1f, 0.14f, 0.3f, 0.92f}, 270));
-        c.Shape([&](float x, float y) {
-            float d = 1e9f;
-            for (size_t i = 0; i < letters.size(); ++i) {
-                float ux = (x - left) / unit - float(i) * 7, uy = (y - top) / unit;
-                for (const Seg& s : letters[i]) d = std::min(d, segment(ux, uy, s));
-            }
-            return (d - 0.55f) * unit;
-        }, Vertical({1, 0.9f, 0.4f, 1}, {1, 0.6f, 0.15f, 1}, 270));
+        c.Shape(
+            [&](float x, float y) {
+                float d = 1e9f;
+                for (size_t i = 0; i < letters.size(); ++i) {
+                    float ux = (x - left) / unit - float(i) * 7, uy = (y - top) / unit;
+                    for (const Seg& s : letters[i]) d = std::min(d, segment(ux, uy, s));
+                }
+                return (d - 0.55f) * unit;
+            },
+            Vertical({1, 0.9f, 0.4f, 1}, {1, 0.6f, 0.15f, 1}, 270));
         for (int i = 0; i < 3; ++i)
             c.Shape([i](float x, float y) { return Circle(x, y, 210.0f + float(i) * 30, 190, 8); },
-                    [i](float, float) { return Rgba{1, 1, 1, 0.4f + 0.3f * float(i)}; });
+                    [i](float, float) {
+                        return Rgba{1, 1, 1, 0.4f + 0.3f * float(i)};
+                    });
         c.Save(dir / "loading.png");
     }
     {
@@ -423,11 +601,21 @@ void Pictures(const fs::path& dir) {
         for (int i = 0; i < 4; ++i) {
             const Page& pg = pages[i];
             Canvas c(360, 200);
-            c.Shape([](float x, float y) { return RoundBox(x, y, 180, 100, 178, 98, 22); }, Vertical(pg.top, pg.bottom, 200));
-            c.Shape([](float x, float y) { return std::fabs(RoundBox(x, y, 180, 100, 168, 88, 16)) - 2; }, [](float, float) { return Rgba{1, 1, 1, 0.35f}; });
+            c.Shape([](float x, float y) { return RoundBox(x, y, 180, 100, 178, 98, 22); },
+                    Vertical(pg.top, pg.bottom, 200));
+            c.Shape([](float x, float y) { return std::fabs(RoundBox(x, y, 180, 100, 168, 88, 16)) - 2; },
+                    [](float, float) {
+                        return Rgba{1, 1, 1, 0.35f};
+                    });
             const std::string title = pg.title, line = pg.line;
-            c.Shape([&](float x, float y) { return BlockLetterLit(title, 6, 180, 48, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 0.92f, 0.5f, 1}; });
-            c.Shape([&](float x, float y) { return BlockLetterLit(line, 3.5f, 180, 124, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
+            c.Shape([&](float x, float y) { return BlockLetterLit(title, 6, 180, 48, x, y) ? -1.0f : 1.0f; },
+                    [](float, float) {
+                        return Rgba{1, 0.92f, 0.5f, 1};
+                    });
+            c.Shape([&](float x, float y) { return BlockLetterLit(line, 3.5f, 180, 124, x, y) ? -1.0f : 1.0f; },
+                    [](float, float) {
+                        return Rgba{1, 1, 1, 0.95f};
+                    });
             c.Save(dir / ("credits" + std::to_string(i + 1) + ".png"));
         }
         Canvas c(256, 256);
@@ -454,18 +642,35 @@ void Pictures(const fs::path& dir) {
         };
         for (const Banner& b : banners) {
             Canvas c(420, 150);
-            c.Shape([](float x, float y) { return RoundBox(x, y, 210, 75, 206, 71, 26); }, Vertical(b.top, b.bottom, 150));
-            c.Shape([](float x, float y) { return std::fabs(RoundBox(x, y, 210, 75, 196, 61, 20)) - 2.5f; }, [](float, float) { return Rgba{1, 1, 1, 0.5f}; });
+            c.Shape([](float x, float y) { return RoundBox(x, y, 210, 75, 206, 71, 26); },
+                    Vertical(b.top, b.bottom, 150));
+            c.Shape([](float x, float y) { return std::fabs(RoundBox(x, y, 210, 75, 196, 61, 20)) - 2.5f; },
+                    [](float, float) {
+                        return Rgba{1, 1, 1, 0.5f};
+                    });
             if (b.star)
-                c.Shape([](float x, float y) { return Star(x, y, 52, 75, 34, 5); }, [](float, float) { return Rgba{1, 0.9f, 0.3f, 1}; });
+                c.Shape([](float x, float y) { return Star(x, y, 52, 75, 34, 5); },
+                        [](float, float) {
+                            return Rgba{1, 0.9f, 0.3f, 1};
+                        });
             else
-                c.Shape([](float x, float y) {
-                    float a = std::fabs((x - 52) - (y - 75)) / 1.414f, d = std::fabs((x - 52) + (y - 75)) / 1.414f;
-                    return std::max(std::min(a, d) - 7, Circle(x, y, 52, 75, 30));
-                }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
+                c.Shape(
+                    [](float x, float y) {
+                        float a = std::fabs((x - 52) - (y - 75)) / 1.414f, d = std::fabs((x - 52) + (y - 75)) / 1.414f;
+                        return std::max(std::min(a, d) - 7, Circle(x, y, 52, 75, 30));
+                    },
+                    [](float, float) {
+                        return Rgba{1, 1, 1, 0.95f};
+                    });
             const std::string level = "LEVEL", word = b.word;
-            c.Shape([&](float x, float y) { return BlockLetterLit(level, 4.5f, 240, 22, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 1, 1, 0.95f}; });
-            c.Shape([&](float x, float y) { return BlockLetterLit(word, 6.0f, 240, 68, x, y) ? -1.0f : 1.0f; }, [](float, float) { return Rgba{1, 0.95f, 0.6f, 1}; });
+            c.Shape([&](float x, float y) { return BlockLetterLit(level, 4.5f, 240, 22, x, y) ? -1.0f : 1.0f; },
+                    [](float, float) {
+                        return Rgba{1, 1, 1, 0.95f};
+                    });
+            c.Shape([&](float x, float y) { return BlockLetterLit(word, 6.0f, 240, 68, x, y) ? -1.0f : 1.0f; },
+                    [](float, float) {
+                        return Rgba{1, 0.95f, 0.6f, 1};
+                    });
             c.Save(dir / (std::string(b.file) + ".png"));
         }
     }
@@ -495,9 +700,18 @@ void SaveWav(const fs::path& p, const Sound& s) {
     auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
     uint32_t bytes = uint32_t(s.samples.size() * 2);
     uint16_t channels = uint16_t(s.channels);
-    std::fwrite("RIFF", 1, 4, f); u32(36 + bytes); std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16); u16(1); u16(channels); u32(uint32_t(s.rate)); u32(uint32_t(s.rate * 2 * channels)); u16(uint16_t(2 * channels)); u16(16);
-    std::fwrite("data", 1, 4, f); u32(bytes);
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(channels);
+    u32(uint32_t(s.rate));
+    u32(uint32_t(s.rate * 2 * channels));
+    u16(uint16_t(2 * channels));
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(bytes);
     for (float v : s.samples) {
         int16_t q = int16_t(std::clamp(v, -1.0f, 1.0f) * 32000);
         std::fwrite(&q, 2, 1, f);
@@ -579,8 +793,10 @@ void Save(const fs::path& dir, const std::string& name, const Sound& s) {
     bool ogg = s.rate == kMusicRate || s.seconds() >= kLongSoundSeconds;
     std::error_code ec;
     fs::remove(dir / (name + (ogg ? ".wav" : ".ogg")), ec);
-    if (ogg) SaveOgg(dir / (name + ".ogg"), s);
-    else SaveWav(dir / (name + ".wav"), s);
+    if (ogg)
+        SaveOgg(dir / (name + ".ogg"), s);
+    else
+        SaveWav(dir / (name + ".wav"), s);
 }
 
 Sound Tone(float seconds, const std::function<float(float)>& fn) {
@@ -653,11 +869,12 @@ Sound Music(const std::vector<int>& chords, float beat, float gain, float minSec
         float inBeat = std::fmod(inBar, beat);
         bool second = b >= bars / 2;
         float lead = Pluck(Note(root + arp[n % 8]), inStep, 7);
-        float melody = second && n % 2 == 0 ? Pluck(Note(root + tune[(n / 2 + b) % 8] + 12), std::fmod(inBar, beat), 4) : 0;
+        float melody =
+            second && n % 2 == 0 ? Pluck(Note(root + tune[(n / 2 + b) % 8] + 12), std::fmod(inBar, beat), 4) : 0;
         float bassEnv = std::min(1.0f, inBeat / 0.01f) * std::min(1.0f, (beat - inBeat) / 0.02f);
         float bass = std::sin(2 * kPi * Note(root - 24) * t) * bassEnv;
-        float pad = (std::sin(2 * kPi * Note(root - 12 + 4) * t) + std::sin(2 * kPi * Note(root - 12 + 7) * t)) *
-                    0.5f * std::min(1.0f, inBar / 0.3f) * std::min(1.0f, (bar - inBar) / 0.3f);
+        float pad = (std::sin(2 * kPi * Note(root - 12 + 4) * t) + std::sin(2 * kPi * Note(root - 12 + 7) * t)) * 0.5f *
+                    std::min(1.0f, inBar / 0.3f) * std::min(1.0f, (bar - inBar) / 0.3f);
         float kickFreq = 50 + 90 * std::exp(-inBeat * 30);
         float kick = std::sin(2 * kPi * kickFreq * inBeat) * std::exp(-inBeat * 12) * (n % 4 == 0 ? 1.0f : 0.0f);
         float hat = noise() * std::exp(-inStep * 80) * 0.15f * (n % 2 == 1 ? 1.0f : 0.0f);
@@ -684,10 +901,12 @@ Sound EngineLoop() {
 // Two steps on a firm road, a runner's stride at the game's run speed; played in a loop.
 Sound Footsteps() {
     constexpr float kStrideSeconds = 0.32f;
-    Sound steps = FilteredNoise(2 * kStrideSeconds, 11, [](float) { return 0.25f; }, [](float t) {
-        float local = std::fmod(t, kStrideSeconds);
-        return std::exp(-local * 45) * 0.9f;
-    });
+    Sound steps = FilteredNoise(
+        2 * kStrideSeconds, 11, [](float) { return 0.25f; },
+        [](float t) {
+            float local = std::fmod(t, kStrideSeconds);
+            return std::exp(-local * 45) * 0.9f;
+        });
     for (size_t i = 0; i < steps.samples.size(); ++i) {
         float local = std::fmod(float(i) / kRate, kStrideSeconds);
         steps.samples[i] += std::sin(2 * kPi * 90 * local) * std::exp(-local * 50) * 0.4f;
@@ -698,38 +917,46 @@ Sound Footsteps() {
 void Sounds(const fs::path& dir) {
     Save(dir, "click", Tone(0.06f, [](float t) { return std::sin(2 * kPi * 1200 * t) * std::exp(-t * 60) * 0.8f; }));
     Save(dir, "hit", Tone(0.35f, [](float t) {
-        float noise = std::sin(t * 91234.5f) * std::sin(t * 51231.7f);
-        return (noise * 0.7f + std::sin(2 * kPi * 90 * t) * 0.5f) * std::exp(-t * 9);
-    }));
+             float noise = std::sin(t * 91234.5f) * std::sin(t * 51231.7f);
+             return (noise * 0.7f + std::sin(2 * kPi * 90 * t) * 0.5f) * std::exp(-t * 9);
+         }));
     Save(dir, "metal_hit", Tone(0.5f, [](float t) {
-        return (std::sin(2 * kPi * 780 * t) + 0.6f * std::sin(2 * kPi * 1310 * t)) * std::exp(-t * 7) * 0.5f;
-    }));
-    Save(dir, "girl_hit", Tone(0.4f, [](float t) { return std::sin(2 * kPi * (900 - 600 * t) * t) * std::exp(-t * 6) * 0.6f; }));
+             return (std::sin(2 * kPi * 780 * t) + 0.6f * std::sin(2 * kPi * 1310 * t)) * std::exp(-t * 7) * 0.5f;
+         }));
+    Save(dir, "girl_hit",
+         Tone(0.4f, [](float t) { return std::sin(2 * kPi * (900 - 600 * t) * t) * std::exp(-t * 6) * 0.6f; }));
     Save(dir, "horn", Tone(0.8f, [](float t) {
-        float s = std::sin(2 * kPi * 311 * t) + std::sin(2 * kPi * 392 * t);
-        return (s > 0 ? 0.35f : -0.35f) * std::min(1.0f, (0.8f - t) * 10);
-    }));
+             float s = std::sin(2 * kPi * 311 * t) + std::sin(2 * kPi * 392 * t);
+             return (s > 0 ? 0.35f : -0.35f) * std::min(1.0f, (0.8f - t) * 10);
+         }));
     Save(dir, "indicator", Tone(0.5f, [](float t) {
-        float a = t < 0.03f ? 1.0f : 0.0f, b = (t > 0.25f && t < 0.28f) ? 0.7f : 0.0f;
-        return (a + b) * std::sin(2 * kPi * 2000 * t) * 0.6f;
-    }));
+             float a = t < 0.03f ? 1.0f : 0.0f, b = (t > 0.25f && t < 0.28f) ? 0.7f : 0.0f;
+             return (a + b) * std::sin(2 * kPi * 2000 * t) * 0.6f;
+         }));
     Save(dir, "complete", Tone(1.2f, [](float t) {
-        int n = std::min(3, int(t / 0.2f));
-        static const int up[] = {0, 4, 7, 12};
-        return std::sin(2 * kPi * Note(up[n] + 3) * t) * std::exp(-std::fmod(t, 0.2f) * 4) * 0.5f;
-    }));
-    Save(dir, "fail", Tone(1.0f, [](float t) { return std::sin(2 * kPi * (330 - 150 * t) * t) * std::exp(-t * 2) * 0.5f; }));
-    Save(dir, "coin", Tone(0.3f, [](float t) { return std::sin(2 * kPi * (t < 0.08f ? 988 : 1319) * t) * std::exp(-t * 10) * 0.6f; }));
-    Save(dir, "wrong", Tone(0.3f, [](float t) { return (std::sin(2 * kPi * 180 * t) > 0 ? 0.3f : -0.3f) * std::exp(-t * 5); }));
+             int n = std::min(3, int(t / 0.2f));
+             static const int up[] = {0, 4, 7, 12};
+             return std::sin(2 * kPi * Note(up[n] + 3) * t) * std::exp(-std::fmod(t, 0.2f) * 4) * 0.5f;
+         }));
+    Save(dir, "fail",
+         Tone(1.0f, [](float t) { return std::sin(2 * kPi * (330 - 150 * t) * t) * std::exp(-t * 2) * 0.5f; }));
+    Save(dir, "coin", Tone(0.3f, [](float t) {
+             return std::sin(2 * kPi * (t < 0.08f ? 988 : 1319) * t) * std::exp(-t * 10) * 0.6f;
+         }));
+    Save(dir, "wrong",
+         Tone(0.3f, [](float t) { return (std::sin(2 * kPi * 180 * t) > 0 ? 0.3f : -0.3f) * std::exp(-t * 5); }));
     Save(dir, "engine", EngineLoop());
     Save(dir, "footsteps", Footsteps());
     // A lane change: air rushing past, its colour rising then falling.
-    Save(dir, "whoosh", FilteredNoise(0.35f, 23, [](float t) { return 0.05f + 0.5f * std::sin(kPi * t / 0.35f); },
-                                      [](float t) { return std::sin(kPi * t / 0.35f) * 0.8f; }));
+    Save(dir, "whoosh",
+         FilteredNoise(
+             0.35f, 23, [](float t) { return 0.05f + 0.5f * std::sin(kPi * t / 0.35f); },
+             [](float t) { return std::sin(kPi * t / 0.35f) * 0.8f; }));
     // A landing: a falling low note under a dull knock.
     Save(dir, "thud", Tone(0.3f, [noise = Noise(37)](float t) mutable {
-        return std::sin(2 * kPi * (70 - 40 * t) * t) * std::exp(-t * 14) * 0.8f + noise() * std::exp(-t * 90) * 0.3f;
-    }));
+             return std::sin(2 * kPi * (70 - 40 * t) * t) * std::exp(-t * 14) * 0.8f +
+                    noise() * std::exp(-t * 90) * 0.3f;
+         }));
     constexpr float kMusicLoopSeconds = 30.0f;
     Save(dir, "menu_music", Music({0, -4, -7, -2}, 0.5f, 0.5f, kMusicLoopSeconds, 3));
     Save(dir, "level_music", Music({-5, -5, 0, -2, -9, -7, -5, -2}, 0.4f, 0.45f, kMusicLoopSeconds, 5));
@@ -766,9 +993,16 @@ void Icon(const fs::path& file, int size, bool fullBleed) {
         };
         c.Shape(line, [](float, float) { return Rgba{1, 1, 1, 0.9f}; });
     }
-    c.Shape([&](float x, float y) { return Circle(x, y, 128 * k + o, 72 * k + o, 40 * k); }, [](float, float) { return Rgba{0.55f, 0.35f, 0.05f, 1}; });
-    c.Shape([&](float x, float y) { return Circle(x, y, 128 * k + o, 72 * k + o, 34 * k); }, Vertical({1.0f, 0.9f, 0.4f, 1}, {0.95f, 0.65f, 0.1f, 1}, 110 * k));
-    c.Shape([&](float x, float y) { return Star(x, y, 128 * k + o, 72 * k + o, 22 * k, 5); }, [](float, float) { return Rgba{1, 1, 0.85f, 1}; });
+    c.Shape([&](float x, float y) { return Circle(x, y, 128 * k + o, 72 * k + o, 40 * k); },
+            [](float, float) {
+                return Rgba{0.55f, 0.35f, 0.05f, 1};
+            });
+    c.Shape([&](float x, float y) { return Circle(x, y, 128 * k + o, 72 * k + o, 34 * k); },
+            Vertical({1.0f, 0.9f, 0.4f, 1}, {0.95f, 0.65f, 0.1f, 1}, 110 * k));
+    c.Shape([&](float x, float y) { return Star(x, y, 128 * k + o, 72 * k + o, 22 * k, 5); },
+            [](float, float) {
+                return Rgba{1, 1, 0.85f, 1};
+            });
     c.Save(file);
 }
 
@@ -789,7 +1023,8 @@ int main(int argc, char** argv) {
     // The desktop's sizes, and the web page's (its manifest and a phone's home screen); the
     // full-bleed ones for home screens that shape icons themselves (the manifest's maskable
     // icons, and an iPhone's, which rounds its corners).
-    for (int size : {48, 128, 192, 256, 512}) Icon(out / "icons" / ("icon_" + std::to_string(size) + ".png"), size, false);
+    for (int size : {48, 128, 192, 256, 512})
+        Icon(out / "icons" / ("icon_" + std::to_string(size) + ".png"), size, false);
     for (int size : {180, 192, 512}) Icon(out / "icons" / ("icon_full_" + std::to_string(size) + ".png"), size, true);
     return 0;
 }

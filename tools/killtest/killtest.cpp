@@ -79,8 +79,9 @@ std::string Slurp(const fs::path& p) {
 // what it loaded; an error text when the game could not start or said anything of its store.
 bool GameOpens(const Options& o, const fs::path& dir, Json& loaded, std::string& error) {
     const fs::path dump = dir / "after-kill.json", log = dir / "after-kill.log";
-    pid_t pid = Spawn(o, {o.game, "--headless", "--data-dir", dir.string(), "--frames", "0", "--dump-store",
-                          dump.string(), "--log", log.string()},
+    pid_t pid = Spawn(o,
+                      {o.game, "--headless", "--data-dir", dir.string(), "--frames", "0", "--dump-store", dump.string(),
+                       "--log", log.string()},
                       {});
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -126,7 +127,8 @@ bool ReadStore(const fs::path& file, Json& out, std::string& error) {
     }
     sqlite3_stmt* st = nullptr;
     bool ok = true;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
         std::string r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         if (r != "ok") {
             error = "integrity check: " + r;
@@ -136,9 +138,12 @@ bool ReadStore(const fs::path& file, Json& out, std::string& error) {
     sqlite3_finalize(st);
     if (ok && sqlite3_prepare_v2(db, "SELECT key, value FROM progress", -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string k(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)), size_t(sqlite3_column_bytes(st, 0)));
-            if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) out[k] = sqlite3_column_int(st, 1);
-            else out[k] = float(sqlite3_column_double(st, 1));
+            std::string k(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)),
+                          size_t(sqlite3_column_bytes(st, 0)));
+            if (sqlite3_column_type(st, 1) == SQLITE_INTEGER)
+                out[k] = sqlite3_column_int(st, 1);
+            else
+                out[k] = float(sqlite3_column_double(st, 1));
         }
         sqlite3_finalize(st);
     }
@@ -158,10 +163,14 @@ int main(int argc, char** argv) {
     o.replay = argv[2];
     for (int i = 3; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--runs") o.runs = std::atoi(argv[i + 1]);
-        else if (a == "--seed") o.seed = unsigned(std::atoi(argv[i + 1]));
-        else if (a == "--scene") o.scene = argv[i + 1];
-        else if (a == "--set") o.sets.push_back(argv[i + 1]);
+        if (a == "--runs")
+            o.runs = std::atoi(argv[i + 1]);
+        else if (a == "--seed")
+            o.seed = unsigned(std::atoi(argv[i + 1]));
+        else if (a == "--scene")
+            o.scene = argv[i + 1];
+        else if (a == "--set")
+            o.sets.push_back(argv[i + 1]);
         else {
             std::fprintf(stderr, "killtest: unknown option %s\n", a.c_str());
             return 2;
@@ -232,14 +241,16 @@ int main(int argc, char** argv) {
         bool ok = fs::exists(dir / "progress.db") ? GameOpens(o, dir, loaded, error) : true;
         if (ok && fs::exists(dir / "progress.db")) ++openedByGame;
         if (ok && fs::exists(dir / "progress.db") && committedAt(loaded) == std::string::npos) {
-            error = "the game loaded no committed state at or after commit " + std::to_string(from) + ": " + loaded.dump();
+            error =
+                "the game loaded no committed state at or after commit " + std::to_string(from) + ": " + loaded.dump();
             ok = false;
         }
         if (ok) ok = ReadStore(dir / "progress.db", stored, error);
         size_t at = std::string::npos;
         if (ok) {
             at = committedAt(stored);
-            if (at == std::string::npos) error = "the store holds no committed state at or after commit " + std::to_string(from);
+            if (at == std::string::npos)
+                error = "the store holds no committed state at or after commit " + std::to_string(from);
             checkedValues += stored.size();
             if (at != std::string::npos && at > 0 && at + 1 < states.size()) ++midway;
         }
@@ -251,8 +262,9 @@ int main(int argc, char** argv) {
         fs::remove(trace);
     }
     fs::remove_all(base);
-    std::printf("killtest: %d runs, %d killed, %d of them between the first and the last commit, %zu committed states "
-                "in the reference, %d stores opened cleanly by the game, %zu stored values checked, %d failures\n",
-                o.runs, killed, midway, states.size() - 1, openedByGame, checkedValues, failures);
+    std::printf(
+        "killtest: %d runs, %d killed, %d of them between the first and the last commit, %zu committed states "
+        "in the reference, %d stores opened cleanly by the game, %zu stored values checked, %d failures\n",
+        o.runs, killed, midway, states.size() - 1, openedByGame, checkedValues, failures);
     return failures == 0 ? 0 : 1;
 }

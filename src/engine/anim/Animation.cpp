@@ -8,7 +8,8 @@ namespace rt {
 RT_SUBSYSTEM(AnimationSystem, 40);
 
 std::string FieldCodec<AnimationClip>::Read(const Json& j, AnimationClip& c, LinkContext&) {
-    if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) return "expected a clip {\"name\", \"length\", \"endEvent\"}";
+    if (!j.is_object() || !j.contains("name") || !j["name"].is_string())
+        return "expected a clip {\"name\", \"length\", \"endEvent\"}";
     c.name = j["name"].get<std::string>();
     if (j.contains("length")) {
         if (!j["length"].is_number() || j["length"].get<float>() < 0) return "length: expected seconds";
@@ -47,9 +48,14 @@ bool Animation::Play(const std::string& clip) {
     return false;
 }
 
-void Animation::Stop() { current_ = -1; time_ = 0; }
+void Animation::Stop() {
+    current_ = -1;
+    time_ = 0;
+}
 
-bool Animation::IsPlaying(const std::string& clip) const { return current_ >= 0 && clips[size_t(current_)].name == clip; }
+bool Animation::IsPlaying(const std::string& clip) const {
+    return current_ >= 0 && clips[size_t(current_)].name == clip;
+}
 
 const std::string& Animation::currentClip() const {
     static const std::string none;
@@ -84,7 +90,12 @@ void Animator::SetBool(const std::string& name, bool value) {
     bool was = false;
     bool found = false;
     for (auto& [n, v] : params_)
-        if (n == name) { was = v; v = value; found = true; break; }
+        if (n == name) {
+            was = v;
+            v = value;
+            found = true;
+            break;
+        }
     if (!found) params_.push_back({name, value});
     if (!value || was || !enabled_) return;
     for (auto& l : links)

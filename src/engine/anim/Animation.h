@@ -13,8 +13,8 @@ namespace rt {
 
 struct AnimationClip {
     std::string name;
-    float length = 1.0f;          // seconds of game time
-    std::string endEvent;         // operation run on the object's scripts at the clip's end
+    float length = 1.0f;   // seconds of game time
+    std::string endEvent;  // operation run on the object's scripts at the clip's end
     bool loop = false;
 };
 

@@ -15,9 +15,7 @@ RT_REGISTER(PathMover) {
     AddEnabledField(c);
 }
 
-int PathMover::pointCount() const {
-    return int(waypoints.empty() ? positions.size() : waypoints.size());
-}
+int PathMover::pointCount() const { return int(waypoints.empty() ? positions.size() : waypoints.size()); }
 
 Vec3 PathMover::Point(int i) const {
     if (waypoints.empty()) return positions[size_t(i)];

@@ -66,8 +66,10 @@ void AudioSource::Advance(double seconds, double clipLength) {
     if (!playing_ || paused_) return;
     playhead_ += seconds * double(std::max(pitch, 0.0f));
     if (playhead_ >= clipLength) {
-        if (loop && clipLength > 0) playhead_ = std::fmod(playhead_, clipLength);
-        else if (!loop) playing_ = false;
+        if (loop && clipLength > 0)
+            playhead_ = std::fmod(playhead_, clipLength);
+        else if (!loop)
+            playing_ = false;
     }
 }
 
@@ -79,7 +81,10 @@ double Audio::ClipLength(const std::string& clip) const {
 
 void Audio::SetClipLength(const std::string& clip, double seconds) {
     for (auto& [n, l] : lengths_)
-        if (n == clip) { l = seconds; return; }
+        if (n == clip) {
+            l = seconds;
+            return;
+        }
     lengths_.push_back({clip, seconds});
 }
 

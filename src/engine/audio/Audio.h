@@ -16,10 +16,10 @@ namespace rt {
 class AudioSource : public Behaviour {
     RT_COMPONENT(AudioSource)
 public:
-    std::string clip;        // clip resource by name ("content/sounds/<name>.ogg" or ".wav")
+    std::string clip;  // clip resource by name ("content/sounds/<name>.ogg" or ".wav")
     float volume = 1.0f;
-    float pitch = 1.0f;      // playback rate: 2 plays an octave higher and twice as fast
-    bool spatial = false;    // panned and softened by its place relative to the main camera
+    float pitch = 1.0f;    // playback rate: 2 plays an octave higher and twice as fast
+    bool spatial = false;  // panned and softened by its place relative to the main camera
     bool loop = false;
     bool playOnAwake = false;
     bool mute = false;
@@ -34,7 +34,10 @@ public:
     // distance. A source that is not spatial is heard in the middle at full gain.
     float pan() const { return pan_; }
     float distanceGain() const { return distanceGain_; }
-    void Place(float pan, float distanceGain) { pan_ = pan; distanceGain_ = distanceGain; }
+    void Place(float pan, float distanceGain) {
+        pan_ = pan;
+        distanceGain_ = distanceGain;
+    }
 
     // Tracked for tests: how often Play and PlayOneShot ran.
     int playCount = 0;
@@ -62,8 +65,8 @@ struct Placement {
     float pan = 0;
     float gain = 1;
 };
-inline constexpr float kFullGainDistance = 8.0f;   // world units heard at full gain
-inline constexpr float kRolloffDistance = 40.0f;   // the gain halves this far past full gain
+inline constexpr float kFullGainDistance = 8.0f;  // world units heard at full gain
+inline constexpr float kRolloffDistance = 40.0f;  // the gain halves this far past full gain
 Placement PlaceSound(Vec3 offset, Vec3 listenerRight);
 
 // Advances the playing sources; the window build installs an output that mixes them.

@@ -36,10 +36,8 @@ using std::experimental::suspend_never;
 namespace rt {
 
 // The bits of one trivially copyable value as another of the same size.
-template <class To, class From>
-constexpr To BitCast(const From& from) noexcept {
-    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> &&
-                  std::is_trivially_copyable_v<To>);
+template <class To, class From> constexpr To BitCast(const From& from) noexcept {
+    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> && std::is_trivially_copyable_v<To>);
     return __builtin_bit_cast(To, from);
 }
 

@@ -29,8 +29,10 @@ bool WriteAllAndClose(int fd, std::string_view data) {
         if (ok) data.remove_prefix(size_t(n));
     }
     const int saved = errno;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    else errno = saved;
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    else
+        errno = saved;
     return ok;
 }
 

@@ -66,9 +66,12 @@ bool Log::OpenRunFile(const std::string& path, int keep, size_t maxBytes) {
     CloseFile();
     // Each earlier run's log moves one place back; the oldest goes.
     std::remove(EarlierRunFile(path, keep).c_str());
-    for (int n = keep - 1; n >= 1; --n) std::rename(EarlierRunFile(path, n).c_str(), EarlierRunFile(path, n + 1).c_str());
-    if (keep > 0) std::rename(path.c_str(), EarlierRunFile(path, 1).c_str());
-    else std::remove(path.c_str());
+    for (int n = keep - 1; n >= 1; --n)
+        std::rename(EarlierRunFile(path, n).c_str(), EarlierRunFile(path, n + 1).c_str());
+    if (keep > 0)
+        std::rename(path.c_str(), EarlierRunFile(path, 1).c_str());
+    else
+        std::remove(path.c_str());
     file_ = OpenNewFile(path);
     fileFailed_ = false;
     fileBytes_ = 0;

@@ -23,9 +23,7 @@ Mat4 Camera::view() const {
     return Mat4::TRS(object()->position(), object()->rotation(), Vec3::One()).Inverse();
 }
 
-Mat4 Camera::drawnView() const {
-    return Mat4::Translate(shake * -1.0f) * view();
-}
+Mat4 Camera::drawnView() const { return Mat4::Translate(shake * -1.0f) * view(); }
 
 Mat4 Camera::drawnProjection() const {
     if (orthographic || drawnFieldOfViewGain == 0) return projection();
@@ -75,8 +73,10 @@ Camera* Camera::main(const Engine& e) {
     Camera* tagged = nullptr;
     e.ForEachComponentOfType<Camera>([&](Camera& c) {
         if (tagged || !c.isActiveAndEnabled()) return;
-        if (c.object()->CompareTag("MainCamera")) tagged = &c;
-        else if (!first) first = &c;
+        if (c.object()->CompareTag("MainCamera"))
+            tagged = &c;
+        else if (!first)
+            first = &c;
     });
     return tagged ? tagged : first;
 }

@@ -16,8 +16,8 @@ class Camera : public Behaviour {
     RT_COMPONENT(Camera)
 public:
     bool orthographic = false;
-    float fieldOfView = 60.0f;     // vertical, degrees
-    float orthographicSize = 5.0f; // half the view height in world units
+    float fieldOfView = 60.0f;      // vertical, degrees
+    float orthographicSize = 5.0f;  // half the view height in world units
     float nearClip = 0.3f;
     float farClip = 1000.0f;
     float depth = 0;

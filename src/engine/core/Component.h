@@ -52,10 +52,10 @@ private:
 // A collider hit by a contact or trigger, as the scripts see it.
 class Collider;
 struct Collision {
-    SceneObject* other = nullptr;      // the other object
-    Collider* collider = nullptr;      // the other collider
-    Vec3 point;                        // a contact point (world)
-    Vec3 normal;                       // contact normal, pointing to this object
+    SceneObject* other = nullptr;  // the other object
+    Collider* collider = nullptr;  // the other collider
+    Vec3 point;                    // a contact point (world)
+    Vec3 normal;                   // contact normal, pointing to this object
     Vec3 relativeVelocity;
 };
 

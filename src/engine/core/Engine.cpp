@@ -75,17 +75,17 @@ Engine::~Engine() {
 
 void Engine::RunFrame(float realSeconds) {
     AdvanceClocks(realSeconds);
-    ReadInput();             // 1. input
-    StepPhysics();           // 2. fixed physics steps
-    DispatchTaps();          // 3. taps on colliders
-    StartPendingScripts();   // 4. scene starts, then per-frame steps
+    ReadInput();            // 1. input
+    StepPhysics();          // 2. fixed physics steps
+    DispatchTaps();         // 3. taps on colliders
+    StartPendingScripts();  // 4. scene starts, then per-frame steps
     RunUpdates();
-    RunDelayedCalls();       // 5. delayed calls and routines
+    RunDelayedCalls();  // 5. delayed calls and routines
     ResumeRoutines();
-    Animate();               //    animation clips advance
-    RunLateUpdates();        // 6. late per-frame steps
-    Draw();                  // 7. 3D view, retained UI, GUI passes
-    EndFrame();              // 8. removals, scene load, store commit
+    Animate();         //    animation clips advance
+    RunLateUpdates();  // 6. late per-frame steps
+    Draw();            // 7. 3D view, retained UI, GUI passes
+    EndFrame();        // 8. removals, scene load, store commit
 }
 
 void Engine::AdvanceClocks(float realSeconds) {
@@ -435,8 +435,10 @@ void Engine::Drive(Task& t) {
         }
         t.wait = p.wait;
         t.frame = time_.frameCount;
-        if (p.wait == WaitKind::GameSeconds) t.deadline = time_.time + p.seconds;
-        else if (p.wait == WaitKind::RealSeconds) t.deadline = time_.realtime + p.seconds;
+        if (p.wait == WaitKind::GameSeconds)
+            t.deadline = time_.time + p.seconds;
+        else if (p.wait == WaitKind::RealSeconds)
+            t.deadline = time_.realtime + p.seconds;
         break;
     }
     runningTask_ = outer;

@@ -40,15 +40,15 @@ public:
     explicit Subsystem(Engine& e) : engine_(e) {}
     virtual ~Subsystem() = default;
     Engine& engine() const { return engine_; }
-    virtual void ReadInput() {}               // 1. input
-    virtual void PhysicsStep(float dt) {}     // 2. after the scripts' physics steps
-    virtual void DispatchTaps() {}            // 3. taps
-    virtual void Animate() {}                 // 5. after delayed calls and routines
-    virtual void BeginGui() {}                // 7. before the GUI passes
-    virtual void Draw() {}                    // 7. after the GUI passes
-    virtual void EndFrame() {}                // 8. end of frame
-    virtual void SceneUnloading() {}          // before the old scene's objects go
-    virtual void SceneLoaded() {}             // after a new scene's creations ran
+    virtual void ReadInput() {}            // 1. input
+    virtual void PhysicsStep(float dt) {}  // 2. after the scripts' physics steps
+    virtual void DispatchTaps() {}         // 3. taps
+    virtual void Animate() {}              // 5. after delayed calls and routines
+    virtual void BeginGui() {}             // 7. before the GUI passes
+    virtual void Draw() {}                 // 7. after the GUI passes
+    virtual void EndFrame() {}             // 8. end of frame
+    virtual void SceneUnloading() {}       // before the old scene's objects go
+    virtual void SceneLoaded() {}          // after a new scene's creations ran
 
 private:
     Engine& engine_;
@@ -65,23 +65,23 @@ struct SubsystemInfo {
 };
 std::vector<SubsystemInfo> RegisteredSubsystems();
 
-#define RT_SUBSYSTEM(Type, Order)                                                         \
-    [[maybe_unused]] static const bool rtSubsystem_##Type = [] {                          \
-        ::rt::RegisterSubsystem(typeid(Type), #Type, Order,                               \
-                                [](::rt::Engine& e) { return std::make_unique<Type>(e); }); \
-        return true;                                                                      \
+#define RT_SUBSYSTEM(Type, Order)                                                                                      \
+    [[maybe_unused]] static const bool rtSubsystem_##Type = [] {                                                       \
+        ::rt::RegisterSubsystem(typeid(Type), #Type, Order,                                                            \
+                                [](::rt::Engine& e) { return std::make_unique<Type>(e); });                            \
+        return true;                                                                                                   \
     }()
 
 struct EngineConfig {
-    std::string storePath;      // empty: the store lives in memory only
-    std::string contentDir;     // scenes.json, scenes/, pictures/, sounds/, fonts/ (the program finds it)
-    std::string dataDir;        // where screen captures go (relative names)
+    std::string storePath;   // empty: the store lives in memory only
+    std::string contentDir;  // scenes.json, scenes/, pictures/, sounds/, fonts/ (the program finds it)
+    std::string dataDir;     // where screen captures go (relative names)
     bool headless = true;
     int width = 960;
     int height = 540;
     uint64_t seed = 12345;
-    bool echoLog = false;                     // the log on stderr too...
-    LogLevel echoFrom = LogLevel::Info;       // ...from this level up
+    bool echoLog = false;                // the log on stderr too...
+    LogLevel echoFrom = LogLevel::Info;  // ...from this level up
     // The debug log's file, opened before the store so that what the store says reaches it.
     // logKeep > 0: a run's log with the logs of that many earlier runs beside it, each at most
     // logMaxBytes (see Log::OpenRunFile); 0: the file as named, from its start.
@@ -106,7 +106,10 @@ public:
     Random& random() { return random_; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
-    void SetScreenSize(int w, int h) { width_ = w; height_ = h; }
+    void SetScreenSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+    }
     bool headless() const { return config_.headless; }
 
     template <class T> T* Get() const {
@@ -117,7 +120,9 @@ public:
     // --- the frame ---
     // Runs one frame of `realSeconds` real time (capped at Time::kMaxFrameSeconds).
     void RunFrame(float realSeconds);
-    void RunFrames(int count, float realSeconds) { for (int i = 0; i < count; ++i) RunFrame(realSeconds); }
+    void RunFrames(int count, float realSeconds) {
+        for (int i = 0; i < count; ++i) RunFrame(realSeconds);
+    }
     void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
     float timeScale() const { return time_.timeScale; }
     // A full-screen overlay of the phone (an advert) covers the game: while it does, no game
@@ -314,8 +319,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;    // every live object
     std::vector<std::unique_ptr<SceneObject>> templates_;  // scene templates (never live)
     std::vector<SceneObject*> roots_;
-    std::vector<Component*> components_;                   // live components, in creation order
-    std::vector<Script*> scripts_;                         // live scripts, in creation order
+    std::vector<Component*> components_;  // live components, in creation order
+    std::vector<Script*> scripts_;        // live scripts, in creation order
     // Live scripts whose class has a physics step, per-frame step, late step or GUI pass.
     std::vector<Script*> fixedScripts_, updateScripts_, lateScripts_, guiScripts_;
     std::vector<Script*> startQueue_;

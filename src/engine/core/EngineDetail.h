@@ -26,8 +26,6 @@ struct Engine::Task {
 };
 
 // The delayed-call heap is a min-heap on (when, seq).
-inline bool InvokeLater(const auto& a, const auto& b) {
-    return a.when != b.when ? a.when > b.when : a.seq > b.seq;
-}
+inline bool InvokeLater(const auto& a, const auto& b) { return a.when != b.when ? a.when > b.when : a.seq > b.seq; }
 
 }  // namespace rt

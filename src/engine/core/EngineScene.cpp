@@ -47,7 +47,8 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
     return raw;
 }
 
-SceneObject* Engine::CloneTree(const SceneObject* src, SceneObject* parent, std::unordered_map<const void*, void*>& map) {
+SceneObject* Engine::CloneTree(const SceneObject* src, SceneObject* parent,
+                               std::unordered_map<const void*, void*>& map) {
     auto o = std::make_unique<SceneObject>(this, src->name_);
     SceneObject* raw = o.get();
     objects_.push_back(std::move(o));
@@ -146,14 +147,17 @@ void Engine::DestroyNow(SceneObject* o) {
         }
         c->OnDetach();
     }
-    if (o->parent_) o->parent_->DetachChild(o);
-    else if (!inTeardown_) roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+    if (o->parent_)
+        o->parent_->DetachChild(o);
+    else if (!inTeardown_)
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
     // The object itself goes in PurgeDestroyed, with everything that still points at it.
 }
 
 void Engine::PurgeDestroyed() {
     auto gone = [](const Script* s) { return !s || s->object()->destroyed_; };
-    for (auto* list : {&scripts_, &fixedScripts_, &updateScripts_, &lateScripts_, &guiScripts_}) std::erase_if(*list, gone);
+    for (auto* list : {&scripts_, &fixedScripts_, &updateScripts_, &lateScripts_, &guiScripts_})
+        std::erase_if(*list, gone);
     std::erase_if(startQueue_, gone);
     std::erase_if(components_, [](const Component* c) { return !c || c->object()->destroyed_; });
     if (std::erase_if(invokes_, [](const Invocation& i) { return i.script->object()->destroyed_; }) > 0)
@@ -268,8 +272,10 @@ void Engine::LoadScene(int buildIndex) {
 
 void Engine::ReloadScene() {
     int i = sceneIndex();
-    if (i >= 0) LoadScene(i);
-    else if (!sceneName_.empty()) pendingScene_ = sceneName_;
+    if (i >= 0)
+        LoadScene(i);
+    else if (!sceneName_.empty())
+        pendingScene_ = sceneName_;
 }
 
 void Engine::UnloadScene() {
@@ -444,8 +450,7 @@ bool Engine::OpenURL(const std::string& url) {
     try {
         std::thread([pid] {
             int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch (...) {
         log_.Warning("cannot wait for xdg-open; it stays as a finished process");

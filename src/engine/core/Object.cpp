@@ -65,14 +65,17 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
-    if (parent_) parent_->DetachChild(this);
+    if (parent_)
+        parent_->DetachChild(this);
     else if (live_) {
         auto& roots = engine_->roots_;
         roots.erase(std::remove(roots.begin(), roots.end(), this), roots.end());
     }
     parent_ = parent;
-    if (parent_) parent_->AppendChild(this);
-    else if (live_) engine_->roots_.push_back(this);
+    if (parent_)
+        parent_->AppendChild(this);
+    else if (live_)
+        engine_->roots_.push_back(this);
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
@@ -105,7 +108,9 @@ const SceneObject* SceneObject::ChildNamed(std::string_view name) const {
             for (size_t i = 0; i < n; ++i) {
                 size_t slot = childHashes_[i] & (size - 1);
                 for (; childTable_[slot].child; slot = (slot + 1) & (size - 1))
-                    if (childTable_[slot].hash == childHashes_[i] && childTable_[slot].child->name_ == children_[i]->name_) break;
+                    if (childTable_[slot].hash == childHashes_[i] &&
+                        childTable_[slot].child->name_ == children_[i]->name_)
+                        break;
                 if (!childTable_[slot].child) childTable_[slot] = {childHashes_[i], children_[i]};
             }
         }
@@ -115,7 +120,8 @@ const SceneObject* SceneObject::ChildNamed(std::string_view name) const {
     if (!childTable_.empty()) {
         const size_t mask = childTable_.size() - 1;
         for (size_t slot = hash & mask; childTable_[slot].child; slot = (slot + 1) & mask)
-            if (childTable_[slot].hash == hash && childTable_[slot].child->name_ == name) return childTable_[slot].child;
+            if (childTable_[slot].hash == hash && childTable_[slot].child->name_ == name)
+                return childTable_[slot].child;
         return nullptr;
     }
     // Four hashes compared at a time.
@@ -215,8 +221,10 @@ void SceneObject::Translate(Vec3 delta, Space space) {
 
 void SceneObject::Rotate(Vec3 euler, Space space) {
     Quat r = Quat::Euler(euler);
-    if (space == Space::Self) SetLocalRotation(localRotation_ * r);
-    else SetRotation(r * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * r);
+    else
+        SetRotation(r * rotation());
 }
 
 void SceneObject::RotateAround(Vec3 point, Vec3 axis, float degrees) {
@@ -248,9 +256,7 @@ Component* SceneObject::AddComponentByName(std::string_view typeName) {
     return raw;
 }
 
-void SceneObject::SendMessage(std::string_view op, const Arg& arg) {
-    SendMessage(InternOp(op), arg);
-}
+void SceneObject::SendMessage(std::string_view op, const Arg& arg) { SendMessage(InternOp(op), arg); }
 
 void SceneObject::SendMessage(int opId, const Arg& arg) {
     if (!live_ || !activeInHierarchy_ || destroyed_) return;
@@ -261,8 +267,10 @@ void SceneObject::SendMessage(int opId, const Arg& arg) {
         if (!s) continue;
         const OpInfo* op = s->Class().FindOp(opId);
         if (!op) continue;
-        if (op->call) op->call(*s, arg);
-        else if (op->routine) s->StartRoutine(op->routine(*s, arg));
+        if (op->call)
+            op->call(*s, arg);
+        else if (op->routine)
+            s->StartRoutine(op->routine(*s, arg));
     }
 }
 

@@ -92,11 +92,11 @@ std::string ReadObjectRef(const Json& j, SceneObject*& out, LinkContext& ctx) {
 // ---- the readers of plain values ----
 
 // NOLINTBEGIN(bugprone-macro-parentheses): Type names a type
-#define RT_PLAIN_READER(Type, check, what)                                     \
-    std::string FieldCodec<Type>::Read(const Json& j, Type& out, LinkContext&) { \
-        if (!(check)) return "expected " what;                                 \
-        out = j.get<Type>();                                                   \
-        return {};                                                             \
+#define RT_PLAIN_READER(Type, check, what)                                                                             \
+    std::string FieldCodec<Type>::Read(const Json& j, Type& out, LinkContext&) {                                       \
+        if (!(check)) return "expected " what;                                                                         \
+        out = j.get<Type>();                                                                                           \
+        return {};                                                                                                     \
     }
 RT_PLAIN_READER(int, j.is_number_integer() || j.is_boolean(), "an integer")
 RT_PLAIN_READER(float, j.is_number(), "a number")

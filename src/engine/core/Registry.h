@@ -107,11 +107,11 @@ private:
 template <class T, class = void> struct FieldCodec;
 
 // Plain values; their readers are in Registry.cpp, beside the parser.
-#define RT_PLAIN_CODEC(Type)                                                        \
-    template <> struct FieldCodec<Type> {                                           \
-        static std::string Read(const Json& j, Type& out, LinkContext&);            \
-        static void Refs(Type&, RefVisitor&) {}                                     \
-        static constexpr bool kHasRefs = false;                                     \
+#define RT_PLAIN_CODEC(Type)                                                                                           \
+    template <> struct FieldCodec<Type> {                                                                              \
+        static std::string Read(const Json& j, Type& out, LinkContext&);                                               \
+        static void Refs(Type&, RefVisitor&) {}                                                                        \
+        static constexpr bool kHasRefs = false;                                                                        \
     };
 RT_PLAIN_CODEC(int)
 RT_PLAIN_CODEC(float)
@@ -120,9 +120,9 @@ RT_PLAIN_CODEC(bool)
 RT_PLAIN_CODEC(std::string)
 RT_PLAIN_CODEC(Vec2)
 RT_PLAIN_CODEC(Vec3)
-RT_PLAIN_CODEC(Color)   // [r, g, b] or [r, g, b, a]
-RT_PLAIN_CODEC(Rect)    // [x, y, width, height]
-RT_PLAIN_CODEC(Quat)    // Euler angles in degrees
+RT_PLAIN_CODEC(Color)  // [r, g, b] or [r, g, b, a]
+RT_PLAIN_CODEC(Rect)   // [x, y, width, height]
+RT_PLAIN_CODEC(Quat)   // Euler angles in degrees
 #undef RT_PLAIN_CODEC
 
 std::string ReadFloats(const Json& j, float* out, int n);
@@ -154,8 +154,7 @@ template <> struct FieldCodec<SceneObject*> {
 };
 
 // A reference to a component: the scene names the object, the field's type picks the component.
-template <class T>
-struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+template <class T> struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static std::string Read(const Json& j, T*& out, LinkContext& ctx) {
         SceneObject* o = nullptr;
         auto err = ReadObjectRef(j, o, ctx);
@@ -205,12 +204,16 @@ public:
         }
     }
     std::unique_ptr<Component> Create() const override {
-        if constexpr (std::is_abstract_v<T>) return nullptr;
-        else return std::make_unique<T>();
+        if constexpr (std::is_abstract_v<T>)
+            return nullptr;
+        else
+            return std::make_unique<T>();
     }
     std::unique_ptr<Component> Clone(const Component& c) const override {
-        if constexpr (std::is_abstract_v<T> || !std::is_copy_constructible_v<T>) return nullptr;
-        else return std::make_unique<T>(static_cast<const T&>(c));
+        if constexpr (std::is_abstract_v<T> || !std::is_copy_constructible_v<T>)
+            return nullptr;
+        else
+            return std::make_unique<T>(static_cast<const T&>(c));
     }
     bool IsScript() const override { return std::is_base_of_v<Script, T>; }
 
@@ -260,10 +263,12 @@ public:
         return AddRoutine(std::move(name), [fn](Component& c, const Arg&) { return (static_cast<T&>(c).*fn)(); });
     }
     ClassInfo& Op(std::string name, Routine (T::*fn)(int)) {
-        return AddRoutine(std::move(name), [fn](Component& c, const Arg& a) { return (static_cast<T&>(c).*fn)(ArgInt(a)); });
+        return AddRoutine(std::move(name),
+                          [fn](Component& c, const Arg& a) { return (static_cast<T&>(c).*fn)(ArgInt(a)); });
     }
     ClassInfo& Op(std::string name, Routine (T::*fn)(float)) {
-        return AddRoutine(std::move(name), [fn](Component& c, const Arg& a) { return (static_cast<T&>(c).*fn)(ArgFloat(a)); });
+        return AddRoutine(std::move(name),
+                          [fn](Component& c, const Arg& a) { return (static_cast<T&>(c).*fn)(ArgFloat(a)); });
     }
     // Inherits the fields and operations of a base class registered before.
     template <class B> ClassInfo& Base() {
@@ -294,27 +299,27 @@ private:
 }  // namespace rt
 
 // Inside the class declaration.
-#define RT_COMPONENT(Type)                                                             \
-public:                                                                                \
-    static const ::rt::ClassInfo<Type>& StaticClass();                                 \
-    const ::rt::ClassInfoBase& Class() const override { return StaticClass(); }        \
-                                                                                       \
+#define RT_COMPONENT(Type)                                                                                             \
+public:                                                                                                                \
+    static const ::rt::ClassInfo<Type>& StaticClass();                                                                 \
+    const ::rt::ClassInfoBase& Class() const override { return StaticClass(); }                                        \
+                                                                                                                       \
 private:
 
 // In the .cpp: the body fills `c`, a ClassInfo<Type>&. The registry name is the class name;
 // RT_REGISTER_NAMED gives another (for classes of the same name in two namespaces). Use it
 // inside the class's namespace.
 #define RT_REGISTER(Type) RT_REGISTER_NAMED(Type, Type, #Type)
-#define RT_REGISTER_NAMED(Type, Ident, Name)                                           \
-    static void rtDescribe_##Ident(::rt::ClassInfo<Type>& c);                          \
-    const ::rt::ClassInfo<Type>& Type::StaticClass() {                                 \
-        static ::rt::ClassInfo<Type>* info = [] {                                      \
-            auto* i = new ::rt::ClassInfo<Type>(Name);                                 \
-            rtDescribe_##Ident(*i);                                                    \
-            i->RegisterSelf();                                                         \
-            return i;                                                                  \
-        }();                                                                           \
-        return *info;                                                                  \
-    }                                                                                  \
-    [[maybe_unused]] static const bool rtRegistered_##Ident = (Type::StaticClass(), true); \
+#define RT_REGISTER_NAMED(Type, Ident, Name)                                                                           \
+    static void rtDescribe_##Ident(::rt::ClassInfo<Type>& c);                                                          \
+    const ::rt::ClassInfo<Type>& Type::StaticClass() {                                                                 \
+        static ::rt::ClassInfo<Type>* info = [] {                                                                      \
+            auto* i = new ::rt::ClassInfo<Type>(Name);                                                                 \
+            rtDescribe_##Ident(*i);                                                                                    \
+            i->RegisterSelf();                                                                                         \
+            return i;                                                                                                  \
+        }();                                                                                                           \
+        return *info;                                                                                                  \
+    }                                                                                                                  \
+    [[maybe_unused]] static const bool rtRegistered_##Ident = (Type::StaticClass(), true);                             \
     static void rtDescribe_##Ident(::rt::ClassInfo<Type>& c)

@@ -36,7 +36,10 @@ public:
     explicit Routine(Handle h) : h_(h) {}
     Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
     Routine& operator=(Routine&& o) noexcept {
-        if (this != &o) { Reset(); h_ = std::exchange(o.h_, {}); }
+        if (this != &o) {
+            Reset();
+            h_ = std::exchange(o.h_, {});
+        }
         return *this;
     }
     Routine(const Routine&) = delete;
@@ -76,11 +79,15 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Waits this many seconds of game time (stands still while the time scale is 0).
-template <class Seconds> requires std::is_arithmetic_v<Seconds>
-detail::WaitAwaiter WaitSeconds(Seconds s) { return {WaitKind::GameSeconds, double(s)}; }
+template <class Seconds>
+requires std::is_arithmetic_v<Seconds> detail::WaitAwaiter WaitSeconds(Seconds s) {
+    return {WaitKind::GameSeconds, double(s)};
+}
 // Waits this many seconds of real time (goes on while the game is frozen).
-template <class Seconds> requires std::is_arithmetic_v<Seconds>
-detail::WaitAwaiter WaitRealSeconds(Seconds s) { return {WaitKind::RealSeconds, double(s)}; }
+template <class Seconds>
+requires std::is_arithmetic_v<Seconds> detail::WaitAwaiter WaitRealSeconds(Seconds s) {
+    return {WaitKind::RealSeconds, double(s)};
+}
 // Waits for the next frame.
 inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0}; }
 // Waits for the next physics step.

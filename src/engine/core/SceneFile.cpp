@@ -123,7 +123,8 @@ private:
         o->SetLocalScale(scale);
         if (parent) o->SetParent(parent, false);
         for (auto it = j.begin(); it != j.end(); ++it) {
-            static const char* known[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children"};
+            static const char* known[] = {"name",     "tag",   "active",     "position",
+                                          "rotation", "scale", "components", "children"};
             bool ok = false;
             for (auto* k : known) ok = ok || it.key() == k;
             if (!ok) return Fail(where + "/" + it.key(), "unknown key of a scene object"), nullptr;
@@ -211,8 +212,7 @@ bool BuildScene(Engine& engine, const std::string& text, const std::string& file
         } catch (const Json::parse_error& e) {
             error = fileName + ": not valid JSON (byte " + std::to_string(e.byte) + ")";
             return false;
-        } catch (...) {
-        }
+        } catch (...) {}
         error = fileName + ": not valid JSON";
         return false;
     }
@@ -281,8 +281,10 @@ Json DumpScene(const Engine& engine) {
 Json StoreJson(const Store& store) {
     Json j = Json::object();
     for (auto& [k, v] : store.All()) {
-        if (auto* i = std::get_if<int32_t>(&v)) j[k] = *i;
-        else j[k] = std::get<float>(v);
+        if (auto* i = std::get_if<int32_t>(&v))
+            j[k] = *i;
+        else
+            j[k] = std::get<float>(v);
     }
     return j;
 }

@@ -38,7 +38,7 @@ constexpr size_t kMaxSceneFileBytes = size_t(16) << 20;
 
 struct SceneBuild {
     std::string name;
-    std::vector<std::unique_ptr<SceneObject>> objects;    // every object of the scene
+    std::vector<std::unique_ptr<SceneObject>> objects;  // every object of the scene
     std::vector<SceneObject*> roots;
     std::vector<std::unique_ptr<SceneObject>> templates;  // every object of the template trees
 };

@@ -165,8 +165,10 @@ void DrawList::Draw(Framebuffer& target) {
             if (float(b.rowEnd) >= top) b.triangles.push_back(uint32_t(i));
         }
     }
-    if (count == 1) DrawBand(*bands_[0]);
-    else DrawBands();
+    if (count == 1)
+        DrawBand(*bands_[0]);
+    else
+        DrawBands();
     for (auto& b : bands_) b->raster.ReleaseRows();
     Clear();
 }

@@ -46,7 +46,7 @@ public:
 
 private:
     struct Call {
-        bool mesh;               // the triangles [first, end) with `options`, or else a quad
+        bool mesh;  // the triangles [first, end) with `options`, or else a quad
         size_t first, end;
         MeshOptions options;
         const Picture* picture;  // the quad's picture (none: filled with the colour)

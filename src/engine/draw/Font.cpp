@@ -170,8 +170,7 @@ Line NextLine(const GlyphSet& set, std::string_view text, size_t start, float ma
     return {start, text.size(), text.size(), width, false};
 }
 
-template <class Visit>
-void ForEachLine(const GlyphSet& set, std::string_view text, float maxWidth, Visit&& visit) {
+template <class Visit> void ForEachLine(const GlyphSet& set, std::string_view text, float maxWidth, Visit&& visit) {
     size_t start = 0;
     for (;;) {
         Line line = NextLine(set, text, start, maxWidth);
@@ -193,8 +192,8 @@ bool ClipToBox(Rect& dst, Rect& uv, Rect box) {
     float top = std::max(dst.y, box.y), bottom = std::min(dst.y + dst.height, box.y + box.height);
     if (left >= right || top >= bottom) return false;
     Rect cut{uv.x + (left - dst.x) / dst.width * uv.width,
-             uv.y + (dst.y + dst.height - bottom) / dst.height * uv.height,
-             (right - left) / dst.width * uv.width, (bottom - top) / dst.height * uv.height};
+             uv.y + (dst.y + dst.height - bottom) / dst.height * uv.height, (right - left) / dst.width * uv.width,
+             (bottom - top) / dst.height * uv.height};
     uv = cut;
     dst = {left, top, right - left, bottom - top};
     return true;
@@ -262,8 +261,8 @@ std::unique_ptr<GlyphSet> Font::Impl::Bake(int pixelSize) const {
     for (int k = 0; k < kGlyphCount; ++k) {
         const Glyph& g = set->glyphs[k];
         if (g.width <= 0 || g.height <= 0) continue;
-        stbtt_MakeGlyphBitmap(&info, &coverage[size_t(g.y) * size_t(atlasWidth) + size_t(g.x)], g.width,
-                              g.height, atlasWidth, scale, scale, glyphIndex[k]);
+        stbtt_MakeGlyphBitmap(&info, &coverage[size_t(g.y) * size_t(atlasWidth) + size_t(g.x)], g.width, g.height,
+                              atlasWidth, scale, scale, glyphIndex[k]);
     }
     set->atlas.Resize(atlasWidth, atlasHeight);
     for (int row = 0; row < atlasHeight; ++row) {
@@ -338,16 +337,18 @@ void Font::DrawText(FrameList& list, std::string_view text, Rect box, float pixe
     int lineCount = 0;
     ForEachLine(set, text, wrapWidth, [&](const Line&) { ++lineCount; });
     float slack = box.height - float(lineCount) * set.lineHeight;
-    float top = box.y + (style.vertical == VAlign::Middle ? slack * 0.5f
-                         : style.vertical == VAlign::Bottom ? slack : 0.0f);
+    float top = box.y + (style.vertical == VAlign::Middle   ? slack * 0.5f
+                         : style.vertical == VAlign::Bottom ? slack
+                                                            : 0.0f);
     // Glyphs land on whole pixels, so without rotation or scale they are copied texel for texel.
     Sampling sampling = IsPlainTranslation(transform) ? Sampling::Nearest : Sampling::Bilinear;
 
     int lineIndex = 0;
     ForEachLine(set, text, wrapWidth, [&](const Line& line) {
         float spare = box.width - line.width;
-        float penX = box.x + (style.horizontal == HAlign::Center ? spare * 0.5f
-                              : style.horizontal == HAlign::Right ? spare : 0.0f);
+        float penX = box.x + (style.horizontal == HAlign::Center  ? spare * 0.5f
+                              : style.horizontal == HAlign::Right ? spare
+                                                                  : 0.0f);
         float baseline = std::round(top + float(lineIndex) * set.lineHeight + set.ascent);
         ++lineIndex;
         for (size_t i = line.begin; i < line.end;) {

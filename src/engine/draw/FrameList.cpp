@@ -271,7 +271,8 @@ void FrameList::AddQuad(Rect rect, const Mat4& m, Color tint, Rgba8 color, uint3
     const uint32_t base = uint32_t(vertices_.size());
     for (int i = 0; i < 4; ++i) {
         BatchVertex& b = vertices_.emplace_back();
-        b.position[0] = corners[i].x * sx - 1, b.position[1] = 1 - corners[i].y * sy, b.position[2] = 0, b.position[3] = 1;
+        b.position[0] = corners[i].x * sx - 1, b.position[1] = 1 - corners[i].y * sy, b.position[2] = 0,
+        b.position[3] = 1;
         b.uv[0] = us[i], b.uv[1] = vs[i];
         b.color[0] = color.r, b.color[1] = color.g, b.color[2] = color.b, b.color[3] = color.a;
         b.sampler[0] = unit, b.sampler[1] = mode;
@@ -293,7 +294,8 @@ void FrameList::AddBatchMesh(const Mesh& mesh, const Mat4& mvp, Color tint, uint
         Vec3 p = mesh.positions[i];
         Vec4 clip = mvp * Vec4{p.x, p.y, p.z, 1};
         Color c = tint;
-        if (mesh.colors.size() == count) c = {c.r * mesh.colors[i].r, c.g * mesh.colors[i].g, c.b * mesh.colors[i].b, c.a * mesh.colors[i].a};
+        if (mesh.colors.size() == count)
+            c = {c.r * mesh.colors[i].r, c.g * mesh.colors[i].g, c.b * mesh.colors[i].b, c.a * mesh.colors[i].a};
         Vec2 uv = mesh.uvs.size() == count ? mesh.uvs[i] : Vec2{};
         Rgba8 rgba = ToRgba8(c);
         BatchVertex& b = vertices_.emplace_back();

@@ -64,7 +64,9 @@ inline bool DrawnLit(const Mesh& mesh, bool lit) { return lit && mesh.normals.si
 // perspective divide. x' = a x + b y + c and y' = d x + e y + f.
 struct Affine2D {
     float a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
-    static Affine2D Of(const Mat4& m) { return {m.At(0, 0), m.At(0, 1), m.At(0, 3), m.At(1, 0), m.At(1, 1), m.At(1, 3)}; }
+    static Affine2D Of(const Mat4& m) {
+        return {m.At(0, 0), m.At(0, 1), m.At(0, 3), m.At(1, 0), m.At(1, 1), m.At(1, 3)};
+    }
     Vec2 Apply(Vec2 p) const { return {a * p.x + b * p.y + c, d * p.x + e * p.y + f}; }
 };
 
@@ -83,8 +85,7 @@ inline float FlipV(float v) { return 1.0f - v; }
 
 // Calls f(a, b, c) for each triangle of the mesh whose three indices name vertices of it;
 // triangles with an index past the vertices are dropped.
-template <class F>
-void ForEachTriangle(const Mesh& mesh, F&& f) {
+template <class F> void ForEachTriangle(const Mesh& mesh, F&& f) {
     const std::vector<uint32_t>& idx = mesh.indices;
     const size_t count = mesh.positions.size();
     for (size_t t = 0; t + 2 < idx.size(); t += 3) {
@@ -151,14 +152,14 @@ public:
     enum class ItemKind : uint8_t { Clear, Mesh, Quad };
     struct Item {
         ItemKind kind = ItemKind::Clear;
-        Pipeline pipeline;                 // Mesh
+        Pipeline pipeline;  // Mesh
         Sampling sampling = Sampling::Bilinear;
-        uint32_t mesh = kNone;             // Mesh: its slot
-        uint32_t picture = kNone;          // Mesh (its texture) or Quad (none: filled)
-        Color color;                       // Clear; the tint of a Mesh or Quad
-        Mat4 transform;                    // Mesh: the model matrix; Quad: its 2D transform
-        Mat4 viewProj;                     // Mesh
-        Rect rect, uv;                     // Quad
+        uint32_t mesh = kNone;     // Mesh: its slot
+        uint32_t picture = kNone;  // Mesh (its texture) or Quad (none: filled)
+        Color color;               // Clear; the tint of a Mesh or Quad
+        Mat4 transform;            // Mesh: the model matrix; Quad: its 2D transform
+        Mat4 viewProj;             // Mesh
+        Rect rect, uv;             // Quad
         bool operator==(const Item&) const = default;
     };
     const std::vector<Item>& items() const { return items_; }
@@ -177,7 +178,7 @@ public:
     // A vertex of the batches, already in clip space.
     struct BatchVertex {
         float position[4];
-        float uv[2];       // rows top-down (FlipV done)
+        float uv[2];  // rows top-down (FlipV done)
         uint8_t color[4];
         uint8_t sampler[2];  // unit, BatchMode
         uint8_t pad[2];
@@ -186,14 +187,14 @@ public:
     enum class DrawKind : uint8_t { Clear, Meshes, Batch };
     struct Draw {
         DrawKind kind = DrawKind::Clear;
-        Color color;                       // Clear
+        Color color;                             // Clear
         uint32_t mesh = kNone, picture = kNone;  // Meshes: the slots
-        Pipeline pipeline;                 // Meshes; a Batch is always blended, both-sided, no depth write
-        bool depthTest = false;            // Batch
-        int units = 0;                     // Batch: pictures[0, units) with their wraps
+        Pipeline pipeline;                       // Meshes; a Batch is always blended, both-sided, no depth write
+        bool depthTest = false;                  // Batch
+        int units = 0;                           // Batch: pictures[0, units) with their wraps
         uint32_t pictures[kBatchUnits] = {};
         Wrap wraps[kBatchUnits] = {};
-        uint32_t first = 0, count = 0;     // Meshes: instances; Batch: indices
+        uint32_t first = 0, count = 0;  // Meshes: instances; Batch: indices
         bool operator==(const Draw&) const = default;
     };
     const std::vector<Draw>& draws() const { return draws_; }

@@ -10,8 +10,7 @@ constexpr int kMinSegments = 3;
 void AddFace(Mesh& mesh, Vec3 centre, Vec3 right, Vec3 up) {
     Vec3 normal = Cross(up, right).Normalized();
     uint32_t first = uint32_t(mesh.positions.size());
-    const Vec3 corners[4] = {centre - right - up, centre - right + up, centre + right + up,
-                             centre + right - up};
+    const Vec3 corners[4] = {centre - right - up, centre - right + up, centre + right + up, centre + right - up};
     const Vec2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (int i = 0; i < 4; ++i) {
         mesh.positions.push_back(corners[i]);
@@ -59,8 +58,8 @@ Mesh Lathe(const std::vector<ProfilePoint>& profile, int segments) {
 
 // Points of a circular arc of `radius` centred at height `centreY`, from angle `from` to `to`
 // (0 at the top, pi at the bottom). v runs from 0 at `bottomY` to 1 at `bottomY + totalHeight`.
-void AddArc(std::vector<ProfilePoint>& profile, float radius, float centreY, float from, float to,
-            int steps, float bottomY, float totalHeight) {
+void AddArc(std::vector<ProfilePoint>& profile, float radius, float centreY, float from, float to, int steps,
+            float bottomY, float totalHeight) {
     constexpr float kPoleEpsilon = 1e-6f;
     for (int k = 0; k <= steps; ++k) {
         float theta = from + (to - from) * float(k) / float(steps);
@@ -108,9 +107,9 @@ Mesh Mesh::Cylinder(float radius, float height, int segments) {
     segments = std::max(segments, kMinSegments);
     float top = height * 0.5f, bottom = -top;
     std::vector<ProfilePoint> profile = {
-        {0, top, 0, 1, 1},      {radius, top, 0, 1, 1},       // top cap
-        {radius, top, 1, 0, 1}, {radius, bottom, 1, 0, 0},    // side
-        {radius, bottom, 0, -1, 0}, {0, bottom, 0, -1, 0},    // bottom cap
+        {0, top, 0, 1, 1},          {radius, top, 0, 1, 1},     // top cap
+        {radius, top, 1, 0, 1},     {radius, bottom, 1, 0, 0},  // side
+        {radius, bottom, 0, -1, 0}, {0, bottom, 0, -1, 0},      // bottom cap
     };
     return Lathe(profile, segments);
 }

@@ -29,8 +29,8 @@ uint64_t ResourceId::Next() {
 // ---- Colours and pictures ------------------------------------------------------------------
 
 Rgba8 ToRgba8(Color c) {
-    return {uint8_t(ToByte(c.r * 255.0f)), uint8_t(ToByte(c.g * 255.0f)),
-            uint8_t(ToByte(c.b * 255.0f)), uint8_t(ToByte(c.a * 255.0f))};
+    return {uint8_t(ToByte(c.r * 255.0f)), uint8_t(ToByte(c.g * 255.0f)), uint8_t(ToByte(c.b * 255.0f)),
+            uint8_t(ToByte(c.a * 255.0f))};
 }
 
 Color ToColor(Rgba8 c) {
@@ -85,8 +85,7 @@ void Picture::Resize(int width, int height) {
 
 namespace {
 // Sets every element to `value`, copying ever larger runs of what is set already.
-template <class T>
-void FillByDoubling(std::vector<T>& items, T value) {
+template <class T> void FillByDoubling(std::vector<T>& items, T value) {
     if (items.empty()) return;
     items[0] = value;
     for (size_t done = 1; done < items.size();) {

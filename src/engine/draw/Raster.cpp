@@ -10,7 +10,6 @@
 #include <optional>
 #include <utility>
 
-
 namespace rt {
 namespace {
 
@@ -31,7 +30,6 @@ inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r 
     x += 0x00800080;
     return ((x + ((x >> 8) & kLanes)) >> 8) & kLanes;
 }
-
 
 // Source-over blending of a non-premultiplied colour with alpha a (its own alpha byte is
 // ignored): colour src·a + dst·(1 − a), alpha a + dst.a·(1 − a), each rounded. The source's
@@ -54,8 +52,10 @@ private:
 };
 
 [[gnu::always_inline]] [[gnu::always_inline]] inline void Blend(Rgba8& dst, uint32_t src, uint32_t a) {
-    if (a >= 255) dst = Unpack(src | kOpaque);
-    else Blender(src, a).Over(dst);
+    if (a >= 255)
+        dst = Unpack(src | kOpaque);
+    else
+        Blender(src, a).Over(dst);
 }
 
 // The same for four pixels at once, each channel in a 16-bit lane: each source pixel with its
@@ -71,7 +71,8 @@ using GroupLanes = uint16_t __attribute__((vector_size(8 * kGroup)));
     GroupBytes a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     s |= GroupBytes{0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
     GroupLanes wa = __builtin_convertvector(a, GroupLanes);
-    GroupLanes t = __builtin_convertvector(s, GroupLanes) * wa + __builtin_convertvector(d, GroupLanes) * (255 - wa) + 128;
+    GroupLanes t =
+        __builtin_convertvector(s, GroupLanes) * wa + __builtin_convertvector(d, GroupLanes) * (255 - wa) + 128;
     GroupBytes out = __builtin_convertvector((t + (t >> 8)) >> 8, GroupBytes);
     std::memcpy(static_cast<void*>(dst), &out, sizeof out);
 }
@@ -114,7 +115,8 @@ inline void BlendRun(Rgba8* pixels, int x0, int x1, Rgba8 color) {
     uint32_t sum = (p00 & kLanes) * w00 + (p01 & kLanes) * w01 + (p10 & kLanes) * w10 + (p11 & kLanes) * w11;
     return ((sum + 0x00800080) >> 8) & kLanes;
 }
-[[gnu::always_inline]] inline uint32_t MixBilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+[[gnu::always_inline]] inline uint32_t MixBilinear(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx,
+                                                   uint32_t fy) {
     uint32_t w11 = (fx * fy) >> 8, w01 = fx - w11, w10 = fy - w11, w00 = 256 - fx - fy + w11;  // sum 256
     return MixLanes(p00, p01, p10, p11, w00, w01, w10, w11) |
            MixLanes(p00 >> 8, p01 >> 8, p10 >> 8, p11 >> 8, w00, w01, w10, w11) << 8;
@@ -132,8 +134,7 @@ inline Fixed ToFixed(float v) { return Fixed(Clamp(v, -kFixedLimit, kFixedLimit)
 inline int WholeTexel(Fixed c) { return int(c >> 16); }
 inline uint32_t Fraction256(Fixed c) { return uint32_t(c >> 8) & 0xFF; }
 
-template <bool Repeat>
-[[gnu::always_inline]] inline int TexelIndex(int i, int size) {
+template <bool Repeat> [[gnu::always_inline]] inline int TexelIndex(int i, int size) {
     if (unsigned(i) < unsigned(size)) return i;
     if constexpr (Repeat) {
         i %= size;
@@ -143,16 +144,14 @@ template <bool Repeat>
     }
 }
 
-template <bool Repeat>
-[[gnu::always_inline]] inline uint32_t SampleNearest(const Picture& picture, Fixed u, Fixed v) {
+template <bool Repeat> [[gnu::always_inline]] inline uint32_t SampleNearest(const Picture& picture, Fixed u, Fixed v) {
     return Pack(picture.At(TexelIndex<Repeat>(WholeTexel(u), picture.Width()),
                            TexelIndex<Repeat>(WholeTexel(v), picture.Height())));
 }
 
 // `u` and `v` are taken half a texel back, so their whole part names the top left of the four
 // texels mixed and their fraction the weights.
-template <bool Repeat>
-[[gnu::always_inline]] inline uint32_t SampleBilinear(const Picture& picture, Fixed u, Fixed v) {
+template <bool Repeat> [[gnu::always_inline]] inline uint32_t SampleBilinear(const Picture& picture, Fixed u, Fixed v) {
     int x = WholeTexel(u), y = WholeTexel(v);
     int x0 = TexelIndex<Repeat>(x, picture.Width()), x1 = TexelIndex<Repeat>(x + 1, picture.Width());
     const Rgba8* top = picture.Row(TexelIndex<Repeat>(y, picture.Height()));
@@ -261,9 +260,8 @@ struct SpanFunctions {
     BlendSpanFunction blend;
     StoreSpanFunction store;
 };
-template <Sampling kSampling, bool kRepeat, bool kTinted>
-constexpr SpanFunctions kSpanFunctions{BlendTexelSpan<kSampling, kRepeat, kTinted>,
-                                       StoreTexelSpan<kSampling, kRepeat, kTinted>};
+template <Sampling kSampling, bool kRepeat, bool kTinted> constexpr SpanFunctions kSpanFunctions{
+    BlendTexelSpan<kSampling, kRepeat, kTinted>, StoreTexelSpan<kSampling, kRepeat, kTinted>};
 
 SpanFunctions ChooseSpanFunctions(Sampling sampling, bool repeat, bool tinted) {
     constexpr Sampling N = Sampling::Nearest, B = Sampling::Bilinear;
@@ -424,8 +422,8 @@ inline unsigned Outcode(const Vec4& p, const Surface& s) {
     code |= unsigned(p.x + p.w < 0) << kClipPlanes | unsigned(p.w - p.x < 0) << (kClipPlanes + 1) |
             unsigned(p.y + p.w < 0) << (kClipPlanes + 2) | unsigned(p.w - p.y < 0) << (kClipPlanes + 3);
     if (s.partial)
-        code |= unsigned(p.y - s.bandTop * p.w > 0) << (kClipPlanes + 4) |
-                unsigned(p.y - s.bandBottom * p.w < 0) << (kClipPlanes + 5);
+        code |= unsigned(p.y - s.bandTop * p.w > 0) << (kClipPlanes + 4) | unsigned(p.y - s.bandBottom * p.w < 0)
+                                                                               << (kClipPlanes + 5);
     return code;
 }
 
@@ -492,9 +490,8 @@ using Ints4 = int32_t __attribute__((vector_size(16)));
 // Writes `shade` and the depth where the pixel is nearer than the depth there. With kGouraud the
 // colour is interpolated; either way alpha is 255. `start` holds the values at x0 and `step`
 // their change per pixel, as in FillTriangle.
-template <bool kGouraud>
-void FillOpaqueNearer(Rgba8* color, float* depth, int x0, int x1, const float* start, const float* step,
-                      uint32_t flat) {
+template <bool kGouraud> void FillOpaqueNearer(Rgba8* color, float* depth, int x0, int x1, const float* start,
+                                               const float* step, uint32_t flat) {
     const Floats4 lanes{0, 1, 2, 3};
     int x = x0;
     for (; x + 4 <= x1; x += 4) {
@@ -529,9 +526,9 @@ void FillOpaqueNearer(Rgba8* color, float* depth, int x0, int x1, const float* s
 
 // Fills one projected triangle: values are interpolated across it as planes in screen space;
 // with a texture the attributes were divided by w and are multiplied back per pixel.
-template <Shading kShading>
-void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v1,
-                  const ScreenVertex& v2, float area2, const MeshOptions& options, TexelCache* cache) {
+template <Shading kShading> void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v1,
+                                              const ScreenVertex& v2, float area2, const MeshOptions& options,
+                                              TexelCache* cache) {
     const Vec2 corners[3] = {{v0.x, v0.y}, {v1.x, v1.y}, {v2.x, v2.y}};
     ConvexSpans spans(corners, 3, target.width, target.rowBegin, target.rowEnd);
     if (spans.FirstRow() >= spans.EndRow()) return;
@@ -557,8 +554,8 @@ void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v
     constexpr bool kTextured = kShading == Shading::Textured || kShading == Shading::FlatTextured;
     const float texWidth = kTextured ? float(texture->Width()) : 0.0f;
     const float texHeight = kTextured ? float(texture->Height()) : 0.0f;
-    const uint32_t flat = Pack(ToByte(v0.values[kRed]), ToByte(v0.values[kGreen]), ToByte(v0.values[kBlue]),
-                               ToByte(v0.values[kAlpha]));
+    const uint32_t flat =
+        Pack(ToByte(v0.values[kRed]), ToByte(v0.values[kGreen]), ToByte(v0.values[kBlue]), ToByte(v0.values[kAlpha]));
     const float dz = ddx[kDepth], dInvW = ddx[kInvW], dr = ddx[kRed], dg = ddx[kGreen], db = ddx[kBlue],
                 da = ddx[kAlpha], du = ddx[kU], dv = ddx[kV];
 
@@ -584,8 +581,8 @@ void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v
         if (!spans.Columns(row, x0, x1)) continue;
         float px = float(x0) + 0.5f - v0.x, py = float(row) + 0.5f - v0.y;
         auto at = [&](int k) { return v0.values[k] + ddx[k] * px + ddy[k] * py; };
-        float z = at(kDepth), invW = at(kInvW), r = at(kRed), g = at(kGreen), b = at(kBlue), a = at(kAlpha),
-              u = at(kU), v = at(kV);
+        float z = at(kDepth), invW = at(kInvW), r = at(kRed), g = at(kGreen), b = at(kBlue), a = at(kAlpha), u = at(kU),
+              v = at(kV);
         const float* depth = target.DepthRow(row);
         float* depthOut = depthWrite ? target.DepthRow(row) : nullptr;
         if (depthWrite) target.depthCleared = false;
@@ -617,8 +614,7 @@ void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v
                 continue;
             }
         }
-        for (int x = x0; x < x1;
-             ++x, z += dz, invW += dInvW, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
+        for (int x = x0; x < x1; ++x, z += dz, invW += dInvW, r += dr, g += dg, b += db, a += da, u += du, v += dv) {
             if (depthTest && !(z < depth[x])) continue;
             uint32_t shade = flat;
             if constexpr (kTextured) {
@@ -653,10 +649,9 @@ bool Inverse(const Affine2D& m, Affine2D& inverse) {
 
 // `then` applied after `first`.
 Affine2D Compose(const Affine2D& then, const Affine2D& first) {
-    return {then.a * first.a + then.b * first.d, then.a * first.b + then.b * first.e,
-            then.a * first.c + then.b * first.f + then.c,
-            then.d * first.a + then.e * first.d, then.d * first.b + then.e * first.e,
-            then.d * first.c + then.e * first.f + then.f};
+    return {then.a * first.a + then.b * first.d,          then.a * first.b + then.b * first.e,
+            then.a * first.c + then.b * first.f + then.c, then.d * first.a + then.e * first.d,
+            then.d * first.b + then.e * first.e,          then.d * first.c + then.e * first.f + then.f};
 }
 
 }  // namespace
@@ -789,8 +784,7 @@ Rasterizer::ScreenVertex Rasterizer::Project(const ClipVertex& v, bool perspecti
     ScreenVertex s;
     ProjectPosition(v.position, s);
     float invW = s.values[kInvW];
-    for (int k = 0; k < kAttributes; ++k)
-        s.values[kRed + k] = perspective ? v.attributes[k] * invW : v.attributes[k];
+    for (int k = 0; k < kAttributes; ++k) s.values[kRed + k] = perspective ? v.attributes[k] * invW : v.attributes[k];
     return s;
 }
 
@@ -827,7 +821,8 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
         shaded_[i] = 1;
         ClipVertex& v = clipVertices_[i];
         Color c = tint;
-        if (colored) c = {c.r * mesh.colors[i].r, c.g * mesh.colors[i].g, c.b * mesh.colors[i].b, c.a * mesh.colors[i].a};
+        if (colored)
+            c = {c.r * mesh.colors[i].r, c.g * mesh.colors[i].g, c.b * mesh.colors[i].b, c.a * mesh.colors[i].a};
         if (lit) {
             Vec3 n = mesh.normals[i];
             Vec3 world{toModel.At(0, 0) * n.x + toModel.At(1, 0) * n.y + toModel.At(2, 0) * n.z,
@@ -841,14 +836,12 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
             c.b *= light_.ambient.b + light_.color.b * diffuse;
         }
         Vec2 uv = hasUv ? mesh.uvs[i] : Vec2{};
-        const float attributes[kAttributes] = {c.r * 255.0f, c.g * 255.0f, c.b * 255.0f,
-                                               c.a * 255.0f, uv.x, uv.y};
+        const float attributes[kAttributes] = {c.r * 255.0f, c.g * 255.0f, c.b * 255.0f, c.a * 255.0f, uv.x, uv.y};
         std::copy(attributes, attributes + kAttributes, v.attributes);
         if ((outcodes_[i] & kClipBits) == 0) {
             ScreenVertex& s = screenVertices_[i];
             float invW = s.values[kInvW];
-            for (int k = 0; k < kAttributes; ++k)
-                s.values[kRed + k] = textured ? attributes[k] * invW : attributes[k];
+            for (int k = 0; k < kAttributes; ++k) s.values[kRed + k] = textured ? attributes[k] * invW : attributes[k];
         }
     };
 
@@ -877,8 +870,8 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
     Release(acquired);
 }
 
-void Rasterizer::DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
-                                     unsigned outcodes, const MeshOptions& options) {
+void Rasterizer::DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, unsigned outcodes,
+                                     const MeshOptions& options) {
     ClipVertex bufferA[kMaxPolygonPoints] = {a, b, c};
     ClipVertex bufferB[kMaxPolygonPoints];
     ClipVertex* polygon = bufferA;
@@ -904,15 +897,15 @@ void Rasterizer::DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, c
     }
 }
 
-void Rasterizer::DrawProjectedTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                                       float area2, const MeshOptions& options) {
+void Rasterizer::DrawProjectedTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float area2,
+                                       const MeshOptions& options) {
     const bool acquired = Acquire();
     DrawScreenTriangle(a, b, c, area2, options);
     Release(acquired);
 }
 
-void Rasterizer::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                                    float area2, const MeshOptions& options) {
+void Rasterizer::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float area2,
+                                    const MeshOptions& options) {
     if (sink_) {
         sink_->AddTriangle(a, b, c, area2);
         return;
@@ -938,7 +931,7 @@ void Rasterizer::FillRect(Rect rect, Color color, const Mat4& transform) {
 }
 
 void Rasterizer::DrawPicture(const Picture& picture, Rect dst, Color tint, const Mat4& transform, Rect uv,
-                           Sampling sampling) {
+                             Sampling sampling) {
     if (picture.Empty()) return;
     DrawQuad2D(dst, transform, ToRgba8(tint), &picture, uv, sampling);
 }
@@ -966,8 +959,8 @@ void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const
     if (!Inverse(toTarget, fromTarget)) return Release(acquired);
     float texWidth = float(picture->Width()), texHeight = float(picture->Height());
     float scaleU = uv.width * texWidth / rect.width, scaleV = uv.height * texHeight / rect.height;
-    Affine2D rectToTexel{scaleU, 0, uv.x * texWidth - rect.x * scaleU,
-                         0, scaleV, (FlipV(uv.y) - uv.height) * texHeight - rect.y * scaleV};
+    Affine2D rectToTexel{scaleU, 0,      uv.x * texWidth - rect.x * scaleU,
+                         0,      scaleV, (FlipV(uv.y) - uv.height) * texHeight - rect.y * scaleV};
     Affine2D toTexel = Compose(rectToTexel, fromTarget);
     const Vec2 step{toTexel.a, toTexel.d};
     // Texel for pixel, with pixel centres on texel centres: both samplings give the same.

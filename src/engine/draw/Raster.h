@@ -55,7 +55,6 @@ private:
     Entry* pending_ = nullptr;
 };
 
-
 class TriangleSink;
 
 // Draws into a framebuffer. All drawing is clipped to the framebuffer; pixels with alpha below
@@ -101,9 +100,8 @@ public:
     void FillRect(Rect rect, Color color, const Mat4& transform = Mat4{});
     // Stretches the part `uv` of the picture (origin at its bottom left, like mesh UVs) over
     // `dst`, multiplied by `tint`. The picture is clamped at its edges.
-    void DrawPicture(const Picture& picture, Rect dst, Color tint = Color::White(),
-                     const Mat4& transform = Mat4{}, Rect uv = kFullUv,
-                     Sampling sampling = Sampling::Bilinear);
+    void DrawPicture(const Picture& picture, Rect dst, Color tint = Color::White(), const Mat4& transform = Mat4{},
+                     Rect uv = kFullUv, Sampling sampling = Sampling::Bilinear);
 
     // The vertex formats of the 3D pipeline, public only so the drawing code in Raster.cpp can
     // name them. A vertex after the model-view-projection transform, with its shading attributes:
@@ -129,8 +127,8 @@ public:
         float* depth = nullptr;
         int width = 0, height = 0;
         int rowBegin = 0, rowEnd = 0;
-        bool depthCleared = true;  // this rasterizer has written no depth since it took the rows
-        bool partial = false;      // rows of the target are left out
+        bool depthCleared = true;           // this rasterizer has written no depth since it took the rows
+        bool partial = false;               // rows of the target are left out
         float bandTop = 0, bandBottom = 0;  // when partial: the rows' limits as clip-space y / w
         Rgba8* ColorRow(int row) const { return color + size_t(row) * size_t(width); }
         float* DepthRow(int row) const { return depth + size_t(row) * size_t(width); }
@@ -150,13 +148,12 @@ private:
 
     ScreenVertex Project(const ClipVertex& v, bool perspective) const;
     void ProjectPosition(const Vec4& position, ScreenVertex& s) const;
-    void DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
-                             unsigned outcodes, const MeshOptions& options);
+    void DrawClippedTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, unsigned outcodes,
+                             const MeshOptions& options);
     // `area2` is twice the signed area (SignedArea2), the triangle already known to be drawn.
-    void DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                            float area2, const MeshOptions& options);
-    void DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const Picture* picture, Rect uv,
-                    Sampling sampling);
+    void DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float area2,
+                            const MeshOptions& options);
+    void DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const Picture* picture, Rect uv, Sampling sampling);
 
     Framebuffer* target_;
     TriangleSink* sink_ = nullptr;

@@ -27,7 +27,7 @@ class SpriteRenderer : public Behaviour {
 public:
     std::string sprite;
     Color color = Color::White();
-    Vec2 size = {1, 1};   // world units
+    Vec2 size = {1, 1};  // world units
     int sortingOrder = 0;
 };
 

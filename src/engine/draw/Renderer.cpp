@@ -106,7 +106,8 @@ void Renderer::DrawFrame(int factor) {
         fontTried_ = true;
         std::string path = engine().config().contentDir + "/" + Font::kContentPath;
         std::string why;
-        if (!font_.Load(path, &why)) engine().log().Warning("font " + path + " refused (" + why + "): text is not drawn");
+        if (!font_.Load(path, &why))
+            engine().log().Warning("font " + path + " refused (" + why + "): text is not drawn");
     }
     factor = std::max(factor, 1);
     int outW = std::max(engine().screenWidth(), 1) * factor;
@@ -298,8 +299,10 @@ void Renderer::DrawUiImage(FrameList& r, const Image& image, const Mat4& unit, s
         // Fit the picture inside the rectangle, centred.
         float w = Length({unit.At(0, 0), unit.At(1, 0)}), h = Length({unit.At(0, 1), unit.At(1, 1)});
         float rectAspect = h > 0 ? w / h : 1, pictureAspect = float(picture.Width()) / float(picture.Height());
-        if (rectAspect > pictureAspect) dst = {(1 - pictureAspect / rectAspect) / 2, 0, pictureAspect / rectAspect, 1};
-        else dst = {0, (1 - rectAspect / pictureAspect) / 2, 1, rectAspect / pictureAspect};
+        if (rectAspect > pictureAspect)
+            dst = {(1 - pictureAspect / rectAspect) / 2, 0, pictureAspect / rectAspect, 1};
+        else
+            dst = {0, (1 - rectAspect / pictureAspect) / 2, 1, rectAspect / pictureAspect};
     }
     // The fill cuts the picture from the left.
     dst.width *= fill;
@@ -316,7 +319,8 @@ void Renderer::DrawUiText(FrameList& r, const Text& text, float pixelScale, cons
     AlignmentOf(text.alignment, style);
     style.wrap = true;
     // The upright box carried onto the object's (possibly turned) corners.
-    font_.DrawText(r, text.text, box, float(text.fontSize) * pixelScale, text.color, style, unit * BoxToUnitSquare(box));
+    font_.DrawText(r, text.text, box, float(text.fontSize) * pixelScale, text.color, style,
+                   unit * BoxToUnitSquare(box));
 }
 
 // ---------------------------------------------------------------- the GUI pass
@@ -332,7 +336,8 @@ void Renderer::DrawGui(FrameList& r) {
         Mat4 transform = toPixels * c.matrix;
         switch (c.kind) {
             case GuiCommandKind::Texture:
-                if (!c.texture.empty()) r.DrawPicture(pictures_.Resolve(SlotAt(guiSlots_, i), c.texture), c.rect, tint, transform);
+                if (!c.texture.empty())
+                    r.DrawPicture(pictures_.Resolve(SlotAt(guiSlots_, i), c.texture), c.rect, tint, transform);
                 break;
             case GuiCommandKind::Box:
                 if (c.style.hasBackground) r.FillRect(c.rect, Mul(kGuiBoxColor, tint), transform);

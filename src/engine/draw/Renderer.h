@@ -110,7 +110,7 @@ private:
     SoftwareDevice software_;
     Device* device_ = &software_;
     DirectionalLight light_;
-    bool readBack_ = false;  // shown_ holds the device's last frame
+    bool readBack_ = false;               // shown_ holds the device's last frame
     const Framebuffer* shown_ = nullptr;  // the device's frame
     int renderWidth_ = 0, renderHeight_ = 0;
     float scaleX_ = 1, scaleY_ = 1;  // frame pixels per screen pixel (the capture factor)

@@ -7,7 +7,8 @@ namespace rt {
 void SoftwareDevice::Submit(const FrameList& frame) {
     if (target_.Width() != frame.Width() || target_.Height() != frame.Height())
         target_.Resize(frame.Width(), frame.Height());
-    bool scaled = frame.sceneItems() > 0 && (frame.SceneWidth() != frame.Width() || frame.SceneHeight() != frame.Height());
+    bool scaled =
+        frame.sceneItems() > 0 && (frame.SceneWidth() != frame.Width() || frame.SceneHeight() != frame.Height());
     if (scaled && (scene_.Width() != frame.SceneWidth() || scene_.Height() != frame.SceneHeight()))
         scene_.Resize(frame.SceneWidth(), frame.SceneHeight());
     Framebuffer* into = scaled ? &scene_ : &target_;

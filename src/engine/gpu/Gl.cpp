@@ -4,11 +4,11 @@ namespace rt::gl {
 
 bool Api::Load(Lookup lookup, std::string& error) {
 // NOLINTBEGIN(bugprone-macro-parentheses): `type` names a type, `name` a member
-#define RT_GL_LOAD(type, name)                                              \
-    name = reinterpret_cast<type>(lookup("gl" #name));                      \
-    if (!name) {                                                            \
-        error = "the GL function gl" #name " is missing";                   \
-        return false;                                                       \
+#define RT_GL_LOAD(type, name)                                                                                         \
+    name = reinterpret_cast<type>(lookup("gl" #name));                                                                 \
+    if (!name) {                                                                                                       \
+        error = "the GL function gl" #name " is missing";                                                              \
+        return false;                                                                                                  \
     }
     RT_GL_FUNCTIONS(RT_GL_LOAD)
 #undef RT_GL_LOAD
@@ -61,8 +61,10 @@ void GlState::SetCapability(GLenum capability, bool on) {
     int& known = capability == GL_BLEND ? blend_ : capability == GL_DEPTH_TEST ? depthTest_ : cull_;
     if (known == int(on)) return;
     known = int(on);
-    if (on) gl_.Enable(capability);
-    else gl_.Disable(capability);
+    if (on)
+        gl_.Enable(capability);
+    else
+        gl_.Disable(capability);
     ++changes_;
 }
 

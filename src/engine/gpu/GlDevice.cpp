@@ -86,13 +86,16 @@ bool GlDevice::Init(gl::Api::Lookup lookup, bool es, std::string& error) {
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer_);
     const GLsizei stride = sizeof(FrameList::BatchVertex);
     gl_.EnableVertexAttribArray(gl::kBatchPosition);
-    gl_.VertexAttribPointer(gl::kBatchPosition, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(FrameList::BatchVertex, position)));
+    gl_.VertexAttribPointer(gl::kBatchPosition, 4, GL_FLOAT, GL_FALSE, stride,
+                            Offset(offsetof(FrameList::BatchVertex, position)));
     gl_.EnableVertexAttribArray(gl::kBatchUv);
     gl_.VertexAttribPointer(gl::kBatchUv, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(FrameList::BatchVertex, uv)));
     gl_.EnableVertexAttribArray(gl::kBatchColor);
-    gl_.VertexAttribPointer(gl::kBatchColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, Offset(offsetof(FrameList::BatchVertex, color)));
+    gl_.VertexAttribPointer(gl::kBatchColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            Offset(offsetof(FrameList::BatchVertex, color)));
     gl_.EnableVertexAttribArray(gl::kBatchSampler);
-    gl_.VertexAttribIPointer(gl::kBatchSampler, 2, GL_UNSIGNED_BYTE, stride, Offset(offsetof(FrameList::BatchVertex, sampler)));
+    gl_.VertexAttribIPointer(gl::kBatchSampler, 2, GL_UNSIGNED_BYTE, stride,
+                             Offset(offsetof(FrameList::BatchVertex, sampler)));
 
     gl_.GenFramebuffers(1, &framebuffer_);
     GLuint renderbuffers[2];
@@ -171,7 +174,8 @@ void GlDevice::UploadMesh(const Mesh& mesh, GpuMesh& g) {
     gl_.BindBuffer(GL_ARRAY_BUFFER, g.vertices);
     gl_.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(MeshVertex)), vertices.data(), GL_STATIC_DRAW);
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
-    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                   GL_STATIC_DRAW);
     const GLsizei stride = sizeof(MeshVertex);
     auto attribute = [&](GLuint location, GLint size, size_t offset) {
         gl_.EnableVertexAttribArray(location);
@@ -309,7 +313,8 @@ void GlDevice::SubmitMeshes(const FrameList::Draw& c) {
     for (GLuint col = 0; col < 3; ++col)
         gl_.VertexAttribPointer(gl::kInstanceNormal + col, 3, GL_FLOAT, GL_FALSE, stride,
                                 Offset(base + offsetof(FrameList::Instance, normal) + size_t(col) * 3 * sizeof(float)));
-    gl_.VertexAttribPointer(gl::kInstanceTint, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(FrameList::Instance, tint)));
+    gl_.VertexAttribPointer(gl::kInstanceTint, 4, GL_FLOAT, GL_FALSE, stride,
+                            Offset(base + offsetof(FrameList::Instance, tint)));
     state_.CountChange();
     gl_.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(c.count));
     state_.CountDraw();
@@ -343,7 +348,8 @@ const Framebuffer* GlDevice::ReadFrame() {
     if (gl_.GetError() != GL_NO_ERROR) return nullptr;
     // GL's rows run bottom-up.
     for (int row = 0; row < h; ++row)
-        std::memcpy(static_cast<void*>(read_.ColorRow(row)), &readRows_[size_t(h - 1 - row) * size_t(w)], size_t(w) * sizeof(Rgba8));
+        std::memcpy(static_cast<void*>(read_.ColorRow(row)), &readRows_[size_t(h - 1 - row) * size_t(w)],
+                    size_t(w) * sizeof(Rgba8));
     return &read_;
 }
 

@@ -61,7 +61,9 @@ private:
     void UploadStream(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes);
     void SubmitMeshes(const FrameList::Draw& d);
     void SubmitBatch(const FrameList::Draw& d);
-    GLuint SamplerFor(FrameList::Wrap wrap) const { return wrap == FrameList::Wrap::Clamp ? clampSampler_ : repeatSampler_; }
+    GLuint SamplerFor(FrameList::Wrap wrap) const {
+        return wrap == FrameList::Wrap::Clamp ? clampSampler_ : repeatSampler_;
+    }
 
     gl::Api gl_;
     gl::GlState state_{gl_};
@@ -78,7 +80,7 @@ private:
     DirectionalLight light_;
     bool lightSet_ = false;
 
-    std::unordered_map<uint64_t, GpuMesh> meshes_;     // by mesh id
+    std::unordered_map<uint64_t, GpuMesh> meshes_;    // by mesh id
     std::unordered_map<uint64_t, Texture> textures_;  // by picture id
     // The frame's slots made into GL names.
     std::vector<const GpuMesh*> frameMeshes_;

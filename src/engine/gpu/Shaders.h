@@ -9,7 +9,10 @@ namespace rt::gl {
 
 // Vertex attribute locations, shared by the programs and the vertex arrays.
 enum MeshAttribute : GLuint {
-    kMeshPosition = 0, kMeshNormal = 1, kMeshColor = 2, kMeshUv = 3,
+    kMeshPosition = 0,
+    kMeshNormal = 1,
+    kMeshColor = 2,
+    kMeshUv = 3,
     kInstanceMvp = 4,     // four columns, 4 to 7
     kInstanceNormal = 8,  // three columns, 8 to 10
     kInstanceTint = 11,

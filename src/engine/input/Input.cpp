@@ -60,7 +60,8 @@ void Input::ReadInput() {
         t.deltaPosition = {};
     }
     // The pointer lets go of its finger once that finger's touch is gone.
-    if (!pointerHeld_ && std::none_of(touches_.begin(), touches_.end(), [this](const Touch& t) { return t.fingerId == pointerFinger_; }))
+    if (!pointerHeld_ &&
+        std::none_of(touches_.begin(), touches_.end(), [this](const Touch& t) { return t.fingerId == pointerFinger_; }))
         pointerFinger_ = -1;
     pointerDown_ = pointerUp_ = false;
     std::fill(std::begin(keysDown_), std::end(keysDown_), false);
@@ -138,8 +139,10 @@ void Input::ReadInput() {
                     pointerFromMouse_ = false;
                     PointerPress(e.pos);
                 } else if (e.finger == pointerFinger_ && !mouseHolds_) {
-                    if (Ends(e.phase)) PointerRelease(e.pos);
-                    else if (pointerHeld_) pointerPos_ = e.pos;
+                    if (Ends(e.phase))
+                        PointerRelease(e.pos);
+                    else if (pointerHeld_)
+                        pointerPos_ = e.pos;
                 }
                 break;
             case Event::PDown:

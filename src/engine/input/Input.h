@@ -35,9 +35,51 @@ struct Touch {
 // The keys of a keyboard (a phone's back key is Escape). What each does is the game's to say:
 // it reads keys, and declares the axes it drives with them (Input::DeclareAxis).
 enum class Key {
-    Escape, Return, Space, Tab, Backspace, Left, Right, Up, Down,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Escape,
+    Return,
+    Space,
+    Tab,
+    Backspace,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
     Count
 };
 
@@ -78,8 +120,8 @@ public:
     int touchCount() const { return int(touches_.size()); }
     const Touch& GetTouch(int i) const { return touches_[size_t(i)]; }
     bool pointerHeld() const { return pointerHeld_; }
-    bool pointerDown() const { return pointerDown_; }    // went down this frame
-    bool pointerUp() const { return pointerUp_; }        // released this frame
+    bool pointerDown() const { return pointerDown_; }  // went down this frame
+    bool pointerUp() const { return pointerUp_; }      // released this frame
     Vec2 pointerPosition() const { return pointerPos_; }
     Vec2 pointerDownPosition() const { return pointerDownPos_; }
     bool GetKeyDown(Key k) const { return keysDown_[size_t(k)]; }
@@ -116,7 +158,7 @@ private:
     int pointerFinger_ = -1;
     bool mouseHolds_ = false;
     bool canceled_ = false;
-    bool pointerFromMouse_ = false;  // the pointer is held by its own events, not by a finger
+    bool pointerFromMouse_ = false;         // the pointer is held by its own events, not by a finger
     static constexpr int kDeferSlots = 64;  // fingers 0..31 and a little room for wider ids
 };
 

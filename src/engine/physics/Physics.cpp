@@ -25,7 +25,8 @@ Physics::Impl::Impl(Physics& owner) : physics(owner) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    worldOwner = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    worldOwner =
+        std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world = worldOwner.get();
     world->setGravity(Bt(owner.gravity()));
     pairs.reserve(64);
@@ -237,8 +238,10 @@ void Physics::DispatchTaps() {
         float d2 = 0;
         CircleCollider2D* c2 = p2 ? p2->PickAlongRay(ray.origin, ray.direction, reach, &d2) : nullptr;
         SceneObject* target = nullptr;
-        if (hit3 && (!c2 || hit.distance <= d2)) target = hit.object;
-        else if (c2) target = c2->object();
+        if (hit3 && (!c2 || hit.distance <= d2))
+            target = hit.object;
+        else if (c2)
+            target = c2->object();
         CallScripts(target, [](Script& s) { s.OnTap(); });
     }
 }

@@ -71,7 +71,7 @@ public:
     void OnAttach() override;
     void OnDetach() override;
     void OnActiveChanged(bool active) override;
-    void* body = nullptr;  // the Bullet body, owned by the physics service
+    void* body = nullptr;                       // the Bullet body, owned by the physics service
     physics_detail::BodyRec* record = nullptr;  // the service's record (PhysicsWorld.h)
     // Set when the centre of mass was given (scene field, SetCenterOfMass); otherwise the
     // service puts it at the volume-weighted centre of the solid colliders and writes it here.
@@ -88,7 +88,7 @@ public:
     void OnEnabledChanged() override;
     // Shape changed at run time: the service rebuilds it before the next step.
     void MarkShapeDirty();
-    void* shape = nullptr;  // owned by the physics service
+    void* shape = nullptr;                          // owned by the physics service
     physics_detail::ColliderRec* record = nullptr;  // the service's record (PhysicsWorld.h)
 };
 
@@ -110,8 +110,14 @@ public:
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;  // 0 x, 1 y, 2 z
-    void SetHeight(float h) { height = h; MarkShapeDirty(); }
-    void SetCenter(Vec3 c) { center = c; MarkShapeDirty(); }
+    void SetHeight(float h) {
+        height = h;
+        MarkShapeDirty();
+    }
+    void SetCenter(Vec3 c) {
+        center = c;
+        MarkShapeDirty();
+    }
 };
 
 struct RaycastHit {
@@ -130,7 +136,9 @@ public:
     void SetGravity(Vec3 g);
     // The nearest collider (triggers included when asked) along the ray within maxDistance.
     bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e30f, bool hitTriggers = false);
-    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f) { return Raycast(ray.origin, ray.direction, hit, maxDistance); }
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 1e30f) {
+        return Raycast(ray.origin, ray.direction, hit, maxDistance);
+    }
 
     void PhysicsStep(float dt) override;
     // Taps: the primary pointer's press, when the UI did not take it, is cast from the main
@@ -157,7 +165,7 @@ public:
     bool isKinematic = false;
     Vec2 velocity() const;
     void SetVelocity(Vec2 v);
-    float angularVelocity() const;      // degrees per second
+    float angularVelocity() const;  // degrees per second
     void SetAngularVelocity(float degPerSecond);
     void SetGravityScale(float g);
     void OnAttach() override;

@@ -305,8 +305,10 @@ void Physics2D::Impl::ApplyMass(Body2DRec* b) {
     b2MassData md;
     b->body->GetMassData(&md);
     float m = std::max(b->rb->mass, 1e-4f);
-    if (md.mass > 0) md.I *= m / md.mass;
-    else md.I = 0.5f * m * 0.25f;
+    if (md.mass > 0)
+        md.I *= m / md.mass;
+    else
+        md.I = 0.5f * m * 0.25f;
     md.mass = m;
     b->body->SetMassData(&md);
     b->mass = b->rb->mass;
@@ -442,7 +444,8 @@ CircleCollider2D* Physics2D::Impl::Overlap(Vec2 p) {
         float bestZ = 0;
         bool ReportFixture(b2Fixture* f) override {
             // Box2D keeps user data as an integer.
-            auto* c = reinterpret_cast<const Circle2DRec*>(f->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
+            auto* c =
+                reinterpret_cast<const Circle2DRec*>(f->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
             if (!c || c->dead || !c->c || !f->TestPoint(point)) return true;
             float z = c->c->object()->position().z;
             if (Better(c, z, best, bestZ)) {

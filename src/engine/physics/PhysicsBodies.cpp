@@ -32,7 +32,8 @@ void Physics::Impl::ApplyBodyParams(BodyRec* b) {
         bool kinChanged = b->paramsApplied && kin != b->kinematicApplied;
         b->mass = rb.mass;
         b->kinematicApplied = kin;
-        int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+        int flags =
+            body->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
         if (kin) {
             body->setMassProps(0, btVector3(0, 0, 0));
             body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -45,7 +46,8 @@ void Physics::Impl::ApplyBodyParams(BodyRec* b) {
             body->setCollisionFlags(flags);
             // A body kept awake by another component (a vehicle's chassis) stays so; one that
             // was kinematic may sleep again.
-            if (kinChanged || body->getActivationState() != DISABLE_DEACTIVATION) body->forceActivationState(ACTIVE_TAG);
+            if (kinChanged || body->getActivationState() != DISABLE_DEACTIVATION)
+                body->forceActivationState(ACTIVE_TAG);
             body->setDeactivationTime(0);
         }
         body->updateInertiaTensor();
@@ -183,8 +185,10 @@ void Physics::Impl::PlaceBody(BodyRec* b, bool teleport) {
 
 void Physics::Impl::Prepare(BodyRec* b) {
     if (!b || b->dead) return;
-    if (structureDirty || b->compoundDirty || !b->paramsApplied) Sync();
-    else ApplyBodyParams(b);
+    if (structureDirty || b->compoundDirty || !b->paramsApplied)
+        Sync();
+    else
+        ApplyBodyParams(b);
 }
 
 void Physics::Impl::SyncBody(BodyRec* b) {
@@ -295,7 +299,9 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
         case ForceMode::Force: b->applyCentralForce(Bt(f)); break;
         case ForceMode::Acceleration: b->applyCentralForce(Bt(f) * m); break;
         case ForceMode::Impulse: b->applyCentralImpulse(Bt(f)); break;
-        case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + Bt(f) * b->getLinearFactor()); break;
+        case ForceMode::VelocityChange:
+            b->setLinearVelocity(b->getLinearVelocity() + Bt(f) * b->getLinearFactor());
+            break;
     }
     b->activate(true);
 }
@@ -312,7 +318,9 @@ void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
         case ForceMode::Acceleration:
             b->setAngularVelocity(b->getAngularVelocity() + Bt(t) * dt * b->getAngularFactor());
             break;
-        case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + Bt(t) * b->getAngularFactor()); break;
+        case ForceMode::VelocityChange:
+            b->setAngularVelocity(b->getAngularVelocity() + Bt(t) * b->getAngularFactor());
+            break;
     }
     b->activate(true);
 }

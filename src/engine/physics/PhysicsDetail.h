@@ -20,7 +20,8 @@ constexpr float kFriction = 0.6f;
 constexpr int kMaskDynamicSolid = kGroupStaticSolid | kGroupStaticTrigger | kGroupKinematicSolid | kGroupRigidTrigger |
                                   kGroupDynamicSolid | kGroupsForeign;
 constexpr int kMaskKinematicSolid = kGroupStaticTrigger | kGroupRigidTrigger | kGroupDynamicSolid | kGroupsForeign;
-constexpr int kMaskStaticSolid = kGroupRigidTrigger | kGroupDynamicSolid | (kGroupsForeign & ~btBroadphaseProxy::StaticFilter);
+constexpr int kMaskStaticSolid =
+    kGroupRigidTrigger | kGroupDynamicSolid | (kGroupsForeign & ~btBroadphaseProxy::StaticFilter);
 constexpr int kMaskStaticTrigger = kGroupKinematicSolid | kGroupRigidTrigger | kGroupDynamicSolid |
                                    (kGroupsForeign & ~btBroadphaseProxy::StaticFilter);
 constexpr int kMaskRigidTrigger = kMaskDynamicSolid;
@@ -28,7 +29,9 @@ constexpr int kMaskRigidTrigger = kMaskDynamicSolid;
 inline btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline btQuaternion Bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 V(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
-inline Quat Q(const btQuaternion& q) { return Quat{float(q.x()), float(q.y()), float(q.z()), float(q.w())}.Normalized(); }
+inline Quat Q(const btQuaternion& q) {
+    return Quat{float(q.x()), float(q.y()), float(q.z()), float(q.w())}.Normalized();
+}
 inline Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 inline uint64_t Mix(uint64_t h, uint64_t v) {

@@ -64,8 +64,9 @@ void Physics::Impl::CollectPairs() {
         }
     }
     std::sort(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
-    current.erase(std::unique(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-                  current.end());
+    current.erase(
+        std::unique(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+        current.end());
 }
 
 namespace {
@@ -78,7 +79,8 @@ template <class F> void Notify(ColliderRec* c, F&& f) {
     if (owner && !owner->dead && owner->rb && owner->rb->object() != o && !c->dead) CallScripts(owner->rb->object(), f);
 }
 bool Live(const Pair& p) {
-    return !p.a->dead && !p.b->dead && p.a->epoch == p.epochA && p.b->epoch == p.epochB && p.a->collider && p.b->collider;
+    return !p.a->dead && !p.b->dead && p.a->epoch == p.epochA && p.b->epoch == p.epochB && p.a->collider &&
+           p.b->collider;
 }
 void Send(const Pair& p, bool enter) {
     if (!Live(p)) return;

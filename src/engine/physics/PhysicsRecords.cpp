@@ -40,7 +40,8 @@ void Physics::Impl::RemoveBody(BodyRec* b) {
         world->removeRigidBody(b->body.get());
         b->inWorld = false;
     }
-    while (b->compound->getNumChildShapes() > 0) b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+    while (b->compound->getNumChildShapes() > 0)
+        b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
     b->children.clear();
     if (b->rb) {
         b->rb->record = nullptr;
@@ -57,9 +58,12 @@ void Physics::Impl::AddCollider(Collider* col) {
     c->collider = col;
     c->id = nextId++;
     c->proxy.collider = c.get();
-    if (dynamic_cast<SphereCollider*>(col)) c->kind = ShapeKind::Sphere;
-    else if (dynamic_cast<CapsuleCollider*>(col)) c->kind = ShapeKind::Capsule;
-    else c->kind = ShapeKind::Box;
+    if (dynamic_cast<SphereCollider*>(col))
+        c->kind = ShapeKind::Sphere;
+    else if (dynamic_cast<CapsuleCollider*>(col))
+        c->kind = ShapeKind::Capsule;
+    else
+        c->kind = ShapeKind::Box;
     c->parentSig = ParentSig(col->object());
     col->record = c.get();
     col->shape = nullptr;
@@ -151,9 +155,12 @@ void Physics::Impl::BuildShape(ColliderRec* c) {
             c->scaledRadius = r;
             c->halfStraight = straight * 0.5f;
             c->volume = kPi * r * r * straight + 4.0f / 3.0f * kPi * r * r * r;
-            if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(r, straight);
-            else if (axis == 2) shape = std::make_unique<btCapsuleShapeZ>(r, straight);
-            else shape = std::make_unique<btCapsuleShape>(r, straight);
+            if (axis == 0)
+                shape = std::make_unique<btCapsuleShapeX>(r, straight);
+            else if (axis == 2)
+                shape = std::make_unique<btCapsuleShapeZ>(r, straight);
+            else
+                shape = std::make_unique<btCapsuleShape>(r, straight);
             break;
         }
     }
@@ -281,8 +288,10 @@ void Physics::Impl::AssignRoles() {
                     break;
                 }
             }
-            if (col->isTrigger) want = Role::Trigger;
-            else want = owner ? Role::Child : Role::Static;
+            if (col->isTrigger)
+                want = Role::Trigger;
+            else
+                want = owner ? Role::Child : Role::Static;
         }
         if (want == c->role && owner == c->owner && col->isTrigger == c->isTrigger) continue;
         bool wasIn = c->role != Role::Out;
@@ -314,7 +323,7 @@ void Physics::Impl::UpdateBodyMembership(BodyRec* b) {
         b->mask = mask;
         world->addRigidBody(b->body.get(), group, mask);
         b->inWorld = true;
-        ApplyGravity(b);  // adding may reset it
+        ApplyGravity(b);       // adding may reset it
         b->hashValid = false;  // follow the object again
     }
 }

@@ -43,8 +43,8 @@ struct ColliderRec;
 // The user pointer of every collision object the service owns.
 struct Proxy {
     static constexpr int kTag = 0x52545048;  // user index 2 of the service's collision objects
-    BodyRec* body = nullptr;          // a Rigidbody's body
-    ColliderRec* collider = nullptr;  // a collider's own object (static or trigger)
+    BodyRec* body = nullptr;                 // a Rigidbody's body
+    ColliderRec* collider = nullptr;         // a collider's own object (static or trigger)
 };
 
 enum class ShapeKind : uint8_t { Box, Sphere, Capsule };
@@ -55,7 +55,7 @@ constexpr int kGroupStaticTrigger = 1 << 7;
 constexpr int kGroupKinematicSolid = 1 << 8;
 constexpr int kGroupRigidTrigger = 1 << 9;  // a trigger carried by a Rigidbody
 constexpr int kGroupDynamicSolid = 1 << 10;
-constexpr int kGroupsForeign = 0x3f;        // Bullet's standard groups
+constexpr int kGroupsForeign = 0x3f;  // Bullet's standard groups
 
 struct ColliderRec {
     Collider* collider = nullptr;
@@ -112,7 +112,7 @@ struct BodyRec {
     btVector3 localInertia{1, 1, 1};
     uint64_t hash = 0;
     bool hashValid = false;
-    bool smoothMove = false;      // MovePosition/MoveRotation since the last step
+    bool smoothMove = false;  // MovePosition/MoveRotation since the last step
     Vec3 velocityBeforeStep;
 };
 
@@ -123,7 +123,7 @@ struct Pair {
     ColliderRec* b = nullptr;
     unsigned epochA = 0, epochB = 0;
     bool trigger = false;
-    Vec3 point, normal;  // normal points toward a
+    Vec3 point, normal;     // normal points toward a
     Vec3 relativeVelocity;  // velocity of a minus velocity of b, before the step
 };
 

@@ -163,7 +163,7 @@ bool VehiclePhysics::EnsureVehicle() {
     float mass = body->getInvMass() > 0 ? float(1.0 / double(body->getInvMass())) : chassis_->mass;
     for (size_t i = 0; i < points.size(); ++i) {
         btWheelInfo& info = impl->vehicle->addWheel(ToBt(points[i]), down, axle, suspensionRestLength, wheelRadius,
-                                                   tuning, i < size_t(kFrontWheels));
+                                                    tuning, i < size_t(kFrontWheels));
         info.m_suspensionStiffness = suspensionStiffness;
         info.m_wheelsDampingCompression = suspensionCompression;
         info.m_wheelsDampingRelaxation = suspensionRelaxation;
@@ -207,7 +207,8 @@ void VehiclePhysics::ApplyInput() {
     float force = 0;
     if (throttle_ > 0) force = throttle_ * maxDriveForce * Clamp01((maxForwardSpeed - forwardSpeed_) / kTopSpeedBand);
     if (throttle_ < 0)
-        force = throttle_ * maxDriveForce * reverseForceShare * Clamp01((maxReverseSpeed + forwardSpeed_) / kTopSpeedBand);
+        force =
+            throttle_ * maxDriveForce * reverseForceShare * Clamp01((maxReverseSpeed + forwardSpeed_) / kTopSpeedBand);
     const int driven = std::max(count - kFrontWheels, 1);
     // Brakes are impulses per step in Bullet: force x step.
     float brake = brake_ * maxBrakeForce;

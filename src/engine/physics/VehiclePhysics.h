@@ -47,11 +47,11 @@ public:
     float reverseForceShare = 0.5f;  // share of the drive force available in reverse
 
     // --- brakes and steering ---
-    float maxBrakeForce = 6000.0f;    // newtons per wheel at full brake
-    float handBrakeForce = 9000.0f;   // newtons per rear wheel at full hand brake
-    float coastBrakeForce = 250.0f;   // newtons per wheel of rolling drag with no pedal pressed
-    float maxSteerAngle = 32.0f;      // degrees of the front wheels at full steer
-    float steerSpeed = 180.0f;        // degrees per second the front wheels turn towards the wanted angle
+    float maxBrakeForce = 6000.0f;   // newtons per wheel at full brake
+    float handBrakeForce = 9000.0f;  // newtons per rear wheel at full hand brake
+    float coastBrakeForce = 250.0f;  // newtons per wheel of rolling drag with no pedal pressed
+    float maxSteerAngle = 32.0f;     // degrees of the front wheels at full steer
+    float steerSpeed = 180.0f;       // degrees per second the front wheels turn towards the wanted angle
 
     // --- wheels ---
     // The wheels' objects (children of the chassis): each one's local position is its
@@ -59,17 +59,17 @@ public:
     // Each physics step they turn with their wheel (steer and roll). With none set, four
     // wheels are laid out from the values below.
     std::vector<SceneObject*> wheels;
-    float halfTrack = 0.9f;       // sideways offset of the wheels from the chassis centre
-    float frontAxle = 1.5f;       // forward offset of the front wheels
-    float rearAxle = -1.5f;       // forward offset of the rear wheels
-    float axleHeight = 0.0f;      // height of the connection points in the chassis frame
+    float halfTrack = 0.9f;   // sideways offset of the wheels from the chassis centre
+    float frontAxle = 1.5f;   // forward offset of the front wheels
+    float rearAxle = -1.5f;   // forward offset of the rear wheels
+    float axleHeight = 0.0f;  // height of the connection points in the chassis frame
     float wheelRadius = 0.45f;
     float suspensionRestLength = 0.35f;
     float suspensionStiffness = 25.0f;
     float suspensionCompression = 2.3f;  // damping while the spring shortens
     float suspensionRelaxation = 4.4f;   // damping while the spring lengthens
     float frictionSlip = 2.0f;
-    float rollInfluence = 0.1f;          // 0: no roll from side forces, 1: full roll
+    float rollInfluence = 0.1f;  // 0: no roll from side forces, 1: full roll
 
     // --- the driving controls, each physics step ---
     // steer -1 (left) .. 1 (right); throttle -1 .. 1; brake and hand brake 0 .. 1. Values are

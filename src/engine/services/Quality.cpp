@@ -3,4 +3,4 @@
 namespace rt {
 RT_SUBSYSTEM(Quality, 5);
 Quality::~Quality() = default;
-}
+}  // namespace rt

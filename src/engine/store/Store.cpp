@@ -214,8 +214,7 @@ bool Store::Finite(const std::string& key, float value) {
     if (std::isfinite(value)) return true;
     if (refusedKeys_.insert(key).second && log_) {
         const char* what = std::isnan(value) ? "NaN" : value > 0 ? "+inf" : "-inf";
-        log_->Warning("store: refused " + std::string(what) + " for key " + QuoteKey(key) +
-                      "; the stored value stays");
+        log_->Warning("store: refused " + std::string(what) + " for key " + QuoteKey(key) + "; the stored value stays");
     }
     return false;
 }
@@ -259,9 +258,7 @@ Store::Handle Store::Resolve(const std::string& key) {
     }
 }
 
-const Store::Slot* Store::Find(Handle key) const {
-    return key.valid() ? resolved_[size_t(key.index_)].slot : nullptr;
-}
+const Store::Slot* Store::Find(Handle key) const { return key.valid() ? resolved_[size_t(key.index_)].slot : nullptr; }
 
 int32_t Store::GetInt(Handle key, int32_t def) const {
     const Slot* slot = Find(key);

@@ -142,7 +142,7 @@ private:
     // What the store knows of a key beyond its value.
     struct Slot {
         std::map<std::string, Value>::iterator value;  // into values_
-        Value disk;            // what the file holds, when onDisk
+        Value disk;                                    // what the file holds, when onDisk
         bool onDisk = false;
         bool pending = false;  // value differs from the file
         bool runValue = false;
@@ -171,12 +171,12 @@ private:
     Log* log_ = nullptr;
     std::unique_ptr<Connection> db_;
     std::map<std::string, Value> values_;
-    std::map<std::string, Slot> slots_;  // the same keys as values_
-    std::vector<Resolved> resolved_;     // by handle
+    std::map<std::string, Slot> slots_;   // the same keys as values_
+    std::vector<Resolved> resolved_;      // by handle
     std::map<std::string, int> handles_;  // key -> handle, for the keys resolved so far
     int pendingProgress_ = 0, pendingRunValues_ = 0;
-    bool saving_ = false;      // the last open or commit reached the file
-    bool canRetry_ = false;    // the values are known, so writing them later is safe
+    bool saving_ = false;    // the last open or commit reached the file
+    bool canRetry_ = false;  // the values are known, so writing them later is safe
     bool troubleLogged_ = false;
     bool notice_ = false, noticeGiven_ = false;
     double lastCommitAt_ = 0, retryAt_ = 0, backoff_ = 0;

@@ -32,8 +32,7 @@ bool IsDamage(int rc) {
 std::string Describe(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     const int primary = rc & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return "another process holds a lock on it (" + text + ")";
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "another process holds a lock on it (" + text + ")";
     const int sys = db ? sqlite3_system_errno(db) : 0;
     if (sys != 0) {
         text += " (";
@@ -154,8 +153,10 @@ Inspection Inspect(sqlite3* db, storefile::Rows& out, std::vector<std::string>& 
         }
         std::string why;
         Store::Value v = RowValue(stmt, key, why);
-        if (!why.empty()) bad.push_back(std::move(why));
-        else rows[std::move(key)] = v;
+        if (!why.empty())
+            bad.push_back(std::move(why));
+        else
+            rows[std::move(key)] = v;
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) return failed(rc);
@@ -302,9 +303,9 @@ storefile::Opened Store::Connection::Open(const std::string& path, storefile::Ro
         if ((rc = Exec(db_, "BEGIN IMMEDIATE")) != SQLITE_OK) return unwritable(rc);
         found = Inspect(db_, rows, skipped);
         if (found.kind == Inspection::Fresh) {
-            const std::string init = std::string(kCreateTable) + ";PRAGMA application_id=" +
-                                     std::to_string(kApplicationId) + ";PRAGMA user_version=" +
-                                     std::to_string(kSchemaVersion);
+            const std::string init = std::string(kCreateTable) +
+                                     ";PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                     ";PRAGMA user_version=" + std::to_string(kSchemaVersion);
             rc = Exec(db_, init.c_str());
         } else if (found.kind != Inspection::Valid) {
             rc = found.rc != SQLITE_OK ? found.rc : SQLITE_CORRUPT;

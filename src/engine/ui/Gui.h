@@ -22,15 +22,15 @@ struct GuiStyle {
 
 struct GuiCommand {
     GuiCommandKind kind = GuiCommandKind::Texture;
-    Rect rect;               // GUI pixels before the transform
-    std::string texture;     // picture resource by name
+    Rect rect;            // GUI pixels before the transform
+    std::string texture;  // picture resource by name
     std::string text;
-    Mat4 matrix;             // the global transform when drawn
+    Mat4 matrix;  // the global transform when drawn
     Color color = Color::White();
     bool enabled = true;
     int depth = 0;
     GuiStyle style;
-    long order = 0;          // issue order within the pass
+    long order = 0;  // issue order within the pass
 };
 
 class Gui : public Subsystem {

@@ -14,10 +14,10 @@ namespace rt {
 class Joystick : public Script {
     RT_COMPONENT(Joystick)
 public:
-    SceneObject* knob = nullptr;     // the knob image, a child of the pad
-    float radius = 60.0f;            // canvas units the knob may move from the centre
-    std::string horizontalKey;       // store key of the horizontal value, or empty
-    std::string verticalKey;         // store key of the vertical value, or empty
+    SceneObject* knob = nullptr;  // the knob image, a child of the pad
+    float radius = 60.0f;         // canvas units the knob may move from the centre
+    std::string horizontalKey;    // store key of the horizontal value, or empty
+    std::string verticalKey;      // store key of the vertical value, or empty
 
     Vec2 value() const { return value_; }
 

@@ -77,14 +77,20 @@ std::string FieldCodec<UiBinding>::Read(const Json& j, UiBinding& b, LinkContext
     b.arg = {};
     if (j.contains("arg")) {
         const Json& a = j["arg"];
-        if (a.is_number_integer()) b.arg = a.get<int>();
-        else if (a.is_number()) b.arg = a.get<float>();
-        else if (a.is_string()) b.arg = a.get<std::string>();
-        else if (a.is_boolean()) b.arg = a.get<bool>();
-        else return "arg: expected a number, a text or true/false";
+        if (a.is_number_integer())
+            b.arg = a.get<int>();
+        else if (a.is_number())
+            b.arg = a.get<float>();
+        else if (a.is_string())
+            b.arg = a.get<std::string>();
+        else if (a.is_boolean())
+            b.arg = a.get<bool>();
+        else
+            return "arg: expected a number, a text or true/false";
     }
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "target" && it.key() != "op" && it.key() != "arg") return "unknown key \"" + it.key() + "\" of a binding";
+        if (it.key() != "target" && it.key() != "op" && it.key() != "arg")
+            return "unknown key \"" + it.key() + "\" of a binding";
     return {};
 }
 
@@ -98,8 +104,10 @@ void CallBinding(const UiBinding& b) {
         if (!s) continue;
         const OpInfo* op = s->Class().FindOp(id);
         if (!op) continue;
-        if (op->call) op->call(*s, b.arg);
-        else if (op->routine) s->StartRoutine(op->routine(*s, b.arg));
+        if (op->call)
+            op->call(*s, b.arg);
+        else if (op->routine)
+            s->StartRoutine(op->routine(*s, b.arg));
     }
 }
 
@@ -147,8 +155,10 @@ Rect CanvasRect(const SceneObject* o) {
     const UiRect* r = o->GetComponent<UiRect>();
     const SceneObject* p = o->parent();
     Rect parent;
-    if (p && p->GetComponent<UiRect>() && !o->GetComponent<Canvas>()) parent = CanvasRect(p);
-    else parent = {0, 0, float(o->engine().screenWidth()) / scale, float(o->engine().screenHeight()) / scale};
+    if (p && p->GetComponent<UiRect>() && !o->GetComponent<Canvas>())
+        parent = CanvasRect(p);
+    else
+        parent = {0, 0, float(o->engine().screenWidth()) / scale, float(o->engine().screenHeight()) / scale};
     if (!r) return parent;
     Vec2 amin{parent.x + r->anchorMin.x * parent.width, parent.y + r->anchorMin.y * parent.height};
     Vec2 amax{parent.x + r->anchorMax.x * parent.width, parent.y + r->anchorMax.y * parent.height};
@@ -205,8 +215,10 @@ bool Contains(const UiRect& r, Vec2 p) {
         float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
         if (s == 0) continue;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return false;
     }
     return sign != 0;
 }
@@ -228,7 +240,8 @@ void UiSystem::CollectDrawOrder(std::vector<SceneObject*>& out) const {
     // By sort order, equal ones in scene order. An insertion sort, as there are few canvases:
     // std::stable_sort would take a buffer from the heap every frame.
     for (size_t i = 1; i < canvases_.size(); ++i)
-        for (size_t j = i; j > 0 && canvases_[j].first < canvases_[j - 1].first; --j) std::swap(canvases_[j], canvases_[j - 1]);
+        for (size_t j = i; j > 0 && canvases_[j].first < canvases_[j - 1].first; --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
     for (auto& [order, root] : canvases_) DrawOrder(root, out);
 }
 

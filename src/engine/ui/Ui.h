@@ -60,12 +60,22 @@ public:
 class Image : public Graphic {
     RT_COMPONENT(Image)
 public:
-    std::string sprite;        // picture resource by name ("" draws a plain rectangle)
+    std::string sprite;  // picture resource by name ("" draws a plain rectangle)
     float fillAmount = 1.0f;
     bool preserveAspect = false;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text : public Graphic {
     RT_COMPONENT(Text)
@@ -122,7 +132,9 @@ public:
         std::function<void(const PointerEvent&)> fn;
     };
     std::vector<Handler> handlers;
-    void Add(PointerEventType type, std::function<void(const PointerEvent&)> fn) { handlers.push_back({type, std::move(fn)}); }
+    void Add(PointerEventType type, std::function<void(const PointerEvent&)> fn) {
+        handlers.push_back({type, std::move(fn)});
+    }
     void Fire(PointerEventType type, const PointerEvent& e);
 };
 

@@ -22,8 +22,10 @@ rt::Routine Example3D::LayOut() {
     // Each band reaches down to the next object; the last one is as high as the one before.
     for (size_t i = 0; i < n; ++i) {
         rt::Rect& r = mouseRect[i];
-        if (i + 1 < n) r.height = mouseRect[i + 1].y - r.y;
-        else r.height = i == 0 ? h : mouseRect[i - 1].height;
+        if (i + 1 < n)
+            r.height = mouseRect[i + 1].y - r.y;
+        else
+            r.height = i == 0 ? h : mouseRect[i - 1].height;
         r.width = w;
     }
     co_await rt::WaitSeconds(kLayoutDelaySeconds);

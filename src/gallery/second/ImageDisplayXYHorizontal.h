@@ -12,7 +12,9 @@ public:
     SwipeControlXY* swipeCtrl = nullptr;
 
     ImageDisplayXYHorizontal()
-        : ImageDisplayXYCore({.axis = gallery::Axis::Horizontal, .tint = gallery::TintMode::KeepColor, .writeUnusedAxis = false,
+        : ImageDisplayXYCore({.axis = gallery::Axis::Horizontal,
+                              .tint = gallery::TintMode::KeepColor,
+                              .writeUnusedAxis = false,
                               .edgeBoxes = true}) {}
     void Awake() override;
 };

@@ -9,7 +9,9 @@ RT_REGISTER_NAMED(ImageDisplayXYVertical, Gallery2ImageDisplayXYVertical, "galle
 }
 
 ImageDisplayXYVertical::ImageDisplayXYVertical()
-    : ImageDisplayXYCore({.axis = gallery::Axis::Vertical, .tint = gallery::TintMode::KeepColor, .writeUnusedAxis = false,
+    : ImageDisplayXYCore({.axis = gallery::Axis::Vertical,
+                          .tint = gallery::TintMode::KeepColor,
+                          .writeUnusedAxis = false,
                           .edgeBoxes = true}) {}
 
 void ImageDisplayXYVertical::Awake() {

@@ -19,9 +19,12 @@ std::vector<Row> DocumentedSubsystems(const std::string& path) {
     const std::regex row(R"(^\| (\d+) \| (\w+) \|)");
     bool inTable = false;
     for (std::string line; std::getline(in, line);) {
-        if (line == "<!-- subsystems -->") inTable = true;
-        else if (line == "<!-- /subsystems -->") break;
-        else if (std::smatch m; inTable && std::regex_search(line, m, row)) rows.emplace_back(std::stoi(m[1]), m[2]);
+        if (line == "<!-- subsystems -->")
+            inTable = true;
+        else if (line == "<!-- /subsystems -->")
+            break;
+        else if (std::smatch m; inTable && std::regex_search(line, m, row))
+            rows.emplace_back(std::stoi(m[1]), m[2]);
     }
     return rows;
 }

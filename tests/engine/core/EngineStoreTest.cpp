@@ -138,9 +138,10 @@ TEST_F(EngineStoreTest, ADamagedStoreIsToldOnScreenAndReachesTheLogFile) {
     MakeEngine(config);
     ASSERT_TRUE(engine().logFileOpen());
     EXPECT_EQ(engine().notice(), rt::Engine::storeNotices().setAside);
-    const std::string line = "error: store: '" + dir_.File("progress.db") +
-                             "' is not a valid progress store (it is too short to be a database: 41 bytes); moved it aside to '" +
-                             dir_.File("progress.db.damaged-1") + "' and started from defaults\n";
+    const std::string line =
+        "error: store: '" + dir_.File("progress.db") +
+        "' is not a valid progress store (it is too short to be a database: 41 bytes); moved it aside to '" +
+        dir_.File("progress.db.damaged-1") + "' and started from defaults\n";
     EXPECT_EQ(ReadFile(dir_.File("game.log")), line);
 }
 
@@ -206,7 +207,8 @@ TEST(LinkTest, TheProgramStartedForALinkIsReapedWhenItEnds) {
     ASSERT_TRUE(waitFor([&] { return fs::exists(pidFile); })) << "xdg-open did not run";
     const pid_t pid = pid_t(std::stol(ReadFile(pidFile)));
     // A finished child that nobody waited for stays as a zombie, which kill(pid, 0) still finds.
-    EXPECT_TRUE(waitFor([&] { return kill(pid, 0) != 0 && errno == ESRCH; })) << "xdg-open " << pid << " was never reaped";
+    EXPECT_TRUE(waitFor([&] { return kill(pid, 0) != 0 && errno == ESRCH; }))
+        << "xdg-open " << pid << " was never reaped";
 }
 
 }  // namespace

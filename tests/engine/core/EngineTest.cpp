@@ -28,7 +28,10 @@ public:
     void FixedUpdate() override { gTrace.push_back(id + ".FixedUpdate"); }
     void LateUpdate() override { gTrace.push_back(id + ".LateUpdate"); }
     void OnGUI() override { gTrace.push_back(id + ".OnGUI"); }
-    void Ping() { gTrace.push_back(id + ".Ping"); ++count; }
+    void Ping() {
+        gTrace.push_back(id + ".Ping");
+        ++count;
+    }
     void Add(int n) { count += n; }
     void Later() { gTrace.push_back(id + ".Later"); }
 };
@@ -48,15 +51,36 @@ class Waiter : public rt::Script {
 public:
     static inline bool flag = false;  // survives scene loads like the game's own flags
     std::vector<std::string> done;
-    rt::Routine Game(double s) { co_await rt::WaitSeconds(s); done.push_back("game"); }
-    rt::Routine Real(double s) { co_await rt::WaitRealSeconds(s); done.push_back("real"); }
-    rt::Routine Frames() {
-        for (int i = 0; i < 3; ++i) { co_await rt::NextFrame(); done.push_back("frame"); }
+    rt::Routine Game(double s) {
+        co_await rt::WaitSeconds(s);
+        done.push_back("game");
     }
-    rt::Routine Physics() { co_await rt::NextPhysicsStep(); done.push_back("physics"); }
-    rt::Routine Child() { co_await rt::WaitSeconds(0.5); done.push_back("child"); }
-    rt::Routine Parent() { co_await Child(); done.push_back("parent"); }
-    rt::Routine Named() { done.push_back("named"); co_return; }
+    rt::Routine Real(double s) {
+        co_await rt::WaitRealSeconds(s);
+        done.push_back("real");
+    }
+    rt::Routine Frames() {
+        for (int i = 0; i < 3; ++i) {
+            co_await rt::NextFrame();
+            done.push_back("frame");
+        }
+    }
+    rt::Routine Physics() {
+        co_await rt::NextPhysicsStep();
+        done.push_back("physics");
+    }
+    rt::Routine Child() {
+        co_await rt::WaitSeconds(0.5);
+        done.push_back("child");
+    }
+    rt::Routine Parent() {
+        co_await Child();
+        done.push_back("parent");
+    }
+    rt::Routine Named() {
+        done.push_back("named");
+        co_return;
+    }
 };
 
 RT_REGISTER(Waiter) { c.Op("Named", &Waiter::Named); }
@@ -91,8 +115,8 @@ TEST_F(EngineTest, CreationsOfTheWholeSceneRunBeforeAnyStartThenOneFrameInOrder)
     EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
                                                 "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
     Frame(0.02f);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate",
-                                                "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update",
+                                                "a.LateUpdate", "b.LateUpdate", "a.OnGUI", "b.OnGUI"}));
     EXPECT_EQ(Comp<Recorder>("A")->other, Obj("B"));
     EXPECT_EQ(Comp<Recorder>("A")->peer, Comp<Recorder>("B"));
 }
@@ -109,8 +133,8 @@ TEST_F(EngineTest, HiddenObjectAndDisabledScriptStartWhenFirstShown) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"d.Awake", "d.OnEnable"}));
     Comp<Recorder>("Off")->SetEnabled(true);
     Frame(0.004f);  // no physics step in these frames
-    EXPECT_EQ(Take(), (std::vector<std::string>{"o.OnEnable", "d.Start", "o.Start", "d.Update", "o.Update", "d.LateUpdate",
-                                                "o.LateUpdate", "d.OnGUI", "o.OnGUI"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"o.OnEnable", "d.Start", "o.Start", "d.Update", "o.Update",
+                                                "d.LateUpdate", "o.LateUpdate", "d.OnGUI", "o.OnGUI"}));
     Obj("Dialog")->SetActive(false);
     Obj("Dialog")->SetActive(true);
     Frame(0.01f);
@@ -119,7 +143,8 @@ TEST_F(EngineTest, HiddenObjectAndDisabledScriptStartWhenFirstShown) {
 }
 
 TEST_F(EngineTest, TimeScaleZeroFreezesGameTimeButNotRealTime) {
-    LoadJson(R"({"version": 1, "objects": [{"name": "W", "components": [{"type": "Waiter"}, {"type": "Recorder", "id": "w"}]}]})");
+    LoadJson(
+        R"({"version": 1, "objects": [{"name": "W", "components": [{"type": "Waiter"}, {"type": "Recorder", "id": "w"}]}]})");
     Frame(0.02f);
     auto* w = Comp<Waiter>("W");
     auto* r = Comp<Recorder>("W");
@@ -373,8 +398,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Broken.json: /objects/0/position: expected a list of 3 numbers"},
         BadScene{R"({"version": 1, "objects": [{"name": "X", "children": [{"nmae": "Y"}]}]})",
                  "Broken.json: /objects/0/children/0/nmae: unknown key of a scene object"},
-        BadScene{R"({"version": 1, "objects": [{"name": "X", "components": [{"type": "Recorder", "peer": "X2"}]}, {"name": "X2"}]})",
-                 "Broken.json: /objects/0/components/0/peer: object \"X2\" has no component of the field's type"}));
+        BadScene{
+            R"({"version": 1, "objects": [{"name": "X", "components": [{"type": "Recorder", "peer": "X2"}]}, {"name": "X2"}]})",
+            "Broken.json: /objects/0/components/0/peer: object \"X2\" has no component of the field's type"}));
 
 // A chain of `depth` objects, each the only child of the one before.
 std::string NestedScene(size_t depth) {

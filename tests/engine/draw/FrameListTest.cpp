@@ -110,8 +110,18 @@ TEST(FrameListTest, PipelineKeyAndRouteFollowTheMeshAndItsOptions) {
         {"texture with alpha", &box, seeThroughTexture, 1, {true, true, true, true, true, true}, false},
         {"empty texture is none", &box, emptyTexture, 1, {true, false, false, true, true, true}, false},
         {"sprite", &quad, SpriteOptions(&opaque), 1, {false, true, false, false, true, false}, true},
-        {"sprite without a picture", &quad, SpriteOptions(nullptr), 1, {false, false, false, false, true, false}, false},
-        {"big mesh drawn like a sprite", &box, SpriteOptions(&opaque), 1, {false, true, false, false, true, false}, false},
+        {"sprite without a picture",
+         &quad,
+         SpriteOptions(nullptr),
+         1,
+         {false, false, false, false, true, false},
+         false},
+        {"big mesh drawn like a sprite",
+         &box,
+         SpriteOptions(&opaque),
+         1,
+         {false, true, false, false, true, false},
+         false},
     };
     for (const Case& c : cases) {
         FrameList f;
@@ -173,7 +183,7 @@ TEST(FrameListTest, BatchesSampleAtMostEightPicturesAndBreakAtADepthTestedSprite
     f.Begin(kSize, kSize);
     for (const Picture& p : pictures) f.DrawPicture(p, {0, 0, 4, 4});
     f.DrawPicture(pictures[0], {4, 4, 4, 4});  // a unit of the second batch, not the first's
-    f.FillRect({0, 0, 2, 2}, Color::White());   // untextured: takes no unit
+    f.FillRect({0, 0, 2, 2}, Color::White());  // untextured: takes no unit
     MeshOptions sprite = SpriteOptions(&pictures[1]);
     f.DrawMesh(Mesh::Quad(), Ahead(), ViewProj(), Color::White(), sprite);  // depth tested
     f.DrawPicture(pictures[1], {0, 0, 4, 4});

@@ -22,8 +22,7 @@ constexpr Rgba8 kGreen{0, 255, 0, 255};
 constexpr Rgba8 kBlue{0, 0, 255, 255};
 constexpr Rgba8 kWhite{255, 255, 255, 255};
 
-template <class Predicate>
-int CountPixels(const Framebuffer& fb, Predicate&& predicate) {
+template <class Predicate> int CountPixels(const Framebuffer& fb, Predicate&& predicate) {
     int n = 0;
     for (int row = 0; row < fb.Height(); ++row)
         for (int x = 0; x < fb.Width(); ++x)
@@ -63,11 +62,11 @@ Picture MakePicture(int width, int height, std::initializer_list<Rgba8> pixels) 
     return picture;
 }
 
-Mat4 RotationZ(float degrees) { return Mat4::TRS(Vec3::Zero(), Quat::AngleAxis(degrees, Vec3::Forward()), Vec3::One()); }
-
-std::string TempPath(const std::string& name) {
-    return (std::filesystem::path(::testing::TempDir()) / name).string();
+Mat4 RotationZ(float degrees) {
+    return Mat4::TRS(Vec3::Zero(), Quat::AngleAxis(degrees, Vec3::Forward()), Vec3::One());
 }
+
+std::string TempPath(const std::string& name) { return (std::filesystem::path(::testing::TempDir()) / name).string(); }
 
 // ---- Framebuffer and pictures ------------------------------------------------------------
 
@@ -163,12 +162,12 @@ TEST(FillRectTest, CoversPixelCentresAndClipsToTheFramebuffer) {
     };
     const Case cases[] = {
         {{2, 2, 4, 3}, 12},
-        {{0.5f, 0.5f, 2, 2}, 4},    // centres 0.5 and 1.5 on each axis
+        {{0.5f, 0.5f, 2, 2}, 4},  // centres 0.5 and 1.5 on each axis
         {{0.6f, 0.6f, 1.8f, 1.8f}, 1},
-        {{-5, -5, 8, 8}, 9},        // cut at the top left
-        {{6, 6, 100, 100}, 4},      // cut at the bottom right
-        {{-50, 2, 20, 2}, 0},       // wholly outside
-        {{3, 3, -2, -2}, 4},        // negative size spans the other way
+        {{-5, -5, 8, 8}, 9},    // cut at the top left
+        {{6, 6, 100, 100}, 4},  // cut at the bottom right
+        {{-50, 2, 20, 2}, 0},   // wholly outside
+        {{3, 3, -2, -2}, 4},    // negative size spans the other way
         {{3, 3, 0, 5}, 0},
     };
     for (const Case& c : cases) {
@@ -295,7 +294,7 @@ TEST(DrawPictureTest, RotatedPictureSamplesThroughTheInverseMapping) {
     fb.Clear(Color::Black());
     Rasterizer r(fb);
     r.DrawPicture(picture, {0, 0, 20, 10}, Color::White(), Mat4::Translate({50, 50, 0}) * RotationZ(90),
-                Rasterizer::kFullUv, Sampling::Nearest);
+                  Rasterizer::kFullUv, Sampling::Nearest);
     EXPECT_EQ(CountPixels(fb, [](Rgba8 p) { return p == kRed; }), 100);
     EXPECT_EQ(CountPixels(fb, [](Rgba8 p) { return p == kGreen; }), 100);
     EXPECT_EQ(fb.Pixel(45, 52), kRed);
@@ -304,7 +303,7 @@ TEST(DrawPictureTest, RotatedPictureSamplesThroughTheInverseMapping) {
     // Scaled by 2 about the origin: each texel covers 20 x 20 pixels.
     fb.Clear(Color::Black());
     r.DrawPicture(picture, {5, 5, 20, 10}, Color::White(), Mat4::Scale({2, 2, 1}), Rasterizer::kFullUv,
-                Sampling::Nearest);
+                  Sampling::Nearest);
     EXPECT_EQ(CountPixels(fb, [](Rgba8 p) { return p == kRed; }), 400);
     EXPECT_EQ(fb.Pixel(10, 10), kRed);
     EXPECT_EQ(fb.Pixel(49, 29), kGreen);
@@ -510,8 +509,8 @@ TEST(DrawMeshTest, BoundsSkipOnlyMeshesWhollyOutsideTheView) {
     const Mesh sphere = Mesh::Sphere(0.5f, 12);
     const Box3 bounds = sphere.BoundingBox();
     // In view, across each side, off each side, behind the camera and through the near plane.
-    const Vec3 places[] = {{0, 0, 4}, {-2.3f, 0, 4}, {2.3f, 0, 4}, {0, 1.8f, 4}, {0, -1.8f, 4},
-                           {-4, 0, 4}, {4, 0, 4}, {0, 4, 4}, {0, 0, -3}, {0, 0, 0.4f}};
+    const Vec3 places[] = {{0, 0, 4},  {-2.3f, 0, 4}, {2.3f, 0, 4}, {0, 1.8f, 4}, {0, -1.8f, 4},
+                           {-4, 0, 4}, {4, 0, 4},     {0, 4, 4},    {0, 0, -3},   {0, 0, 0.4f}};
     const Mat4 vp = ViewProjection();
     for (Vec3 place : places) {
         SCOPED_TRACE(place.x + place.y * 10 + place.z * 100);
@@ -665,8 +664,8 @@ TEST(DrawMeshTest, SpritesWithoutDepthWritesStillHideBehindWrittenDepth) {
     r.DrawMesh(Mesh::Quad(1, 1), Mat4::Translate({0, 0, 3}), vp, {0, 1, 0, 1}, Unlit());
     EXPECT_FALSE(fb.DepthCleared());
     r.DrawMesh(quad, Mat4::Translate({0, 0, 5}), vp, Color::White(), sprite);
-    EXPECT_EQ(fb.Pixel(cx, cy), kGreen);          // behind the nearer quad
-    EXPECT_EQ(fb.Pixel(cx + 12, cy + 8), kRed);   // beside it
+    EXPECT_EQ(fb.Pixel(cx, cy), kGreen);         // behind the nearer quad
+    EXPECT_EQ(fb.Pixel(cx + 12, cy + 8), kRed);  // beside it
     fb.ClearDepth();
     EXPECT_TRUE(fb.DepthCleared());
 }
@@ -688,8 +687,7 @@ Picture Pattern(int width, int height) {
 // Draws a set of pictures, quads and sprites of every kind, over a patterned background, with a
 // Rasterizer or into a FrameList (they take the same calls; a frame list's meshes must last until
 // it is drawn).
-template <class Drawer>
-void DrawMixedScene(Drawer& r, const Picture& picture) {
+template <class Drawer> void DrawMixedScene(Drawer& r, const Picture& picture) {
     static const Mesh wide = Mesh::Quad(3, 2), square = Mesh::Quad(2, 2);
     r.Clear({0.2f, 0.3f, 0.4f, 1});
     r.DrawPicture(picture, {3.25f, 2.5f, 70, 40});
@@ -737,14 +735,13 @@ int DifferingPixels(const Framebuffer& a, const Framebuffer& b) {
 }
 
 // The mixed scene with lit, flat, translucent and near-clipped meshes over it.
-template <class Drawer>
-void DrawBandedScene(Drawer& r, const Picture& picture) {
+template <class Drawer> void DrawBandedScene(Drawer& r, const Picture& picture) {
     static const Mesh sphere = Mesh::Sphere(0.8f, 12), tall = Mesh::Box({1, 3, 1}), floor = Mesh::Box({4, 0.5f, 20});
     DrawMixedScene(r, picture);
     const Mat4 vp = ViewProjection();
     r.DrawMesh(sphere, Mat4::Translate({-0.5f, 0.3f, 4}), vp, {1, 0.8f, 0.6f, 1});
-    r.DrawMesh(tall, Mat4::TRS({0.6f, 0, 3.5f}, Quat::Euler({20, 30, 0}), Vec3::One()), vp,
-               {0.2f, 0.9f, 0.3f, 1}, Unlit());
+    r.DrawMesh(tall, Mat4::TRS({0.6f, 0, 3.5f}, Quat::Euler({20, 30, 0}), Vec3::One()), vp, {0.2f, 0.9f, 0.3f, 1},
+               Unlit());
     r.DrawMesh(floor, Mat4::Translate({0, -1, 5}), vp, {0.5f, 0.5f, 0.9f, 0.6f}, Unlit(false));
 }
 
@@ -916,7 +913,8 @@ TEST_F(FontTest, AlignmentMovesTheInkWithinTheBox) {
         HAlign h;
         VAlign v;
     };
-    const Case cases[] = {{HAlign::Left, VAlign::Top}, {HAlign::Center, VAlign::Middle}, {HAlign::Right, VAlign::Bottom}};
+    const Case cases[] = {
+        {HAlign::Left, VAlign::Top}, {HAlign::Center, VAlign::Middle}, {HAlign::Right, VAlign::Bottom}};
     Bounds previous;
     for (const Case& c : cases) {
         TextStyle style;
@@ -1037,7 +1035,8 @@ TEST(FontMissingTest, DamagedFontsAreRefusedWithTheirReason) {
     const std::string firstTag = whole.substr(12, 4);
     const Case cases[] = {
         {"11 bytes", whole.substr(0, 11), "not a usable font: shorter than a font's header"},
-        {"the directory cut", whole.substr(0, 40), "not a usable font: its table directory runs past the end of the file"},
+        {"the directory cut", whole.substr(0, 40),
+         "not a usable font: its table directory runs past the end of the file"},
         {"1,000 bytes", whole.substr(0, 1000), ""},
         {"5,000 bytes", whole.substr(0, 5000), ""},
         {"50,000 bytes", whole.substr(0, 50000), ""},
@@ -1048,7 +1047,8 @@ TEST(FontMissingTest, DamagedFontsAreRefusedWithTheirReason) {
         {"a table longer than the file", withRecord(12, 0x7FFFFFFFu),
          "not a usable font: table " + firstTag + " runs past the end of the file"},
     };
-    const std::string path = (std::filesystem::temp_directory_path() / ("font-cut-" + std::to_string(getpid()) + ".ttf")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("font-cut-" + std::to_string(getpid()) + ".ttf")).string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
@@ -1056,8 +1056,10 @@ TEST(FontMissingTest, DamagedFontsAreRefusedWithTheirReason) {
         std::string why;
         EXPECT_FALSE(font.Load(path, &why));
         EXPECT_FALSE(font.Loaded());
-        if (c.why.empty()) EXPECT_EQ(why.rfind("not a usable font: ", 0), 0u) << why;
-        else EXPECT_EQ(why, c.why);
+        if (c.why.empty())
+            EXPECT_EQ(why.rfind("not a usable font: ", 0), 0u) << why;
+        else
+            EXPECT_EQ(why, c.why);
         EXPECT_EQ(font.LineHeight(12), 0.0f);
     }
     std::filesystem::remove(path);

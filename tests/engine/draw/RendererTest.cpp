@@ -40,7 +40,8 @@ std::string Scene(const std::string& objects) {
 // A canvas whose units are screen pixels, holding `children`.
 std::string CanvasWith(const std::string& children) {
     return R"({"name": "Canvas", "components": [{"type": "Canvas", "referenceWidth": 96, "referenceHeight": 64}],
-               "children": [)" + children + "]}";
+               "children": [)" +
+           children + "]}";
 }
 
 bool Near(Rgba8 a, Rgba8 b, int tolerance = 2) {
@@ -84,7 +85,8 @@ protected:
 // ---- the 3D view -------------------------------------------------------------------------
 
 TEST_F(RendererTest, BoxInViewIsDrawnOverTheCameraBackground) {
-    LoadJson(Scene(R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0], "lit": false}]})"));
+    LoadJson(Scene(
+        R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0], "lit": false}]})"));
     Frame();
     Picture shot = Capture();
     ASSERT_EQ(shot.Width(), kWidth);
@@ -159,9 +161,12 @@ TEST_F(RendererTest, UiImageIsDrawnOverTheWorldWithItsAlpha) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.color);
-        LoadJson(Scene(std::string(R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0], "lit": false}]}, )") +
-                       CanvasWith(std::string(R"({"name": "Panel", "components": [{"type": "UiRect", "sizeDelta": [20, 20]},
-                                                 {"type": "Image", "color": )") + c.color + "}]}")));
+        LoadJson(Scene(
+            std::string(
+                R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0], "lit": false}]}, )") +
+            CanvasWith(std::string(R"({"name": "Panel", "components": [{"type": "UiRect", "sizeDelta": [20, 20]},
+                                                 {"type": "Image", "color": )") +
+                       c.color + "}]}")));
         Frame();
         Picture shot = Capture();
         EXPECT_TRUE(Near(At(shot, kWidth / 2, kHeight / 2), c.expected)) << int(At(shot, kWidth / 2, kHeight / 2).r);
@@ -179,7 +184,8 @@ TEST_F(RendererTest, UiTextLabelDrawsInsideItsRectangle) {
     for (int row = 0; row < shot.Height(); ++row)
         for (int x = 0; x < shot.Width(); ++x) {
             bool ink = shot.At(x, row).r > 128;
-            bool inBox = x >= kWidth / 2 - 30 && x < kWidth / 2 + 30 && row >= kHeight / 2 - 12 && row < kHeight / 2 + 12;
+            bool inBox =
+                x >= kWidth / 2 - 30 && x < kWidth / 2 + 30 && row >= kHeight / 2 - 12 && row < kHeight / 2 + 12;
             (inBox ? inside : outside) += ink ? 1 : 0;
         }
     EXPECT_GT(inside, 10);
@@ -248,7 +254,8 @@ TEST_F(RendererTest, DisabledGuiCommandIsDrawnGreyedAndDepthOrdersTheCommands) {
 // ---- the advert panel --------------------------------------------------------------------
 
 TEST_F(RendererTest, ShowingAdvertCoversTheWholeFrame) {
-    LoadJson(Scene(R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0], "lit": false}]})"));
+    LoadJson(Scene(
+        R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0], "lit": false}]})"));
     auto& ads = *engine().Get<Adverts>();
     ads.SetInterstitialLoaded(true);
     ads.ShowInterstitial();
@@ -264,7 +271,8 @@ TEST_F(RendererTest, ShowingAdvertCoversTheWholeFrame) {
 // ---- quality, drawing on demand and captures ---------------------------------------------
 
 TEST_F(RendererTest, QualityLevelSetsTheRenderResolutionButNotTheFrameSize) {
-    LoadJson(Scene(R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "sphere", "color": [1, 0, 0], "lit": false}]})"));
+    LoadJson(Scene(
+        R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "sphere", "color": [1, 0, 0], "lit": false}]})"));
     auto& quality = *engine().Get<Quality>();
     for (int level : {0, 2, 5}) {
         SCOPED_TRACE(level);
@@ -287,9 +295,11 @@ TEST_F(RendererTest, QualityLevelSetsTheRenderResolutionButNotTheFrameSize) {
 // Only the 3D scene is drawn smaller: a label on an opaque panel comes out pixel for pixel the
 // same at every level (sharp text), while the ball around it is drawn in blocks at the lowest.
 TEST_F(RendererTest, QualityLevelScalesOnlyTheSceneTextAndUiStayAtScreenPixels) {
-    LoadJson(Scene(std::string(R"({"name": "Ball", "components": [{"type": "MeshRenderer", "shape": "sphere", "color": [1, 0, 0], "lit": false}],
+    LoadJson(Scene(
+        std::string(
+            R"({"name": "Ball", "components": [{"type": "MeshRenderer", "shape": "sphere", "color": [1, 0, 0], "lit": false}],
                                   "scale": [3, 3, 3]}, )") +
-                   CanvasWith(R"({"name": "Label", "components": [
+        CanvasWith(R"({"name": "Label", "components": [
                        {"type": "UiRect", "anchor": [0.5, 0.5], "sizeDelta": [60, 24]},
                        {"type": "Image", "color": [0, 0, 0]},
                        {"type": "Text", "text": "Hi", "fontSize": 20, "color": [1, 1, 1]}]})")));
@@ -305,10 +315,13 @@ TEST_F(RendererTest, QualityLevelScalesOnlyTheSceneTextAndUiStayAtScreenPixels) 
     int ink = 0, sceneDiffers = 0;
     for (int row = 0; row < kHeight; ++row)
         for (int x = 0; x < kWidth; ++x) {
-            bool onPanel = x >= kWidth / 2 - 29 && x < kWidth / 2 + 29 && row >= kHeight / 2 - 11 && row < kHeight / 2 + 11;
+            bool onPanel =
+                x >= kWidth / 2 - 29 && x < kWidth / 2 + 29 && row >= kHeight / 2 - 11 && row < kHeight / 2 + 11;
             for (size_t i = 1; i < shots.size(); ++i) {
-                if (onPanel) ASSERT_EQ(shots[i].At(x, row), top.At(x, row)) << "level shot " << i << " at " << x << "," << row;
-                else sceneDiffers += shots[i].At(x, row) != top.At(x, row);
+                if (onPanel)
+                    ASSERT_EQ(shots[i].At(x, row), top.At(x, row)) << "level shot " << i << " at " << x << "," << row;
+                else
+                    sceneDiffers += shots[i].At(x, row) != top.At(x, row);
             }
             ink += onPanel && top.At(x, row).r > 128;
         }
@@ -328,7 +341,8 @@ TEST_F(RendererTest, HeadlessDrawsOnlyWhenAskedOrEveryFrameWhenSet) {
 }
 
 TEST_F(RendererTest, CaptureIsFactorTimesTheScreenSize) {
-    LoadJson(Scene(R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0], "lit": false}]})"));
+    LoadJson(Scene(
+        R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0], "lit": false}]})"));
     Frame();
     for (int factor : {1, 2, 3}) {
         SCOPED_TRACE(factor);

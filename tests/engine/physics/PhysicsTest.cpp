@@ -226,8 +226,9 @@ public:
         engine().Get<rt::Physics>()->Raycast({0, 10, 0}, {0, -1, 0}, hit, 100, true);
         if (reload) {
             std::string err;
-            engine().LoadSceneFromJson(R"({"version": 1, "objects": [{"name": "After", "components": [{"type": "BoxCollider"}]}]})",
-                                       "After.json", err);
+            engine().LoadSceneFromJson(
+                R"({"version": 1, "objects": [{"name": "After", "components": [{"type": "BoxCollider"}]}]})",
+                "After.json", err);
         }
     }
 };

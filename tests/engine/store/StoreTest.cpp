@@ -60,8 +60,7 @@ size_t CountLevel(const Log& log, LogLevel level) {
 std::string Dump(const Log& log) {
     std::string s;
     for (const auto& l : log.Lines())
-        s += (l.level == LogLevel::Error ? "E: " : l.level == LogLevel::Warning ? "W: " : "I: ") +
-             l.text + "\n";
+        s += (l.level == LogLevel::Error ? "E: " : l.level == LogLevel::Warning ? "W: " : "I: ") + l.text + "\n";
     return s;
 }
 
@@ -1008,7 +1007,6 @@ TEST_F(StoreTest, DamagedFileOnAFullDiskIsMovedAsideAndPlayRunsFromMemory) {
     EXPECT_NE(log.Lines()[0].text.find(".damaged-1"), std::string::npos) << log.Lines()[0].text;
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Bad rows: skipped and said, the good rows load, the file stays
 
@@ -1176,7 +1174,9 @@ TEST_F(StoreTest, ValuesOfTheRunCommitAtMostOnceASecondOrWithProgress) {
     Store s(path_);
     s.SetClock([&] { return clock; });
     RawDb raw(path_);
-    auto onDisk = [&](const char* key) { return raw.Text(std::string("SELECT value FROM progress WHERE key = '") + key + "'"); };
+    auto onDisk = [&](const char* key) {
+        return raw.Text(std::string("SELECT value FROM progress WHERE key = '") + key + "'");
+    };
 
     // A value of the run written every frame makes no commit of its own until a second passed.
     const double frame = 1.0 / 60.0;
