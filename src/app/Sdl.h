@@ -21,7 +21,8 @@
     X(SDL_PollEvent) X(SDL_QuitSubSystem) X(SDL_RWFromFile) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent)       \
     X(SDL_SetWindowFullscreen) X(SDL_ShowSimpleMessageBox) X(SDL_UnlockAudioDevice) X(SDL_UpdateTexture) X(SDL_WaitEvent)   \
     X(SDL_WasInit) X(SDL_GetCurrentVideoDriver) X(SDL_getenv) X(SDL_GetWindowDisplayIndex)                                 \
-    X(SDL_GetCurrentDisplayMode)
+    X(SDL_GetCurrentDisplayMode) X(SDL_GameControllerOpen) X(SDL_GameControllerClose) X(SDL_GameControllerGetAxis)         \
+    X(SDL_GameControllerGetButton) X(SDL_GameControllerGetAttached)
 // clang-format on
 
 namespace app {
@@ -95,4 +96,9 @@ template <class Each> void ForEachSdlFunction(SdlFunctions& f, Each&& each) {
 #define SDL_GetCurrentDisplayMode (::app::gSdl.SDL_GetCurrentDisplayMode)
 #define SDL_GetCurrentVideoDriver (::app::gSdl.SDL_GetCurrentVideoDriver)
 #define SDL_getenv (::app::gSdl.SDL_getenv)
+#define SDL_GameControllerOpen (::app::gSdl.SDL_GameControllerOpen)
+#define SDL_GameControllerClose (::app::gSdl.SDL_GameControllerClose)
+#define SDL_GameControllerGetAxis (::app::gSdl.SDL_GameControllerGetAxis)
+#define SDL_GameControllerGetButton (::app::gSdl.SDL_GameControllerGetButton)
+#define SDL_GameControllerGetAttached (::app::gSdl.SDL_GameControllerGetAttached)
 #endif

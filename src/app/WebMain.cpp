@@ -131,6 +131,25 @@ EMSCRIPTEN_KEEPALIVE void web_back() {
     input->QueueKeyUp(rt::Key::Escape);
 }
 
+// The browser's gamepad this frame (its standard mapping, read by the page): `buttons` holds
+// A (1), B (2) and the d-pad's left (4), right (8), up (16) and down (32); the stick's axes
+// -1..1 with +y down; the triggers 0..1.
+EMSCRIPTEN_KEEPALIVE void web_pad(int buttons, float stickX, float stickY, float leftTrigger, float rightTrigger) {
+    if (!web || !web->session->window()) return;
+    app::PadState pad;
+    pad.a = (buttons & 1) != 0;
+    pad.b = (buttons & 2) != 0;
+    pad.dpadLeft = (buttons & 4) != 0;
+    pad.dpadRight = (buttons & 8) != 0;
+    pad.dpadUp = (buttons & 16) != 0;
+    pad.dpadDown = (buttons & 32) != 0;
+    pad.stickX = stickX;
+    pad.stickY = stickY;
+    pad.leftTrigger = leftTrigger;
+    pad.rightTrigger = rightTrigger;
+    web->session->window()->SetPad(pad);
+}
+
 // Asks for `frames` more frames when frames run on request; answers how many are still to run.
 EMSCRIPTEN_KEEPALIVE long web_step(long frames) {
     if (!web) return 0;

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/SceneFile.h"
@@ -53,6 +54,10 @@ Window::~Window() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     CloseGl();  // the GPU renderer, its context and the window
+#ifndef __EMSCRIPTEN__
+    if (pad_) SDL_GameControllerClose(pad_);
+    if (padsInited_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+#endif
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -105,6 +110,11 @@ bool Window::Open(const Options& options, std::string& error) {
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0)
         pacer_.SetDisplayRate(mode.refresh_rate);
+#ifndef __EMSCRIPTEN__
+    // Gamepads: each one already plugged in arrives as an added device. Without them the game
+    // plays on (the page reads the browser's pads itself).
+    padsInited_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+#endif
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;
 }
@@ -198,6 +208,24 @@ void Window::Background(bool away) {
 bool Window::BeginFrame(float& seconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+#ifndef __EMSCRIPTEN__
+    if (pad_) {
+        auto axis = [&](SDL_GameControllerAxis a) { return float(SDL_GameControllerGetAxis(pad_, a)) / 32767.0f; };
+        auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad_, b) != 0; };
+        PadState pad;
+        pad.stickX = axis(SDL_CONTROLLER_AXIS_LEFTX);
+        pad.stickY = axis(SDL_CONTROLLER_AXIS_LEFTY);
+        pad.dpadLeft = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        pad.dpadRight = button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        pad.dpadUp = button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        pad.dpadDown = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        pad.a = button(SDL_CONTROLLER_BUTTON_A);
+        pad.b = button(SDL_CONTROLLER_BUTTON_B);
+        pad.leftTrigger = axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+        pad.rightTrigger = axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+        SetPad(pad);
+    }
+#endif
 #ifdef __EMSCRIPTEN__
     // The page cannot wait: the browser calls no frame while it is hidden.
     if (!shown_) resumed_ = true;
@@ -321,6 +349,19 @@ void Window::Handle(const SDL_Event& e) {
         case SDL_FINGERUP: HandleTouch(e.tfinger); break;
         case SDL_KEYDOWN: HandleKey(e.key, true); break;
         case SDL_KEYUP: HandleKey(e.key, false); break;
+#ifndef __EMSCRIPTEN__
+        case SDL_CONTROLLERDEVICEADDED:
+            // The first pad plays; another one is taken up when it goes.
+            if (!pad_) pad_ = SDL_GameControllerOpen(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (pad_ && !SDL_GameControllerGetAttached(pad_)) {
+                SDL_GameControllerClose(pad_);
+                pad_ = nullptr;
+                SetPad({});  // what it held is let go
+            }
+            break;
+#endif
         default: break;
     }
 }
@@ -431,6 +472,31 @@ void Window::HandleKey(const SDL_KeyboardEvent& k, bool down) {
         return;
     }
     held_[size_t(key)] = down;
+    PressKey(key, down);
+}
+
+void Window::SetPad(const PadState& pad) {
+    if (!input_ || !playerInput_) return;
+    const PadKeys keys = PadHeldKeys(pad);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == padHeld_[i]) continue;
+        padHeld_[i] = keys[i];
+        const auto key = rt::Key(i);
+        // B closes a showing advert, as the back key does; its release then goes nowhere.
+        if (key == rt::Key::Escape) {
+            auto* ads = engine_.Get<rt::Adverts>();
+            if (keys[i] && ads && ads->showing()) {
+                SkipAdvert();
+                padBackSkipped_ = true;
+                continue;
+            }
+            if (!keys[i] && std::exchange(padBackSkipped_, false)) continue;
+        }
+        PressKey(key, keys[i]);
+    }
+}
+
+void Window::PressKey(rt::Key key, bool down) {
     if (down)
         input_->QueueKeyDown(key);
     else
@@ -445,7 +511,9 @@ void Window::HandleKey(const SDL_KeyboardEvent& k, bool down) {
 }
 
 void Window::UpdateTilt() {
-    auto held = [&](rt::Key a, rt::Key b) { return held_[size_t(a)] || held_[size_t(b)]; };
+    auto held = [&](rt::Key a, rt::Key b) {
+        return held_[size_t(a)] || held_[size_t(b)] || padHeld_[size_t(a)] || padHeld_[size_t(b)];
+    };
     float x =
         (held(rt::Key::Right, rt::Key::D) ? kKeyTiltG : 0.0f) - (held(rt::Key::Left, rt::Key::A) ? kKeyTiltG : 0.0f);
     float y = (held(rt::Key::Up, rt::Key::W) ? kKeyTiltG : 0.0f) - (held(rt::Key::Down, rt::Key::S) ? kKeyTiltG : 0.0f);

@@ -12,6 +12,7 @@
 
 #include "app/App.h"
 #include "app/FramePacer.h"
+#include "app/Gamepad.h"
 #include "app/Replay.h"
 #include "app/Sdl.h"
 #include "app/SdlAudio.h"
@@ -42,11 +43,16 @@ public:
     // The game left the screen (`away`: a minimised window, a hidden page) or came back: the
     // scripts hear of it (a running level pauses), and the first frame back takes no time.
     void Background(bool away);
+    // A gamepad's state this frame (a browser's pad, or the pad SDL opened): the keys it holds
+    // go down and up as the keyboard's would.
+    void SetPad(const PadState& pad);
 
 private:
     void Handle(const SDL_Event& e);
     void HandleKey(const SDL_KeyboardEvent& k, bool down);
     void HandleTouch(const SDL_TouchFingerEvent& t);
+    // A key of the keyboard or the pad goes down or up: queued, recorded, and the tilt follows.
+    void PressKey(rt::Key key, bool down);
     void Pointer(int action, float windowX, float windowY);
     void UpdateTilt();
     bool PressClosesAdvert(rt::Vec2 screenPoint);
@@ -91,6 +97,12 @@ private:
     bool pointerHeld_ = false;
     bool swallowPointer_ = false;  // a press on the advert panel's close button
     bool held_[size_t(rt::Key::Count)] = {};
+    PadKeys padHeld_{};
+    bool padBackSkipped_ = false;  // B closed an advert: its release goes nowhere
+#ifndef __EMSCRIPTEN__
+    SDL_GameController* pad_ = nullptr;
+    bool padsInited_ = false;
+#endif
     rt::Vec3 tilt_{0, 0, -1};
     static constexpr int kFingers = 32;
     SDL_FingerID fingers_[kFingers] = {};  // touch slots 1.. (0 is the mouse)

@@ -314,6 +314,33 @@
   document.addEventListener("pointerup", keepHistoryEntry, true);
   document.addEventListener("touchend", keepHistoryEntry, true);
   document.addEventListener("keydown", keepHistoryEntry, true);
+  // Gamepads, read in the browser's standard mapping each animation frame while one is
+  // plugged in: A (0), B (1), the triggers (6, 7), the d-pad (12 up, 13 down, 14 left, 15
+  // right) and the left stick (axes 0, 1). The game plays them as its keys.
+  function readPads() {
+    page.padLoop = false;
+    if (!page.ready || !navigator.getGamepads) return;
+    let pad = null;
+    for (const p of navigator.getGamepads()) if (p && p.connected && p.mapping === "standard") { pad = p; break; }
+    if (!pad) {
+      if (page.padHeld) Module._web_pad(0, 0, 0, 0, 0);
+      page.padHeld = false;
+      return;
+    }
+    const b = (i) => pad.buttons[i] || {pressed: false, value: 0};
+    const bits = (b(0).pressed ? 1 : 0) | (b(1).pressed ? 2 : 0) | (b(14).pressed ? 4 : 0) |
+      (b(15).pressed ? 8 : 0) | (b(12).pressed ? 16 : 0) | (b(13).pressed ? 32 : 0);
+    Module._web_pad(bits, pad.axes[0] || 0, pad.axes[1] || 0, b(6).value, b(7).value);
+    page.padHeld = true;
+    page.padLoop = true;
+    requestAnimationFrame(readPads);
+  }
+  function watchPads() {
+    if (!page.padLoop) requestAnimationFrame(readPads);
+    page.padLoop = true;
+  }
+  addEventListener("gamepadconnected", watchPads);
+
   // Upright, the game waits under a "turn your phone" screen and takes up where it was.
   const upright = matchMedia("(orientation: portrait) and (pointer: coarse)");
   function followOrientation() {
@@ -327,6 +354,7 @@
     page.ready = true;
     if (page.pendingLog) gameLog(page.pendingLog);
     if (page.upright) Module._web_hold_frames(1);
+    if (navigator.getGamepads && [...navigator.getGamepads()].some((p) => p)) watchPads();
   };
 
   // ------------------------------------------------------------ loading
