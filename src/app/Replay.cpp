@@ -118,26 +118,17 @@ bool WriteNewReplay(const std::string& dir, const std::string& text, std::string
 }
 
 bool Replay::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the replay " + path;
-        return false;
-    }
-    // Read in pieces up to the limit, so an endless file (a device, a pipe) is refused too.
     std::string text;
-    char piece[64 * 1024];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-        text.append(piece, size_t(in.gcount()));
-        if (text.size() > kMaxFileBytes) {
+    switch (rt::ReadWholeFile(path, kMaxFileBytes, text)) {
+        case rt::FileRead::Read: return Parse(text, path, error);
+        case rt::FileRead::CannotOpen: error = "cannot open the replay " + path; return false;
+        case rt::FileRead::TooLarge:
             error = path + ": larger than a replay may be (" + std::to_string(kMaxFileBytes >> 20) + " MiB)";
             return false;
-        }
+        case rt::FileRead::CannotRead: break;
     }
-    if (in.bad()) {
-        error = "cannot read the replay " + path;
-        return false;
-    }
-    return Parse(text, path, error);
+    error = "cannot read the replay " + path;
+    return false;
 }
 
 bool Replay::Parse(const std::string& text, const std::string& name, std::string& error) {

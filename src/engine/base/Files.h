@@ -24,4 +24,24 @@ bool WriteNewFileAt(int dirFd, const std::string& name, std::string_view data);
 // on failure a regular file left there is removed.
 bool WriteWholeFile(const std::string& path, std::string_view data);
 
+// What reading a whole file came to.
+enum class FileRead { Read, CannotOpen, TooLarge, CannotRead };
+
+// Reads all of `path` into `out` (a std::string or a byte vector), in pieces and at most
+// `maxBytes`: a file beyond that is refused once that much has come, so an endless one (a
+// device, a pipe) is refused too.
+template <class Bytes> FileRead ReadWholeFile(const std::string& path, size_t maxBytes, Bytes& out) {
+    out.clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return FileRead::CannotOpen;
+    unsigned char piece[64 * 1024];
+    size_t got = 0;
+    while (out.size() <= maxBytes && (got = std::fread(piece, 1, sizeof piece, file)) > 0)
+        out.insert(out.end(), piece, piece + got);
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readError) return FileRead::CannotRead;
+    return out.size() > maxBytes ? FileRead::TooLarge : FileRead::Read;
+}
+
 }  // namespace rt

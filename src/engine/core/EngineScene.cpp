@@ -309,20 +309,17 @@ bool Engine::LoadSceneNow(std::string_view name, std::string& error) {
         error = "unknown scene \"" + std::string(name) + "\"";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the scene file";
-        return false;
+    std::string text;
+    switch (ReadWholeFile(path, kMaxSceneFileBytes, text)) {
+        case FileRead::Read: return LoadSceneFromJson(text, path, error);
+        case FileRead::CannotOpen: error = path + ": cannot open the scene file"; return false;
+        case FileRead::TooLarge:
+            error = path + ": larger than a scene file may be (" + std::to_string(kMaxSceneFileBytes >> 20) + " MiB)";
+            return false;
+        case FileRead::CannotRead: break;
     }
-    in.seekg(0, std::ios::end);
-    if (in.tellg() > std::streamoff(kMaxSceneFileBytes)) {
-        error = path + ": larger than a scene file may be (" + std::to_string(kMaxSceneFileBytes >> 20) + " MiB)";
-        return false;
-    }
-    in.seekg(0);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadSceneFromJson(ss.str(), path, error);
+    error = path + ": cannot read the scene file";
+    return false;
 }
 
 bool Engine::LoadSceneFromJson(const std::string& text, const std::string& fileName, std::string& error) {

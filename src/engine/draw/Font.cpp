@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Files.h"
 #include "engine/draw/FrameList.h"
 
 // The TrueType reader, compiled into this file only (static) so no other file can clash with it.
@@ -293,19 +294,13 @@ bool Font::Load(const std::string& path, std::string* why) {
         if (why) *why = std::move(reason);
         return false;
     };
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return fail("cannot open it");
     auto impl = std::make_unique<Impl>();
-    unsigned char buffer[64 * 1024];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        impl->data.insert(impl->data.end(), buffer, buffer + got);
-        if (impl->data.size() > kMaxFileBytes) break;
+    switch (ReadWholeFile(path, kMaxFileBytes, impl->data)) {
+        case FileRead::Read: break;
+        case FileRead::CannotOpen: return fail("cannot open it");
+        case FileRead::TooLarge: return fail("larger than a font may be");
+        case FileRead::CannotRead: return fail("cannot read it");
     }
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) return fail("cannot read it");
-    if (impl->data.size() > kMaxFileBytes) return fail("larger than a font may be");
     if (std::string bad = CheckFontBounds(impl->data); !bad.empty()) return fail("not a usable font: " + bad);
     int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) return fail("not a usable font");
