@@ -6,7 +6,9 @@
 // edges and on scaled pictures may differ; layout, colours, depth order and text may not. The
 // mean absolute difference of each channel stays under kMeanBound (of 255), and pixels that
 // differ by more than kStrongDifference in some channel, which is what a misplaced, missing or
-// miscoloured thing leaves, stay under kStrongShare of the frame.
+// miscoloured thing leaves, stay under kStrongShare of the frame. They are compared with the
+// GPU's multisampling held off, and then multisampled as level 5 draws on the GPU: edges soften
+// (more pixels along them differ, up to kMultisampledStrongShare) but nothing moves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "HeadlessGl.h"
 #include "RecordingDevice.h"
 #include "app/HeadlessGpu.h"
 #include "engine/core/Engine.h"
@@ -34,6 +37,7 @@ constexpr int kWidth = 960, kHeight = 540;
 constexpr double kMeanBound = 1.0;
 constexpr int kStrongDifference = 48;
 constexpr double kStrongShare = 0.0005;
+constexpr double kMultisampledStrongShare = 0.005;
 // Every screen in at most this many draw calls.
 constexpr int kMaxDrawCalls = 60;
 
@@ -88,24 +92,13 @@ std::unique_ptr<rt::Engine> OpenScene(const std::string& scene, const testing_su
 
 class RendererComparison : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // Mesa's llvmpipe, GPU or not, so the pixels are the same on every machine.
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        gpu_ = new app::HeadlessGpu;
-        if (!gpu_->Open(error_)) {
-            delete gpu_;
-            gpu_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete gpu_;
-        gpu_ = nullptr;
-    }
-    static app::HeadlessGpu* gpu_;
+    static void SetUpTestSuite() { gpu_ = testing_support::OpenHeadlessGl(error_); }
+    static void TearDownTestSuite() { gpu_.reset(); }
+    static std::unique_ptr<app::HeadlessGpu> gpu_;
     static std::string error_;
     testing_support::TempDir dir_;
 };
-app::HeadlessGpu* RendererComparison::gpu_ = nullptr;
+std::unique_ptr<app::HeadlessGpu> RendererComparison::gpu_;
 std::string RendererComparison::error_;
 
 TEST_F(RendererComparison, EveryScenePixelByPixel) {
@@ -121,19 +114,24 @@ TEST_F(RendererComparison, EveryScenePixelByPixel) {
         const rt::Framebuffer software = renderer->frame();
 
         renderer->SetDevice(&gpu_->device());
-        renderer->DrawFrame(1);
-        const rt::Framebuffer* read = gpu_->device().ReadFrame();
-        ASSERT_NE(read, nullptr) << scene;
-        const rt::Framebuffer& gpu = *read;
-        ASSERT_EQ(gpu.Width(), kWidth);
-        ASSERT_EQ(gpu.Height(), kHeight);
-        Difference d = Compare(software, gpu);
-        EXPECT_LT(d.WorstMean(), kMeanBound) << scene << ": mean differences r " << d.mean[0] << " g " << d.mean[1]
-                                             << " b " << d.mean[2] << " a " << d.mean[3];
-        EXPECT_LT(d.strongShare, kStrongShare)
-            << scene << ": " << d.strongShare * 100 << "% of the pixels differ strongly";
-        std::printf("%-16s mean r %.3f g %.3f b %.3f a %.3f, strongly different %.3f%%\n", scene.c_str(), d.mean[0],
-                    d.mean[1], d.mean[2], d.mean[3], d.strongShare * 100);
+        for (bool multisampled : {false, true}) {
+            gpu_->device().LimitSamples(multisampled ? 0 : 1);
+            renderer->DrawFrame(1);
+            ASSERT_EQ(gpu_->device().samples(), multisampled ? 4 : 1) << scene;
+            const rt::Framebuffer* read = gpu_->device().ReadFrame();
+            ASSERT_NE(read, nullptr) << scene;
+            const rt::Framebuffer& gpu = *read;
+            ASSERT_EQ(gpu.Width(), kWidth);
+            ASSERT_EQ(gpu.Height(), kHeight);
+            Difference d = Compare(software, gpu);
+            const char* how = multisampled ? "multisampled" : "single-sampled";
+            EXPECT_LT(d.WorstMean(), kMeanBound) << scene << " " << how << ": mean differences r " << d.mean[0]
+                                                 << " g " << d.mean[1] << " b " << d.mean[2] << " a " << d.mean[3];
+            EXPECT_LT(d.strongShare, multisampled ? kMultisampledStrongShare : kStrongShare)
+                << scene << " " << how << ": " << d.strongShare * 100 << "% of the pixels differ strongly";
+            std::printf("%-16s %-14s mean r %.3f g %.3f b %.3f a %.3f, strongly different %.3f%%\n", scene.c_str(),
+                        how, d.mean[0], d.mean[1], d.mean[2], d.mean[3], d.strongShare * 100);
+        }
 
         // A second frame of the same screen sends nothing static again and stays in its
         // budget of draw calls.

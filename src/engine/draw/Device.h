@@ -4,6 +4,8 @@
 // their ids (ResourceId): on Submit it first makes the ones it has not seen (and again a mesh
 // whose counts or a picture whose version changed), then draws the frame, so nothing is made or
 // sent while the frame is recorded.
+#include <string>
+
 #include "engine/draw/FrameList.h"
 #include "engine/draw/Pixels.h"
 
@@ -25,6 +27,11 @@ public:
     // Drops what the device made of the meshes and pictures so far: the renderer that owns them
     // lets go of the device, and they may go with it.
     virtual void ReleaseResources() = 0;
+    // Samples per pixel for the frames to come (1: none; 4: edges multisampled). A device draws
+    // with as many as it can of them; the software device always with one.
+    virtual void SetSamples(int samples) { (void)samples; }
+    // Why the device draws with fewer samples than asked, the first time it has to (then empty).
+    virtual std::string TakeWarning() { return {}; }
 
     // What the last Submit cost.
     struct Stats {

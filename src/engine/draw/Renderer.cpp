@@ -123,7 +123,9 @@ void Renderer::DrawFrame(int factor) {
     frame_.Begin(outW, outH, light_);
     DrawScene(frame_);
     frame_.End();
+    device_->SetSamples(quality ? quality->samples() : 1);
     device_->Submit(frame_);
+    if (std::string why = device_->TakeWarning(); !why.empty()) engine().log().Warning(why);
     readBack_ = false;
     lastDrawnFrame_ = long(engine().time().frameCount);
     drawnFactor_ = factor;

@@ -6,8 +6,9 @@
 //
 // In software the 3D scene is rasterized at the quality level's fraction of the screen size and
 // scaled up; text and the UI are drawn over it at the screen's own pixels. The GPU draws the
-// scene at the screen's size at every level. Headless, drawing happens only when it is needed: when a capture asks for a
-// frame, or every frame after SetDrawEveryFrame(true) (the window build's default).
+// scene at the screen's size at every level, multisampled from the middle level up (Quality::
+// samples). Headless, drawing happens only when it is needed: when a capture asks for a frame,
+// or every frame after SetDrawEveryFrame(true) (the window build's default).
 #include <memory>
 #include <string>
 #include <vector>

@@ -49,9 +49,10 @@ GlDevice::~GlDevice() {
     gl_.DeleteVertexArrays(1, &batchVao_);
     GLuint samplers[] = {clampSampler_, repeatSampler_};
     gl_.DeleteSamplers(2, samplers);
-    GLuint renderbuffers[] = {colorBuffer_, depthBuffer_};
-    gl_.DeleteRenderbuffers(2, renderbuffers);
-    gl_.DeleteFramebuffers(1, &framebuffer_);
+    GLuint renderbuffers[] = {colorBuffer_, depthBuffer_, msColorBuffer_, msDepthBuffer_};
+    gl_.DeleteRenderbuffers(4, renderbuffers);
+    GLuint framebuffers[] = {framebuffer_, msFramebuffer_};
+    gl_.DeleteFramebuffers(2, framebuffers);
     gl_.DeleteProgram(meshProgram_.program);
     gl_.DeleteProgram(batchProgram_.program);
 }
@@ -97,11 +98,19 @@ bool GlDevice::Init(gl::Api::Lookup lookup, bool es, std::string& error) {
     gl_.VertexAttribIPointer(gl::kBatchSampler, 2, GL_UNSIGNED_BYTE, stride,
                              Offset(offsetof(FrameList::BatchVertex, sampler)));
 
-    gl_.GenFramebuffers(1, &framebuffer_);
-    GLuint renderbuffers[2];
-    gl_.GenRenderbuffers(2, renderbuffers);
+    GLuint framebuffers[2];
+    gl_.GenFramebuffers(2, framebuffers);
+    framebuffer_ = framebuffers[0];
+    msFramebuffer_ = framebuffers[1];
+    GLuint renderbuffers[4];
+    gl_.GenRenderbuffers(4, renderbuffers);
     colorBuffer_ = renderbuffers[0];
     depthBuffer_ = renderbuffers[1];
+    msColorBuffer_ = renderbuffers[2];
+    msDepthBuffer_ = renderbuffers[3];
+    GLint maxSamples = 1;
+    gl_.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    maxSamples_ = std::max(1, int(maxSamples));
 
     // Fixed for the renderer's life: the depth test of the software renderer (nearer wins),
     // source-over blending of colours that are not premultiplied, clockwise front faces.
@@ -223,17 +232,64 @@ void GlDevice::SetLight(const DirectionalLight& light) {
     state_.CountChange();
 }
 
-void GlDevice::ResizeTarget(int width, int height) {
-    if (width == targetWidth_ && height == targetHeight_) return;
+void GlDevice::NoMultisampling(const std::string& why) {
+    maxSamples_ = 1;
+    if (warned_) return;
+    warned_ = true;
+    warning_ = "drawing without multisampling: " + why;
+}
+
+void GlDevice::ResizeTarget(int width, int height, int asked) {
+    const int most = std::max(1, std::min(maxSamples_, sampleLimit_));
+    int samples = std::min(asked, most);
+    if (samples < asked && !warned_) {
+        warned_ = true;
+        warning_ = std::to_string(asked) + " samples per pixel asked, the GPU has " + std::to_string(most) +
+                   (samples < 2 ? ": drawing without multisampling" : ": drawing with " + std::to_string(samples));
+    }
+    if (samples < 2) samples = 1;
+    if (width == targetWidth_ && height == targetHeight_ && samples == targetSamples_) return;
     targetWidth_ = width;
     targetHeight_ = height;
     gl_.BindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
     gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl_.BindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
-    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
-    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    if (samples > 1 && !MakeMultisampled(width, height, samples)) samples = 1;
+    targetSamples_ = samples;
+    // The depth buffer of whichever target is drawn into; the other one's storage is let go.
+    const bool single = samples == 1;
+    if (single) {
+        for (GLuint b : {msColorBuffer_, msDepthBuffer_}) {
+            gl_.BindRenderbuffer(GL_RENDERBUFFER, b);
+            gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 0, 0);
+        }
+    }
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, single ? width : 0, single ? height : 0);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, single ? depthBuffer_ : 0);
+}
+
+bool GlDevice::MakeMultisampled(int width, int height, int samples) {
+    for (int i = 0; i < 8 && gl_.GetError() != GL_NO_ERROR; ++i) {
+    }  // an earlier call's error is not this one's
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, msColorBuffer_);
+    gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, msDepthBuffer_);
+    gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, msFramebuffer_);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColorBuffer_);
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepthBuffer_);
+    const GLenum error = gl_.GetError();
+    const GLenum status = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (error == GL_NO_ERROR && status == GL_FRAMEBUFFER_COMPLETE) return true;
+    NoMultisampling(error != GL_NO_ERROR ? "GL error " + std::to_string(error) + " making a target of " +
+                                               std::to_string(samples) + " samples per pixel"
+                                         : "a target of " + std::to_string(samples) +
+                                               " samples per pixel is incomplete (status " + std::to_string(status) +
+                                               ")");
+    return false;
 }
 
 // ---------------------------------------------------------------- submission
@@ -255,8 +311,9 @@ void GlDevice::Submit(const FrameList& frame) {
     MakeResources(frame);
     SetLight(frame.light());
     const int width = frame.Width(), height = frame.Height();
-    ResizeTarget(width, height);
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    ResizeTarget(width, height, askedSamples_);
+    const bool multisampled = targetSamples_ > 1;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, multisampled ? msFramebuffer_ : framebuffer_);
     gl_.Viewport(0, 0, width, height);
     const auto& instances = frame.instances();
     const auto& vertices = frame.batchVertices();
@@ -278,6 +335,12 @@ void GlDevice::Submit(const FrameList& frame) {
             case FrameList::DrawKind::Meshes: SubmitMeshes(d); break;
             case FrameList::DrawKind::Batch: SubmitBatch(d); break;
         }
+    }
+    if (multisampled) {
+        // Resolved once, for the window and the read-back alike.
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, msFramebuffer_);
+        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+        gl_.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     stats_.drawCalls = state_.draws();
     stats_.stateChanges = state_.changes();

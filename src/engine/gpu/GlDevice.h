@@ -2,6 +2,11 @@
 // The GL ES device: draws frame lists with OpenGL ES 3.0 (the subset WebGL 2 and desktop GL
 // 3.3 core also have) into an offscreen framebuffer.
 //
+// With more than one sample asked for (SetSamples), frames are drawn into a multisampled target
+// and resolved by a blit into the single-sampled one that ReadFrame and Present read. A context
+// that cannot make the multisampled target (too few samples, out of memory, incomplete) draws
+// without it from then on, and TakeWarning says so once.
+//
 // Meshes and pictures (the glyph atlases among them) are made into buffers and textures, named
 // by their ids, the first time a frame names them, and kept; a picture is sent again only when
 // its version changes. A frame's instances and batch vertices and indices go up in one upload
@@ -11,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/draw/Device.h"
@@ -37,6 +43,15 @@ public:
     // Copies the last frame onto the context's own framebuffer (the window).
     bool Present(int width, int height) override;
     void ReleaseResources() override;
+    void SetSamples(int samples) override { askedSamples_ = samples; }
+    std::string TakeWarning() override { return std::move(warning_); }
+
+    // Plays a context that has at most this many samples per pixel (its own limit still holds),
+    // until told otherwise: for comparing frames with the software device's, and for testing a
+    // context without multisampling. 0: no limit.
+    void LimitSamples(int samples) { sampleLimit_ = samples > 0 ? samples : kNoLimit; }
+    // Samples per pixel of the last frame drawn (1: not multisampled).
+    int samples() const { return targetSamples_; }
 
     // Waits until the GPU has drawn everything submitted (for measurements).
     void Finish();
@@ -57,7 +72,9 @@ private:
     void UploadMesh(const Mesh& mesh, GpuMesh& g);
     void UploadPicture(const Picture& picture, Texture& texture);
     void SetLight(const DirectionalLight& light);
-    void ResizeTarget(int width, int height);
+    void ResizeTarget(int width, int height, int samples);
+    bool MakeMultisampled(int width, int height, int samples);
+    void NoMultisampling(const std::string& why);
     void UploadStream(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes);
     void SubmitMeshes(const FrameList::Draw& d);
     void SubmitBatch(const FrameList::Draw& d);
@@ -71,8 +88,15 @@ private:
     gl::MeshProgram meshProgram_;
     gl::BatchProgram batchProgram_;
     GLuint clampSampler_ = 0, repeatSampler_ = 0;
+    // The single-sampled target (depth only while it is drawn into) and the multisampled one.
     GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
-    int targetWidth_ = 0, targetHeight_ = 0;
+    GLuint msFramebuffer_ = 0, msColorBuffer_ = 0, msDepthBuffer_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0, targetSamples_ = 0;
+    static constexpr int kNoLimit = 1 << 16;
+    int askedSamples_ = 1, sampleLimit_ = kNoLimit;
+    int maxSamples_ = 1;  // the context's, 1 once it failed to make a multisampled target
+    bool warned_ = false;
+    std::string warning_;
 
     GLuint instanceBuffer_ = 0, batchVertexBuffer_ = 0, batchIndexBuffer_ = 0, batchVao_ = 0;
     size_t instanceCapacity_ = 0, vertexCapacity_ = 0, indexCapacity_ = 0;

@@ -17,6 +17,9 @@ public:
     float renderScale() const { return 0.5f + 0.1f * float(level_); }
     // Mesh detail (segments of round shapes).
     int meshSegments() const { return 8 + 4 * level_; }
+    // Samples per pixel on the GPU: 4 (multisampled edges) from the middle level (2) up, else 1.
+    // The software device draws with one at every level.
+    int samples() const { return level_ >= 2 ? 4 : 1; }
 
 private:
     int level_ = 5;
