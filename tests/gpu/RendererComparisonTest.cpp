@@ -125,12 +125,12 @@ TEST_F(RendererComparison, EveryScenePixelByPixel) {
             ASSERT_EQ(gpu.Height(), kHeight);
             Difference d = Compare(software, gpu);
             const char* how = multisampled ? "multisampled" : "single-sampled";
-            EXPECT_LT(d.WorstMean(), kMeanBound) << scene << " " << how << ": mean differences r " << d.mean[0]
-                                                 << " g " << d.mean[1] << " b " << d.mean[2] << " a " << d.mean[3];
+            EXPECT_LT(d.WorstMean(), kMeanBound) << scene << " " << how << ": mean differences r " << d.mean[0] << " g "
+                                                 << d.mean[1] << " b " << d.mean[2] << " a " << d.mean[3];
             EXPECT_LT(d.strongShare, multisampled ? kMultisampledStrongShare : kStrongShare)
                 << scene << " " << how << ": " << d.strongShare * 100 << "% of the pixels differ strongly";
-            std::printf("%-16s %-14s mean r %.3f g %.3f b %.3f a %.3f, strongly different %.3f%%\n", scene.c_str(),
-                        how, d.mean[0], d.mean[1], d.mean[2], d.mean[3], d.strongShare * 100);
+            std::printf("%-16s %-14s mean r %.3f g %.3f b %.3f a %.3f, strongly different %.3f%%\n", scene.c_str(), how,
+                        d.mean[0], d.mean[1], d.mean[2], d.mean[3], d.strongShare * 100);
         }
 
         // A second frame of the same screen sends nothing static again and stays in its

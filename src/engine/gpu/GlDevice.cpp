@@ -272,8 +272,8 @@ void GlDevice::ResizeTarget(int width, int height, int asked) {
 }
 
 bool GlDevice::MakeMultisampled(int width, int height, int samples) {
-    for (int i = 0; i < 8 && gl_.GetError() != GL_NO_ERROR; ++i) {
-    }  // an earlier call's error is not this one's
+    // An earlier call's error is not this one's.
+    for (int i = 0; i < 8 && gl_.GetError() != GL_NO_ERROR; ++i) continue;
     gl_.BindRenderbuffer(GL_RENDERBUFFER, msColorBuffer_);
     gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
     gl_.BindRenderbuffer(GL_RENDERBUFFER, msDepthBuffer_);
@@ -284,11 +284,11 @@ bool GlDevice::MakeMultisampled(int width, int height, int samples) {
     const GLenum error = gl_.GetError();
     const GLenum status = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (error == GL_NO_ERROR && status == GL_FRAMEBUFFER_COMPLETE) return true;
-    NoMultisampling(error != GL_NO_ERROR ? "GL error " + std::to_string(error) + " making a target of " +
-                                               std::to_string(samples) + " samples per pixel"
-                                         : "a target of " + std::to_string(samples) +
-                                               " samples per pixel is incomplete (status " + std::to_string(status) +
-                                               ")");
+    const std::string target = "a target of " + std::to_string(samples) + " samples per pixel";
+    if (error != GL_NO_ERROR)
+        NoMultisampling("GL error " + std::to_string(error) + " making " + target);
+    else
+        NoMultisampling(target + " is incomplete (status " + std::to_string(status) + ")");
     return false;
 }
 
