@@ -1,29 +1,20 @@
 #include "play/Runner_Player.h"
 
-#include <utility>
-
 #include "level/GameplayScript.h"
 #include "level/LevelHelpers.h"
+#include "play/RunnerControls.h"
 #include "play/SwipePlayerScript.h"
 
-RT_REGISTER(Runner_Player) {
-    c.Op("JumpEnd", &Runner_Player::JumpEnd);
-    c.Op("LeftButton", &Runner_Player::LeftButton);
-    c.Op("RightButton", &Runner_Player::RightButton);
-}
+RT_REGISTER(Runner_Player) { c.Op("JumpEnd", &Runner_Player::JumpEnd); }
 
 void Runner_Player::Awake() {
     SwipeControl = true;
-    isleftBtn = false;
-    isRightBtn = false;
-    // Requests left over from the previous level must not move this level's runner.
-    ClearRequests();
     // Where the scene puts the runner, before any physics step has moved its body.
     newPos = object()->position();
 }
 
 void Runner_Player::Start() {
-    input_ = engine().Get<rt::Input>();
+    controls_ = RunnerControls::Find(*this);
     animator_ = object()->GetComponentInChildren<rt::Animator>();
     m_Rigidbody = object()->GetComponent<rt::Rigidbody>();
     glider_ = object()->GetComponent<SwipePlayerScript>();
@@ -36,8 +27,7 @@ void Runner_Player::Start() {
 void Runner_Player::Update() {
     // Frozen: every request made meanwhile is dropped, so nothing acts after the resume.
     if (level::GameFrozen(engine())) {
-        ClearRequests();
-        isleftBtn = isRightBtn = false;
+        if (controls_) controls_->Clear();
         return;
     }
     float dt = time().deltaTime;
@@ -47,27 +37,17 @@ void Runner_Player::Update() {
     }
     if (!SwipeControl) return;  // jumping: requests wait for JumpEnd
 
-    auto key = [this](rt::Key k) { return input_ && input_->GetKeyDown(k); };
-    if (key(rt::Key::Left) || key(rt::Key::A) || SwipeLeft || isleftBtn) {
-        StepLane(-kLaneWidth, SIDE::Left, kLeftLaneX);
-        SwipeLeft = false;
-        isleftBtn = false;
-    }
-    if (key(rt::Key::Up) || key(rt::Key::W) || SwipeUp) {
-        if (glider_) {
-            SwipeUp = false;
+    ControlRecord asked = controls_ ? controls_->Take() : ControlRecord{};
+    if (asked.SwipeLeft) StepLane(-kLaneWidth, SIDE::Left, kLeftLaneX);
+    if (asked.SwipeUp) {
+        if (glider_)
             glider_->Jump();
-        } else {
+        else
             StartJump();
-        }
     }
-    // The down keys and down swipes slide the gliding runner; the others have no such move.
-    if (glider_ && (key(rt::Key::Down) || key(rt::Key::S) || std::exchange(SwipeDown, false))) glider_->Slide();
-    if (key(rt::Key::Right) || key(rt::Key::D) || SwipeRight || isRightBtn) {
-        StepLane(kLaneWidth, SIDE::Right, kRightLaneX);
-        SwipeRight = false;
-        isRightBtn = false;
-    }
+    // A down request slides the gliding runner; the others have no such move.
+    if (asked.SwipeDown && glider_) glider_->Slide();
+    if (asked.SwipeRight) StepLane(kLaneWidth, SIDE::Right, kRightLaneX);
     // A glide moves the runner itself; it ends on the lane `newPos` holds.
     if (!isjump && !(glider_ && glider_->gliding())) object()->SetPosition(newPos);
 }
@@ -89,7 +69,6 @@ void Runner_Player::StepLane(float step, SIDE farSide, float farLaneX) {
 void Runner_Player::StartJump() {
     isjump = true;
     SetJumpParameter("Jump", true);
-    SwipeUp = false;
     FreezeRotationOnly();
     SwipeControl = false;
     if (m_Rigidbody) {
@@ -107,9 +86,6 @@ void Runner_Player::JumpEnd() {
     FreezeRotationOnly();
     SwipeControl = true;
 }
-
-void Runner_Player::LeftButton() { isleftBtn = true; }
-void Runner_Player::RightButton() { isRightBtn = true; }
 
 void Runner_Player::SetJumpParameter(const char* name, bool on) {
     if (animator_) animator_->SetBool(name, on);

@@ -1,19 +1,20 @@
 #pragma once
 // The runner of the lane levels: while the level runs it moves forward at a constant speed on
 // a course of three lanes 3 units apart, shifts a lane on a left or right request and jumps on
-// an up request. Requests come from the keyboard, from the swipe detector (process-wide flags)
-// and from the on-screen lane buttons; during the 1 s jump phase none is taken, and requests
-// raised meanwhile wait for the jump to end. While the game is frozen none is taken at all.
+// an up request. It takes the requests from the scene's control record (RunnerControls), which
+// the keyboard, the swipe detector and the on-screen buttons write; during the 1 s jump phase
+// it takes none, and requests raised meanwhile wait for the jump to end. While the game is
+// frozen every request is dropped.
 //
-// The runner keeps the one record of its lane. A runner that also carries a SwipePlayerScript
-// (the gliding runner) takes every request here too and hands the moves to it: a lane change
-// the lane rule allows becomes a glide that ends on the lane, a jump or a slide its own; one
-// glide at a time.
+// The runner keeps the one record of its lane and is the one reader of the controls. A runner
+// that also carries a SwipePlayerScript (the gliding runner) hands that script its moves: a
+// lane change the lane rule allows becomes a glide that ends on the lane, a jump or a slide its
+// own; one glide at a time.
 #include "engine/anim/Animation.h"
-#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/core/Registry.h"
 
+class RunnerControls;
 class SwipePlayerScript;
 
 class Runner_Player : public rt::Script {
@@ -31,33 +32,19 @@ public:
     static constexpr float kJumpSeconds = 1.0f;           // game time until JumpEnd
     static inline const rt::Vec3 kGravity{0, -20.0f, 0};  // the scene's gravity
 
-    // Process-wide requests.
-    static inline bool SwipeUp = false;
-    static inline bool SwipeDown = false;  // raised by the detector; the runner has no use for it
-    static inline bool SwipeLeft = false;
-    static inline bool SwipeRight = false;
-    static inline bool SwipeControl = true;  // requests are taken (false while jumping)
-    static inline bool isleftBtn = false;    // on-screen lane buttons
-    static inline bool isRightBtn = false;
-
     rt::Vec3 newPos;
     SIDE side = SIDE::Left;
     float rightval = 0;  // last lane change: -3 left, 0 none yet, 3 right
     bool isjump = false;
-    int laneChanges = 0;  // lane changes taken so far (the runner's sounds follow it)
+    bool SwipeControl = true;  // requests are taken (false while jumping)
+    int laneChanges = 0;       // lane changes taken so far (the runner's sounds follow it)
     rt::Rigidbody* m_Rigidbody = nullptr;
 
     void Awake() override;
     void Start() override;
     void Update() override;
 
-    // Drops every pending request (a level starts without any left from the last one).
-    static void ClearRequests() { SwipeUp = SwipeDown = SwipeLeft = SwipeRight = false; }
-
     void JumpEnd();
-    // Bound to the on-screen lane buttons.
-    void LeftButton();
-    void RightButton();
 
     // Two positions count as one when they are within 0.1 units: a contact may nudge the runner
     // a hair off its lane, and the lane rule must still know where it is.
@@ -71,7 +58,7 @@ private:
     // Rotation frozen about all three axes, position free.
     void FreezeRotationOnly();
 
-    rt::Input* input_ = nullptr;
+    RunnerControls* controls_ = nullptr;
     rt::Animator* animator_ = nullptr;
     SwipePlayerScript* glider_ = nullptr;
 };

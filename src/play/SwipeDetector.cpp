@@ -1,7 +1,7 @@
 #include "play/SwipeDetector.h"
 
 #include "level/LevelHelpers.h"
-#include "play/Runner_Player.h"
+#include "play/RunnerControls.h"
 #include "play/SwipeStroke.h"
 
 RT_REGISTER(SwipeDetector) {
@@ -9,7 +9,10 @@ RT_REGISTER(SwipeDetector) {
     c.Field("SWIPE_THRESHOLD", &SwipeDetector::SWIPE_THRESHOLD);
 }
 
-void SwipeDetector::Start() { input_ = engine().Get<rt::Input>(); }
+void SwipeDetector::Start() {
+    input_ = engine().Get<rt::Input>();
+    controls_ = RunnerControls::Find(*this);
+}
 
 void SwipeDetector::Update() {
     if (!input_) return;
@@ -42,19 +45,19 @@ void SwipeDetector::JudgeStroke() {
     play::StrokeDir dir = play::MainAxisStroke(fingerUp, fingerDown, SWIPE_THRESHOLD);
     switch (dir) {
         case play::StrokeDir::Up:
-            Runner_Player::SwipeUp = true;
+            if (controls_) controls_->Up();
             log().Info("Swipe UP");
             break;
         case play::StrokeDir::Down:
-            Runner_Player::SwipeDown = true;
+            if (controls_) controls_->Down();
             log().Info("Swipe Down");
             break;
         case play::StrokeDir::Right:
-            Runner_Player::SwipeRight = true;
+            if (controls_) controls_->Right();
             log().Info("Swipe Right");
             break;
         case play::StrokeDir::Left:
-            Runner_Player::SwipeLeft = true;
+            if (controls_) controls_->Left();
             log().Info("Swipe Left");
             break;
         case play::StrokeDir::None: return;

@@ -1,9 +1,11 @@
 #pragma once
 // Four-direction swipes for the lane runner: when a finger lifts after a stroke longer than
-// `SWIPE_THRESHOLD` along its main axis, the matching request flag of Runner_Player is raised.
-// All touches share one pair of stroke points.
+// `SWIPE_THRESHOLD` along its main axis, the matching request of the scene's control record
+// (RunnerControls) is raised. All touches share one pair of stroke points.
 #include "engine/input/Input.h"
 #include "engine/core/Registry.h"
+
+class RunnerControls;
 
 class SwipeDetector : public rt::Script {
     RT_COMPONENT(SwipeDetector)
@@ -21,4 +23,5 @@ private:
     bool strokeOpen_ = false;  // a stroke began while the game ran
 
     rt::Input* input_ = nullptr;
+    RunnerControls* controls_ = nullptr;
 };

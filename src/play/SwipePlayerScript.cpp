@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "engine/base/Compat.h"
 #include "level/LevelHelpers.h"
-#include "play/Runner_Player.h"
 
 RT_REGISTER(SwipePlayerScript) {
     c.Field("ExtremLeftPos", &SwipePlayerScript::ExtremLeftPos);
@@ -14,10 +12,6 @@ RT_REGISTER(SwipePlayerScript) {
     c.Field("SwipeSound", &SwipePlayerScript::SwipeSound);
     c.Field("Jumpsound", &SwipePlayerScript::Jumpsound);
     c.Field("Turnsound", &SwipePlayerScript::Turnsound);
-    c.Op("MoveLeft", &SwipePlayerScript::MoveLeft);
-    c.Op("MoveRight", &SwipePlayerScript::MoveRight);
-    c.Op("Jump", &SwipePlayerScript::Jump);
-    c.Op("Slide", &SwipePlayerScript::Slide);
     c.Op("ChangeLeftAnimToRun", &SwipePlayerScript::ChangeLeftAnimToRun);
     c.Op("ChangeRightAnimToRun", &SwipePlayerScript::ChangeRightAnimToRun);
     c.Op("ChangeSlideAnimToRun", &SwipePlayerScript::ChangeSlideAnimToRun);
@@ -25,12 +19,9 @@ RT_REGISTER(SwipePlayerScript) {
 }
 
 void SwipePlayerScript::Start() {
-    input_ = engine().Get<rt::Input>();
     animator_ = object()->GetComponentInChildren<rt::Animator>();
     capsule_ = object()->GetComponent<rt::CapsuleCollider>();
     body_ = object()->GetComponent<rt::Rigidbody>();
-    lanes_ = object()->GetComponent<Runner_Player>();
-    Runner_Player::ClearRequests();
     if (capsule_) {
         m_CapsuleHeight = capsule_->height;
         m_CapsuleCenter = capsule_->center;
@@ -41,23 +32,7 @@ void SwipePlayerScript::Start() {
     log().Info(rt::ShortestText(ExtremLeftPos) + rt::ShortestText(ExtremeRightPos));
 }
 
-void SwipePlayerScript::Update() {
-    // With a lane keeper on the runner, the requests are its to take.
-    if (!lanes_ && !level::GameFrozen(engine())) TakeRequests();
-    MotionStep(time().deltaTime);
-}
-
-void SwipePlayerScript::TakeRequests() {
-    // A swipe flag is consumed whether or not a key went down too.
-    auto requested = [this](bool& swipe, rt::Key a, rt::Key b) {
-        bool r = std::exchange(swipe, false);
-        return (input_ && (input_->GetKeyDown(a) || input_->GetKeyDown(b))) || r;
-    };
-    if (requested(Runner_Player::SwipeLeft, rt::Key::Left, rt::Key::A)) MoveLeft();
-    if (requested(Runner_Player::SwipeRight, rt::Key::Right, rt::Key::D)) MoveRight();
-    if (requested(Runner_Player::SwipeUp, rt::Key::Up, rt::Key::W)) Jump();
-    if (requested(Runner_Player::SwipeDown, rt::Key::Down, rt::Key::S)) Slide();
-}
+void SwipePlayerScript::Update() { MotionStep(time().deltaTime); }
 
 void SwipePlayerScript::MotionStep(float dt) {
     rt::SceneObject& me = *object();
@@ -117,20 +92,6 @@ void SwipePlayerScript::OnTriggerEnter(rt::Collider& other) {
     if (!other.object()->CompareTag("LongHurdle")) return;
     islongjump = true;
     log().Info("in Trigger");
-}
-
-void SwipePlayerScript::MoveLeft() {
-    if (lanes_)
-        lanes_->LeftButton();
-    else
-        StartTurn(isleft, "LeftTurn");
-}
-
-void SwipePlayerScript::MoveRight() {
-    if (lanes_)
-        lanes_->RightButton();
-    else
-        StartTurn(isright, "RightTurn");
 }
 
 void SwipePlayerScript::StartTurn(bool& turning, const char* parameter) {

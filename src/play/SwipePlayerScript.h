@@ -2,20 +2,15 @@
 // The runner character: always faces straight ahead, moves sideways between two extreme x
 // positions, is pushed forward and up while jumping and forward while sliding, and gets its
 // running pose, capsule and height back when the turn, slide and jump clips end (their end
-// events call the Change...AnimToRun operations). Moves start on swipes (the lane runner's
-// request flags, raised by the swipe detector), on the arrow and W A S D keys, or on the
-// on-screen controls bound to MoveLeft, MoveRight, Jump and Slide.
+// events call the Change...AnimToRun operations).
 //
-// On a runner that also carries Runner_Player, that script keeps the lane and takes every
-// request (the on-screen left and right buttons go to it too): a lane change it allows comes
-// here as a glide to the lane's x (GlideTo), which stops on the lane.
+// It makes the moves it is handed and reads no input: on the gliding runner, Runner_Player
+// takes the player's requests, keeps the lane and hands over a lane change it allows as a
+// glide to the lane's x (GlideTo, which stops on the lane), and a jump or a slide (Jump, Slide).
 #include "engine/anim/Animation.h"
 #include "engine/audio/Audio.h"
-#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/core/Registry.h"
-
-class Runner_Player;
 
 class SwipePlayerScript : public rt::Script {
     RT_COMPONENT(SwipePlayerScript)
@@ -52,13 +47,10 @@ public:
     void OnTriggerEnter(rt::Collider& other) override;
 
     // Starting a move; ignored while a move of the same kind (sideways, or jump and slide)
-    // is under way.
-    void MoveLeft();
-    void MoveRight();
+    // is under way. A sideways glide stops at `x` (within the extremes).
+    void GlideTo(float x);
     void Jump();
     void Slide();
-    // A sideways glide that stops at `x` (within the extremes).
-    void GlideTo(float x);
     bool gliding() const { return isleft || isright; }
 
     // Clip end events.
@@ -68,7 +60,6 @@ public:
     void ChangeJumpAnimToRun();
 
 private:
-    void TakeRequests();
     void StartTurn(bool& turning, const char* parameter);
     void MotionStep(float dt);
     void SetParameter(const char* name, bool on);
@@ -77,11 +68,9 @@ private:
     void EndGlide();
     void FinishGlideOnItsLane();
 
-    rt::Input* input_ = nullptr;
     rt::Animator* animator_ = nullptr;
     rt::CapsuleCollider* capsule_ = nullptr;
     rt::Rigidbody* body_ = nullptr;
-    Runner_Player* lanes_ = nullptr;  // the runner's lane keeper, when it carries one
-    bool glideToLane_ = false;        // the sideways move stops at glideX_
+    bool glideToLane_ = false;  // the sideways move stops at glideX_
     float glideX_ = 0;
 };

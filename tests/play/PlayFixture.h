@@ -7,6 +7,7 @@
 #include "level/GameplayScript.h"
 #include "engine/services/Adverts.h"
 #include "engine/input/Input.h"
+#include "play/RunnerControls.h"
 #include "play/Runner_Player.h"
 
 namespace play_test {
@@ -17,8 +18,6 @@ protected:
         EngineFixture::SetUp();
         GameplayScript::isGameStarted = false;
         GameplayScript::isGameComplete = false;
-        Runner_Player::ClearRequests();
-        Runner_Player::SwipeControl = true;
         // Every interstitial asked for shows, one frame after the last one.
         ads().showSeconds = 0;  // adverts end as they show: the level goes on at once
         ads().loadSeconds = 0.01f;
@@ -28,6 +27,13 @@ protected:
     rt::Adverts& ads() { return *engine().Get<rt::Adverts>(); }
     rt::Input& input() { return *engine().Get<rt::Input>(); }
     bool Shown(const std::string& path) { return Obj(path)->activeSelf(); }
+    // The scene's control record (the scene must carry kPlayerControls).
+    RunnerControls& controls() { return *engine().FindObjectOfType<RunnerControls>(); }
+    ControlRecord& record() { return controls().record; }
+
+    // The player's control record as the runner levels carry it, for inline scenes.
+    static constexpr const char* kPlayerControls =
+        R"({"name": "PlayerControls", "components": [{"type": "RunnerControls"}]})";
 
     // A whole stroke of finger 0, one frame per point: Began at `from`, Moved through each of
     // `moves`, Ended at `to`.
@@ -46,12 +52,12 @@ protected:
     static constexpr float kFrame = 1.0f / 16.0f;
 
     // A lane runner "Runner" as the levels carry it, with one more script and `children`
-    // (JSON objects), loaded and run one frame.
+    // (JSON objects), and the player's controls; loaded and run one frame.
     void LoadRunner(const std::string& script, const std::string& children) {
         LoadJson(R"({"version": 1, "objects": [{"name": "Runner", "tag": "Player", "position": [-37.167, 0, 5],
             "components": [{"type": "Runner_Player"}, {"type": "Rigidbody"}, {"type": "Animator"},
                            {"type": ")" +
-                 script + R"("}], "children": [)" + children + "]}]}");
+                 script + R"("}], "children": [)" + children + "]}, " + kPlayerControls + "]}");
         Frame(kFrame);
     }
 };

@@ -26,7 +26,7 @@ TEST_F(RunnerSoundsTest, FootstepsOnlyWhileTheRunnerRunsOnTheGround) {
     GameplayScript::isGameStarted = true;
     Frame(kFrame);
     EXPECT_TRUE(steps().isPlaying());
-    Runner_Player::SwipeUp = true;
+    record().SwipeUp = true;
     Frames(2, kFrame);
     EXPECT_FALSE(steps().isPlaying());  // in the air
     Frames(16, kFrame);                 // the jump ends after 1 s
@@ -46,14 +46,14 @@ TEST_F(RunnerSoundsTest, FootstepsOnlyWhileTheRunnerRunsOnTheGround) {
 TEST_F(RunnerSoundsTest, AWhooshPerLaneChangeAndAThudPerLanding) {
     GameplayScript::isGameStarted = true;
     Frame(kFrame);
-    Runner_Player::SwipeLeft = true;
+    record().SwipeLeft = true;
     Frame(kFrame);
     EXPECT_EQ(effects().oneShotCount, 1);
     EXPECT_EQ(effects().lastOneShot, "whoosh");
-    Runner_Player::SwipeLeft = true;  // already on the left lane: refused, no sound
+    record().SwipeLeft = true;  // already on the left lane: refused, no sound
     Frames(3, kFrame);
     EXPECT_EQ(effects().oneShotCount, 1);
-    Runner_Player::SwipeUp = true;
+    record().SwipeUp = true;
     Frames(15, kFrame);
     EXPECT_EQ(effects().oneShotCount, 1);  // still in the air
     Frames(3, kFrame);                     // the jump ends 1 s after it was taken; heard in the next frame

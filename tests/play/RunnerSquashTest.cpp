@@ -21,7 +21,7 @@ protected:
 
 TEST_F(RunnerSquashTest, StretchesAtTakeOffSquashesOnLandingAndSettlesBackExactly) {
     const rt::Vec3 place = torso().localPosition(), size = torso().localScale();
-    Runner_Player::SwipeUp = true;
+    record().SwipeUp = true;
     Frame(kFrame);
     ASSERT_TRUE(Comp<Runner_Player>("Runner")->isjump);
     EXPECT_FLOAT_EQ(torso().localPosition().y, 1.08f * (1 + RunnerSquash::kStretch));

@@ -18,16 +18,17 @@ protected:
     }
     void LoadRunner() {
         LoadJson(R"({"version": 1, "objects": [{"name": "Runner", "tag": "Player", "position": [-37.167, 0, 5],
-            "components": [{"type": "Runner_Player"}, {"type": "Rigidbody"}, {"type": "Animator"}]}]})");
+            "components": [{"type": "Runner_Player"}, {"type": "Rigidbody"}, {"type": "Animator"}]}, )" +
+                 std::string(kPlayerControls) + "]}");
         Frame(kFrame);
     }
     Runner_Player& runner() { return *Comp<Runner_Player>("Runner"); }
     rt::Rigidbody& body() { return *Comp<rt::Rigidbody>("Runner"); }
     bool Param(const char* name) { return Comp<rt::Animator>("Runner")->GetBool(name); }
     float X() { return Obj("Runner")->position().x; }
-    // One request through its flag, handled in the next frame.
-    void Request(bool& flag) {
-        flag = true;
+    // One request through the control record, handled in the next frame.
+    void Request(bool ControlRecord::*flag) {
+        record().*flag = true;
         Frame(kFrame);
     }
 };
@@ -44,11 +45,11 @@ TEST_F(RunnerTest, SceneStartSetsTheGravityAndStandsInTheCentreLane) {
 TEST_F(RunnerTest, TheLaneRuleKeepsTheRunnerOnTheThreeLanes) {
     struct Case {
         const char* what;
-        std::vector<bool*> requests;
+        std::vector<bool ControlRecord::*> requests;
         std::vector<float> xs;  // after each request
     };
-    bool* L = &Runner_Player::SwipeLeft;
-    bool* R = &Runner_Player::SwipeRight;
+    auto L = &ControlRecord::SwipeLeft;
+    auto R = &ControlRecord::SwipeRight;
     const Case cases[] = {
         {"centre, left three times", {L, L, L}, {kLeft, kLeft, kLeft}},
         {"centre, right twice", {R, R}, {kRight, kRight}},
@@ -61,9 +62,9 @@ TEST_F(RunnerTest, TheLaneRuleKeepsTheRunnerOnTheThreeLanes) {
         MakeEngine();
         LoadRunner();
         for (size_t i = 0; i < c.requests.size(); ++i) {
-            Request(*c.requests[i]);
+            Request(c.requests[i]);
             EXPECT_NEAR(X(), c.xs[i], 1e-4f) << "request " << i;
-            EXPECT_FALSE(*c.requests[i]);  // consumed, refused or not
+            EXPECT_EQ(record(), ControlRecord{});  // consumed, refused or not
         }
     }
 }
@@ -72,31 +73,31 @@ TEST_F(RunnerTest, KeysAndLaneButtonsUseTheLaneRule) {
     input().QueueKeyDown(rt::Key::A);
     Frame(kFrame);
     EXPECT_NEAR(X(), kLeft, 1e-4f);
-    runner().RightButton();
+    controls().Right();
     Frame(kFrame);
     EXPECT_NEAR(X(), kCentre, 1e-4f);
-    EXPECT_FALSE(Runner_Player::isRightBtn);
+    EXPECT_FALSE(record().SwipeRight);
     input().QueueKeyDown(rt::Key::Right);
     Frame(kFrame);
     EXPECT_NEAR(X(), kRight, 1e-4f);
-    runner().RightButton();  // refused in the far lane, and consumed
+    controls().Right();  // refused in the far lane, and consumed
     Frame(kFrame);
     EXPECT_NEAR(X(), kRight, 1e-4f);
-    EXPECT_FALSE(Runner_Player::isRightBtn);
-    runner().LeftButton();
+    EXPECT_FALSE(record().SwipeRight);
+    controls().Left();
     Frame(kFrame);
     EXPECT_NEAR(X(), kCentre, 1e-4f);
 }
 
 TEST_F(RunnerTest, LeftAndRightInOneFrameEndOneLaneRightOfTheStart) {
-    Runner_Player::SwipeLeft = true;
-    Runner_Player::SwipeRight = true;
+    record().SwipeLeft = true;
+    record().SwipeRight = true;
     Frame(kFrame);
     EXPECT_NEAR(X(), kRight, 1e-4f);
 }
 
 TEST_F(RunnerTest, DownRequestsChangeNothing) {
-    Runner_Player::SwipeDown = true;
+    record().SwipeDown = true;
     input().QueueKeyDown(rt::Key::S);
     input().QueueKeyDown(rt::Key::Down);
     Frame(kFrame);
@@ -105,15 +106,14 @@ TEST_F(RunnerTest, DownRequestsChangeNothing) {
 }
 
 TEST_F(RunnerTest, AJumpWinsOverALaneChangeInTheSameFrame) {
-    Runner_Player::SwipeLeft = true;
-    Runner_Player::SwipeUp = true;
+    record().SwipeLeft = true;
+    record().SwipeUp = true;
     Frame(kFrame);
     EXPECT_NEAR(X(), kCentre, 1e-4f);
     EXPECT_TRUE(runner().isjump);
     EXPECT_TRUE(Param("Jump"));
-    EXPECT_FALSE(Runner_Player::SwipeUp);
-    EXPECT_FALSE(Runner_Player::SwipeLeft);
-    EXPECT_FALSE(Runner_Player::SwipeControl);
+    EXPECT_EQ(record(), ControlRecord{});
+    EXPECT_FALSE(runner().SwipeControl);
     EXPECT_TRUE(body().useGravity);
     const rt::RigidbodyConstraints& c = body().constraints;
     EXPECT_TRUE(c.freezeRotationX && c.freezeRotationY && c.freezeRotationZ);
@@ -124,21 +124,21 @@ TEST_F(RunnerTest, RequestsRaisedDuringTheJumpAreHandledAfterJumpEnd) {
     input().QueueKeyDown(rt::Key::W);
     Frame(kFrame);  // the jump starts at this frame's time
     Frames(7, kFrame);
-    Runner_Player::SwipeLeft = true;
+    controls().Left();
     input().QueueKeyDown(rt::Key::Up);  // a key during the jump is lost
     Frames(8, kFrame);
-    EXPECT_TRUE(Runner_Player::SwipeLeft);
+    EXPECT_EQ(record(), (ControlRecord{.SwipeLeft = true}));
     EXPECT_FALSE(log().Contains("jumping false"));
     Frame(kFrame);  // 1 s after the jump: its Update still waits, then JumpEnd runs
     EXPECT_TRUE(log().Contains("jumping false"));
     EXPECT_FALSE(runner().isjump);
     EXPECT_FALSE(Param("Jump"));
     EXPECT_FALSE(Param("isSlide"));
-    EXPECT_TRUE(Runner_Player::SwipeControl);
-    EXPECT_TRUE(Runner_Player::SwipeLeft);
+    EXPECT_TRUE(runner().SwipeControl);
+    EXPECT_TRUE(record().SwipeLeft);
     EXPECT_NEAR(X(), kCentre, 1e-4f);
     Frame(kFrame);
-    EXPECT_FALSE(Runner_Player::SwipeLeft);
+    EXPECT_EQ(record(), ControlRecord{});
     EXPECT_NEAR(X(), kLeft, 1e-4f);
     EXPECT_FALSE(runner().isjump);
     EXPECT_EQ(log().Count("jumping false"), 1u);
@@ -148,19 +148,42 @@ TEST_F(RunnerTest, RunsForwardAtTenUnitsASecondOnceTheLevelRuns) {
     GameplayScript::isGameStarted = true;
     Frames(16, kFrame);
     EXPECT_NEAR(Obj("Runner")->position().z, 15.0f, 1e-4f);
-    Request(Runner_Player::SwipeRight);
+    Request(&ControlRecord::SwipeRight);
     EXPECT_NEAR(X(), kRight, 1e-4f);
     EXPECT_NEAR(Obj("Runner")->position().z, 15.625f, 1e-4f);
 }
 
-TEST_F(RunnerTest, ANewLevelDropsRequestsLeftFromTheLastOne) {
-    Runner_Player::SwipeLeft = true;
-    Runner_Player::SwipeControl = false;  // a jump cut short by the scene change
-    Runner_Player::isleftBtn = true;
-    MakeEngine();
+TEST_F(RunnerTest, ANewLevelStartsWithNoRequestsAndTakingThem) {
+    controls().Left();
+    input().QueueKeyDown(rt::Key::W);
+    Frame(kFrame);  // a jump under way when the level is left
+    controls().Left();
+    ASSERT_FALSE(runner().SwipeControl);
     LoadRunner();
-    EXPECT_TRUE(Runner_Player::SwipeControl);
+    EXPECT_TRUE(runner().SwipeControl);
+    EXPECT_EQ(record(), ControlRecord{});
     EXPECT_NEAR(X(), kCentre, 1e-4f);
+}
+
+TEST_F(RunnerTest, AFrozenGameDropsTheRequestsMadeMeanwhile) {
+    engine().SetTimeScale(0);
+    controls().Left();
+    input().QueueKeyDown(rt::Key::D);
+    Frame(kFrame);
+    EXPECT_EQ(record(), ControlRecord{});
+    engine().SetTimeScale(1);
+    Frame(kFrame);
+    EXPECT_NEAR(X(), kCentre, 1e-4f);
+}
+
+TEST_F(RunnerTest, ASceneWithoutControlsWarnsAndTheRunnerStillRuns) {
+    LoadJson(R"({"version": 1, "objects": [{"name": "Runner", "position": [-37.167, 0, 5],
+        "components": [{"type": "Runner_Player"}, {"type": "Rigidbody"}]}]})");
+    log().Clear();
+    GameplayScript::isGameStarted = true;
+    Frame(kFrame);
+    EXPECT_TRUE(log().Contains("Runner_Player: the scene has no RunnerControls; no input reaches the runner"));
+    EXPECT_NEAR(Obj("Runner")->position().z, 5.625f, 1e-4f);
 }
 
 }  // namespace

@@ -94,27 +94,36 @@ TEST_F(SwipePlayerTest, ALongHurdleLogsEveryFrameWhileNothingElseMoves) {
     EXPECT_EQ(log().Count("here i am in longJump"), 3u);
 }
 
-TEST_F(SwipePlayerTest, ASwipeStartsATurnAndTheClipsEndResetsIt) {
-    Runner_Player::SwipeLeft = true;
+TEST_F(SwipePlayerTest, AGlideStartsATurnStopsOnItsLaneAndTheClipsEndResetsIt) {
+    player().GlideTo(-2);
     Frame(kFrame);
-    EXPECT_FALSE(Runner_Player::SwipeLeft);
     EXPECT_TRUE(player().isleft);
     EXPECT_TRUE(Param("LeftTurn"));
     EXPECT_EQ(Plays("Turn"), 1);
-    // A second sideways request while turning is ignored.
-    input().QueueKeyDown(rt::Key::D);
-    Frame(kFrame);
+    // A second sideways move while gliding is ignored.
+    player().GlideTo(2.5f);
     EXPECT_FALSE(player().isright);
-    Frames(6, kFrame);  // the 0.5 s clip ends
+    Frames(4, kFrame);  // 2 units at 7 units/s: on the lane in the fifth frame, not past it
     EXPECT_FALSE(player().isleft);
+    EXPECT_EQ(runner().position().x, -2.0f);
+    EXPECT_TRUE(Param("LeftTurn"));  // the clip plays on
+    Frames(3, kFrame);               // the 0.5 s clip ends
     EXPECT_FALSE(Param("LeftTurn"));
-    float x = runner().position().x;
     Frame(kFrame);
-    EXPECT_EQ(runner().position().x, x);
+    EXPECT_EQ(runner().position().x, -2.0f);
+}
+
+TEST_F(SwipePlayerTest, ATurnClipEndingBeforeItsGlideLandsPutsTheRunnerOnTheLane) {
+    PlaceAtX(-1.9f);
+    player().GlideTo(2.5f);
+    Frames(2, kFrame);
+    player().ChangeRightAnimToRun();
+    EXPECT_FALSE(player().isright);
+    EXPECT_EQ(runner().position().x, 2.5f);
 }
 
 TEST_F(SwipePlayerTest, TheSlideShrinksTheCapsuleAndItsEndRestoresCapsuleAndHeight) {
-    input().QueueKeyDown(rt::Key::S);
+    player().Slide();
     Frame(kFrame);
     EXPECT_TRUE(player().isslide);
     EXPECT_TRUE(Param("Slide"));
@@ -131,13 +140,13 @@ TEST_F(SwipePlayerTest, TheSlideShrinksTheCapsuleAndItsEndRestoresCapsuleAndHeig
 }
 
 TEST_F(SwipePlayerTest, TheJumpFreesTheHeightAndItsEndFreezesItAgainAtTheRunningHeight) {
-    Runner_Player::SwipeUp = true;
+    player().Jump();
     Frame(kFrame);
     EXPECT_TRUE(player().isjump);
     EXPECT_TRUE(Param("Jump"));
     EXPECT_FALSE(Comp<rt::Rigidbody>("Runner")->constraints.freezePositionY);
     EXPECT_EQ(Plays("JumpSound"), 1);
-    input().QueueKeyDown(rt::Key::S);  // no slide during a jump
+    player().Slide();  // no slide during a jump
     Frame(kFrame);
     EXPECT_FALSE(player().isslide);
     Frames(9, kFrame);

@@ -105,7 +105,8 @@ protected:
     void SetUp() override {
         PlayFixture::SetUp();
         LoadJson(R"({"version": 1, "objects": [{"name": "Swipes", "components": [
-            {"type": "SwipeDetector", "SWIPE_THRESHOLD": 100}]}]})");
+            {"type": "SwipeDetector", "SWIPE_THRESHOLD": 100}]}, )" +
+                 std::string(kPlayerControls) + "]}");
         Frame(kFrame);
     }
 };
@@ -114,26 +115,24 @@ TEST_F(SwipeDetectorTest, RaisesTheRunnersRequestForStrokesLongerThanTheThreshol
     struct Case {
         const char* what;
         rt::Vec2 end;  // from (500, 300)
-        bool* flag;
+        ControlRecord record;
         const char* line;
     };
     const Case cases[] = {
-        {"up", {520, 401}, &Runner_Player::SwipeUp, "Swipe UP"},
-        {"down", {480, 199}, &Runner_Player::SwipeDown, "Swipe Down"},
-        {"right", {601, 250}, &Runner_Player::SwipeRight, "Swipe Right"},
-        {"left", {399, 350}, &Runner_Player::SwipeLeft, "Swipe Left"},
-        {"exactly the threshold", {500, 400}, nullptr, nullptr},
-        {"diagonal with equal travel", {650, 450}, nullptr, nullptr},
-        {"short", {550, 320}, nullptr, nullptr},
+        {"up", {520, 401}, {.SwipeUp = true}, "Swipe UP"},
+        {"down", {480, 199}, {.SwipeDown = true}, "Swipe Down"},
+        {"right", {601, 250}, {.SwipeRight = true}, "Swipe Right"},
+        {"left", {399, 350}, {.SwipeLeft = true}, "Swipe Left"},
+        {"exactly the threshold", {500, 400}, {}, nullptr},
+        {"diagonal with equal travel", {650, 450}, {}, nullptr},
+        {"short", {550, 320}, {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Runner_Player::ClearRequests();
+        controls().Clear();
         log().Clear();
         Stroke({500, 300}, {{510, 320}}, c.end);
-        for (bool* f : {&Runner_Player::SwipeUp, &Runner_Player::SwipeDown, &Runner_Player::SwipeLeft,
-                        &Runner_Player::SwipeRight})
-            EXPECT_EQ(*f, f == c.flag);
+        EXPECT_EQ(record(), c.record);
         if (c.line) {
             EXPECT_EQ(log().Texts(), std::vector<std::string>{c.line});
         } else {
@@ -148,10 +147,10 @@ TEST_F(SwipeDetectorTest, EveryTouchIsJudgedWhenItLifts) {
     Frame(kFrame);
     input().QueueTouch(1, rt::TouchPhase::Ended, {100, 300});  // the shared start is finger 1's
     Frame(kFrame);
-    EXPECT_TRUE(Runner_Player::SwipeUp);
+    EXPECT_EQ(record(), (ControlRecord{.SwipeUp = true}));
     input().QueueTouch(0, rt::TouchPhase::Canceled, {900, 300});
     Frame(kFrame);
-    EXPECT_FALSE(Runner_Player::SwipeRight);
+    EXPECT_FALSE(record().SwipeRight);
 }
 
 }  // namespace

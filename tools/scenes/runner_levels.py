@@ -390,8 +390,14 @@ def target_list(n):
     return [(TARGET_NAMES[k], TARGET_LOOKS[k][0], (1, 1, 1, 1)) for k in range(len(LAYOUTS[n]["targets"]))]
 
 
+def player_controls():
+    """The player's control record: swipes, keys and the on-screen buttons raise its requests,
+    and the runner shown takes them."""
+    return obj("PlayerControls", [comp("RunnerControls")])
+
+
 def swipes(threshold=60):
-    """The four-direction swipe detector feeding the runner's request flags."""
+    """The four-direction swipe detector feeding the control record."""
     return obj("Swipes", [comp("SwipeDetector", SWIPE_THRESHOLD=threshold)])
 
 
@@ -406,7 +412,7 @@ def objective_text(n, extra=None):
 
 
 def lane_button(name, text, op, x, y=-205):
-    return button(name, text, "Characters/Runner1", op, x=x, y=y, w=110, h=80, size=34, sprite="button_blue")
+    return button(name, text, "PlayerControls", op, x=x, y=y, w=110, h=80, size=34, sprite="button_blue")
 
 
 # ---------------------------------------------------------------------- the levels
@@ -420,34 +426,27 @@ def standard_level(n, scripts=lambda: [comp("Runner_Player")], extra_world=(), c
     return level_scene(
         n, title=L["title"], objective=objective or objective_text(n), level_time=L["time"],
         characters=characters, ragdolls=[ragdoll(k) for k in range(1, 5)],
-        world=[swipes(threshold)] + course(n) + list(extra_world), targets=target_list(n), controls=controls, hud=hud,
+        world=[player_controls(), swipes(threshold)] + course(n) + list(extra_world), targets=target_list(n), controls=controls, hud=hud,
         background=theme["sky"], camera_extra=camera_extra, world_buttons=world_buttons, follow=follow)
 
 
 def level5():
-    """Smooth lane glides and slides: the runner's SwipePlayerScript takes the swipes first (it
-    sits before Runner_Player, which carries it forward), on-screen controls call it directly,
-    and a cheering crowd at the roadside acts out its own path."""
+    """Smooth lane glides and slides: the runner's SwipePlayerScript makes the moves Runner_Player
+    hands it (it sits before Runner_Player, which carries it forward and takes the requests of
+    swipes, keys and the on-screen controls), and a cheering crowd at the roadside acts out its
+    own path."""
     def scripts():
         return [comp("SwipePlayerScript", ExtremLeftPos=LANES[0], ExtremeRightPos=LANES[2], SwipeSound="Sounds/Swipe",
                      Jumpsound="Sounds/Jump", Turnsound="Sounds/Turn"),
                 comp("Runner_Player")]
     controls = [
         obj("OnScreen", [rect(0, -205, 960, 90), comp("CommonOnScreenControl")], [
-            button("Left", "<", "Characters/Runner1", "MoveLeft", x=-400, y=0, w=100, h=76, size=36, sprite="button_blue"),
-            button("Right", ">", "Characters/Runner1", "MoveRight", x=-280, y=0, w=100, h=76, size=36,
-                   sprite="button_blue"),
-            button("Slide", "Slide", "Characters/Runner1", "Slide", x=280, y=0, w=120, h=76, size=24,
-                   sprite="button_green"),
-            button("Jump", "Jump", "Characters/Runner1", "Jump", x=410, y=0, w=120, h=76, size=24, sprite="button_green"),
+            button("Left", "<", "PlayerControls", "Left", x=-400, y=0, w=100, h=76, size=36, sprite="button_blue"),
+            button("Right", ">", "PlayerControls", "Right", x=-280, y=0, w=100, h=76, size=36, sprite="button_blue"),
+            button("Slide", "Slide", "PlayerControls", "Down", x=280, y=0, w=120, h=76, size=24, sprite="button_green"),
+            button("Jump", "Jump", "PlayerControls", "Up", x=410, y=0, w=120, h=76, size=24, sprite="button_green"),
         ]),
     ]
-    # Every button drives whichever runner is shown: bind all four.
-    for b in controls[0]["children"]:
-        for c in b["components"]:
-            if c["type"] == "Button":
-                op = c["onClick"][0]["op"]
-                c["onClick"] = [{"target": "Characters/Runner%d" % k, "op": op} for k in range(1, 5)]
     crowd = []
     for i, z in enumerate((30, 150, 270, 380)):
         crowd.append(obj("Fan%d" % (i + 1), [
@@ -515,7 +514,7 @@ def level8():
     """The orbit view: dragging on the right half of the screen turns the view around the runner
     (camrot turns the runner's first child, which the follow camera keeps behind). Lane buttons on
     the left, swipe up to jump; the pick-up prompt shows when the pointer finds a target."""
-    controls = [lane_button("LaneLeft", "<", "LeftButton", -410), lane_button("LaneRight", ">", "RightButton", -280)]
+    controls = [lane_button("LaneLeft", "<", "Left", -410), lane_button("LaneRight", ">", "Right", -280)]
     hud = [label("PickUp", "Tap to pick up!", 300, -215, 260, 40, size=24, color=(0.5, 1, 0.6, 1), active=False),
            label("LookHint", "Drag right side to look around", 280, -250, 360, 30, size=18, color=(0.85, 0.9, 1, 1))]
     ray = obj("PointerRay", [comp("RayCastScript", PickUpbtn="Canvas/PickUp")])
@@ -524,7 +523,7 @@ def level8():
 
 
 def level9():
-    controls = [lane_button("LaneLeft", "<", "LeftButton", -410), lane_button("LaneRight", ">", "RightButton", -280)]
+    controls = [lane_button("LaneLeft", "<", "Left", -410), lane_button("LaneRight", ">", "Right", -280)]
     return standard_level(9, controls=controls, objective=objective_text(9, "Six gaps and many barriers. Good luck!"))
 
 
