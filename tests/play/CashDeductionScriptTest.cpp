@@ -1,6 +1,10 @@
 #include "play/CashDeductionScript.h"
 
+#include <algorithm>
+
 #include "PlayFixture.h"
+#include "engine/draw/Renderer.h"
+#include "engine/ui/Ui.h"
 
 namespace {
 
@@ -106,6 +110,32 @@ TEST_F(PenaltyTest, CountsTheTriggerVolumesItEnters) {
     EXPECT_TRUE(log().Contains("1"));
     EXPECT_TRUE(log().Contains("2"));
     EXPECT_EQ(Cash(), 0);
+}
+
+// The game's own pop-up as drawn: its white caption ends before its gold amount begins, however
+// wide the amount.
+TEST_F(PenaltyTest, ThePopUpsCaptionAndAmountDoNotOverlap) {
+    LoadScene("Level3");
+    Frame(kFrame);
+    Obj("CashPopUp")->SetActive(true);
+    Comp<rt::Text>("CashPopUp/Box/Cash")->text = "-12345";
+    auto* renderer = engine().Get<rt::Renderer>();
+    renderer->DrawFrame(1);
+    const rt::Framebuffer& frame = renderer->frame();
+    ASSERT_GT(frame.Width(), 0);
+    const rt::Rect caption = Comp<rt::UiRect>("CashPopUp/Box/CashCaption")->ScreenRect();
+    const rt::Rect amount = Comp<rt::UiRect>("CashPopUp/Box/Cash")->ScreenRect();
+    int lastWhite = -1, firstGold = frame.Width();
+    for (int y = int(amount.y); y < int(amount.y + amount.height); ++y)
+        for (int x = int(caption.x); x < int(amount.x + amount.width); ++x) {
+            rt::Rgba8 p = frame.Pixel(x, frame.Height() - 1 - y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) lastWhite = std::max(lastWhite, x);
+            if (p.r > 200 && p.g > 150 && p.b < 120) firstGold = std::min(firstGold, x);
+        }
+    ASSERT_GE(lastWhite, 0) << "no caption drawn";
+    ASSERT_LT(firstGold, frame.Width()) << "no amount drawn";
+    EXPECT_LT(lastWhite + 4, firstGold) << "the caption ends at " << lastWhite << ", the amount begins at "
+                                        << firstGold;
 }
 
 }  // namespace

@@ -245,8 +245,9 @@ def level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
     cash_popup = obj("CashPopUp", [comp("Canvas", sortOrder=2)], [
         panel("Box", [
             label("Penalty", "-100 Cash", 0, 14, 260, 40, size=30, color=(1, 0.4, 0.35, 1)),
-            label("Cash", "0", 40, -18, 140, 30, size=22, color=GOLD, align=3),
-            label("CashCaption", "Cash:", -40, -18, 90, 30, size=22),
+            # The caption ends and the amount begins either side of a gap at the middle.
+            label("Cash", "0", 75, -18, 140, 30, size=22, color=GOLD, align=3),
+            label("CashCaption", "Cash:", -55, -18, 100, 30, size=22, align=5),
         ], color=(0.1, 0.05, 0.05, 0.8), x=0, y=60, w=300, h=90, sprite="panel"),
     ])
 
