@@ -370,14 +370,67 @@ void Renderer::DrawGuiText(FrameList& r, const GuiCommand& c, Color tint, HAlign
 
 // ---------------------------------------------------------------- the figures overlay
 
+namespace {
+
+// The area of the overlap of two rectangles.
+float OverlapArea(Rect a, Rect b) {
+    const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+}  // namespace
+
+Rect Renderer::OverlayPlace(const FrameList& r, float width, float height) const {
+    // Where the panel may go, most wanted first: the corners, the middles of the edges, then
+    // the rest of a grid of three columns and five rows.
+    constexpr int kColumns = 3, kRows = 5;
+    constexpr int kOrder[kColumns * kRows][2] = {{0, 0}, {2, 0}, {0, 4}, {2, 4}, {1, 0}, {1, 4}, {0, 2}, {2, 2},
+                                                 {0, 1}, {2, 1}, {0, 3}, {2, 3}, {1, 1}, {1, 3}, {1, 2}};
+    const float frameW = float(r.Width()), frameH = float(r.Height());
+    Rect places[kColumns * kRows];
+    float covered[kColumns * kRows] = {};
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const float x = std::max(0.0f, (frameW - width) * float(kOrder[i][0]) / float(kColumns - 1));
+        const float y = std::max(0.0f, (frameH - height) * float(kOrder[i][1]) / float(kRows - 1));
+        places[i] = {x, y, width, height};
+    }
+    // The UI and GUI drawn so far, as the bounds of their quads. Nearly clear ones and those
+    // as large as a third of the frame (backgrounds, dimming) are not what the panel would hide.
+    const auto& items = r.items();
+    for (size_t k = r.sceneItems(); k < items.size(); ++k) {
+        const FrameList::Item& item = items[k];
+        if (item.kind != FrameList::ItemKind::Quad || item.color.a < 0.05f) continue;
+        Vec2 corners[4];
+        QuadCorners(item.rect, item.transform, corners);
+        float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+        for (const Vec2& c : corners) {
+            left = std::min(left, c.x);
+            right = std::max(right, c.x);
+            top = std::min(top, c.y);
+            bottom = std::max(bottom, c.y);
+        }
+        const Rect bounds{left, top, right - left, bottom - top};
+        if (bounds.width * bounds.height > frameW * frameH / 3) continue;
+        for (int i = 0; i < kColumns * kRows; ++i) covered[i] += OverlapArea(places[i], bounds);
+    }
+    int best = 0;
+    for (int i = 1; i < kColumns * kRows; ++i)
+        if (covered[i] < covered[best]) best = i;
+    return places[best];
+}
+
 void Renderer::DrawOverlay(FrameList& r) {
     if (overlay_.empty()) return;
     constexpr float kTextPx = 16, kPaddingPx = 6, kWidthPx = 430, kLineHeightPx = 20;
     int lines = 1 + int(std::count(overlay_.begin(), overlay_.end(), '\n'));
-    // Screen pixels, whatever the quality level's resolution: the text stays the same size.
-    Rect panel{0, 0, (kWidthPx + 2 * kPaddingPx) * scaleX_, (kLineHeightPx * float(lines) + 2 * kPaddingPx) * scaleY_};
-    r.FillRect(panel, Color{0, 0, 0, 0.6f});
-    Rect box{kPaddingPx * scaleX_, kPaddingPx * scaleY_, kWidthPx * scaleX_, kLineHeightPx * float(lines) * scaleY_};
+    // Screen pixels, whatever the quality level's resolution: the text stays the same size. The
+    // panel goes where it hides the least of the screen's UI.
+    const Rect panel = OverlayPlace(r, (kWidthPx + 2 * kPaddingPx) * scaleX_,
+                                    (kLineHeightPx * float(lines) + 2 * kPaddingPx) * scaleY_);
+    r.FillRect(panel, kOverlayBackground);
+    Rect box{panel.x + kPaddingPx * scaleX_, panel.y + kPaddingPx * scaleY_, kWidthPx * scaleX_,
+             kLineHeightPx * float(lines) * scaleY_};
     TextStyle style;
     style.horizontal = HAlign::Left;
     style.vertical = VAlign::Top;

@@ -68,13 +68,16 @@ public:
     // pixels come out the same with any number.
     void SetDrawThreads(int threads) { software_.SetThreads(threads); }
 
-    // A line or two of figures (frame times, draw calls) drawn over everything at the top left,
-    // in screen pixels; empty: none. The text is copied into a buffer kept between frames.
+    // A line or two of figures (frame times, draw calls) drawn over everything, in screen
+    // pixels, on a panel placed where it hides the least of the frame's UI (the top left when
+    // nothing is there); empty: none. The text is copied into a buffer kept between frames.
     void SetOverlay(std::string_view text) { overlay_.assign(text); }
     const std::string& overlay() const { return overlay_; }
 
     // The advert panel's close button of the window build, in GUI pixels of the screen.
     static Rect AdvertCloseButton(int screenWidth, int screenHeight);
+    // The colour of the figures' panel.
+    static constexpr Color kOverlayBackground{0, 0, 0, 0.6f};
 
 private:
     struct SpriteItem {
@@ -100,6 +103,7 @@ private:
     void DrawGuiText(FrameList& r, const GuiCommand& c, Color tint, HAlign h, VAlign v);
     void DrawAdvert(FrameList& r);
     void DrawOverlay(FrameList& r);
+    Rect OverlayPlace(const FrameList& r, float width, float height) const;
     Pictures::Slot& SlotAt(std::vector<Pictures::Slot>& slots, size_t i);
 
     bool drawEveryFrame_ = false;

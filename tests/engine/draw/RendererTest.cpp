@@ -15,6 +15,7 @@
 #include "engine/ui/Gui.h"
 #include "engine/services/Quality.h"
 #include "engine/draw/Renderer.h"
+#include "engine/ui/Ui.h"
 
 namespace rt {
 namespace {
@@ -389,6 +390,62 @@ TEST_F(RendererTest, ACaptureNeverFollowsALinkedCapturesFolder) {
     fs::remove(dir_.File("captures"));
     EXPECT_TRUE(engine().CaptureScreen("Image1.png", 1));
     EXPECT_GT(fs::file_size(dir_.File("captures/Image1.png")), 0u);
+}
+
+// The figures' panel (F3) goes where it hides none of the screen's UI: the top left on an empty
+// screen, elsewhere when a level's name is there, and past a wheel at the bottom left too.
+TEST_F(RendererTest, TheFramesFiguresPanelHidesNoUi) {
+    EngineConfig config;
+    config.width = 960;
+    config.height = 540;
+    config.contentDir = dir_.File("content");
+    MakeEngine(config);
+    // Boxes at the screen's corners, by their anchors (0..1, y up), 960 x 540 canvas units.
+    auto box = [](const char* name, float ax, float ay, float w, float h) {
+        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "UiRect", "anchor": [)" +
+               std::to_string(ax) + ", " + std::to_string(ay) + R"(], "pivot": [)" + std::to_string(ax) + ", " +
+               std::to_string(ay) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " + std::to_string(h) +
+               R"(]}, {"type": "Image", "color": [1, 1, 1]}]})";
+    };
+    struct Case {
+        const char* what;
+        std::string ui;
+        std::vector<const char*> boxes;
+    };
+    const Case cases[] = {
+        {"nothing", "", {}},
+        {"a level's name", box("Name", 0, 1, 300, 40), {"Name"}},
+        {"a bar, a wheel and pedals",
+         box("Bar", 0, 1, 960, 48) + ", " + box("Wheel", 0, 0, 220, 220) + ", " + box("Pedals", 1, 0, 300, 200),
+         {"Bar", "Wheel", "Pedals"}},
+    };
+    for (const Case& c : cases) {
+        LoadJson(Scene(R"({"name": "Canvas", "components": [{"type": "Canvas", "referenceWidth": 960,
+                           "referenceHeight": 540}], "children": [)" +
+                       c.ui + "]}"));
+        Frame();
+        renderer().SetOverlay("frame 16.7 ms (16.1 - 17.9)  60 fps\n6 draw calls  vsync");
+        renderer().DrawFrame();
+        const FrameList& list = renderer().frameList();
+        const FrameList::Item* panel = nullptr;
+        for (const FrameList::Item& item : list.items())
+            if (item.kind == FrameList::ItemKind::Quad && item.color == Renderer::kOverlayBackground) panel = &item;
+        ASSERT_NE(panel, nullptr) << c.what;
+        const Rect p = panel->rect;
+        EXPECT_GE(p.x, 0) << c.what;
+        EXPECT_LE(p.x + p.width, 960) << c.what;
+        if (c.boxes.empty()) {
+            EXPECT_EQ(p.x + p.y, 0) << "the top left";
+        }
+        for (const char* name : c.boxes) {
+            // The box in frame pixels, y down.
+            const Rect b = Obj("Canvas/" + std::string(name))->GetComponent<UiRect>()->ScreenRect();
+            const float top = 540 - (b.y + b.height);
+            const bool apart =
+                p.x >= b.x + b.width || p.x + p.width <= b.x || p.y >= top + b.height || p.y + p.height <= top;
+            EXPECT_TRUE(apart) << c.what << ": the panel at " << p.x << ", " << p.y << " covers " << name;
+        }
+    }
 }
 
 }  // namespace
