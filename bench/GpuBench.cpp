@@ -2,7 +2,8 @@
 // walked, the frame recorded, its buffers sent and its draws issued, without waiting for the
 // GPU), with the draw calls, state changes and allocations of a steady frame; then, for
 // information, the whole frame with the GPU's work (Mesa's llvmpipe here, so on the CPU), and
-// the software frame at the same size beside it.
+// the software frame at the same size beside it. A few screens' whole GPU frames at each
+// quality level, with multisampling and without, show what the levels cost.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,16 +35,18 @@ app::HeadlessGpu* Gpu() {
     return gpu;
 }
 
-void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu) {
+// `level`: the quality level; `multisampled`: false holds the device to one sample per pixel.
+void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu, int level, bool multisampled) {
     app::HeadlessGpu* gpu = Gpu();
     auto e = gpu ? OpenScene(scene, kWidth, kHeight) : nullptr;
     if (!e) {
         state.SkipWithError(gpu ? "cannot open the scene" : "no headless GL");
         return;
     }
-    e->Get<rt::Quality>()->SetLevel(5);
+    e->Get<rt::Quality>()->SetLevel(level);
     auto* renderer = e->Get<rt::Renderer>();
     rt::GlDevice& device = gpu->device();
+    device.LimitSamples(multisampled ? 0 : 1);
     renderer->SetDevice(&device);
     renderer->DrawFrame(1);  // uploads the meshes, pictures and glyphs
     device.Finish();
@@ -67,7 +70,9 @@ void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu) {
     state.counters["culled"] = list.culled();
     state.counters["uploads"] = s.uploads;
     state.counters["allocs_per_frame"] = allocations / double(state.iterations());
+    state.counters["samples"] = device.samples();
     renderer->SetDevice(nullptr);
+    device.LimitSamples(0);
 }
 
 void BM_SoftwareFrame(benchmark::State& state, std::string scene) {
@@ -86,13 +91,24 @@ void BM_SoftwareFrame(benchmark::State& state, std::string scene) {
 
 const bool kRegistered = [] {
     for (const std::string& s : SceneNames()) {
-        benchmark::RegisterBenchmark(("BM_GpuSubmit1080/" + s).c_str(), BM_GpuSubmit, s, false)
+        benchmark::RegisterBenchmark(("BM_GpuSubmit1080/" + s).c_str(), BM_GpuSubmit, s, false, 5, true)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_GpuFrame1080/" + s).c_str(), BM_GpuSubmit, s, true)
+        benchmark::RegisterBenchmark(("BM_GpuFrame1080/" + s).c_str(), BM_GpuSubmit, s, true, 5, true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_SoftwareFrame1080/" + s).c_str(), BM_SoftwareFrame, s)
             ->Unit(benchmark::kMillisecond);
     }
+    struct Level {
+        int level;
+        bool multisampled;
+    };
+    for (const char* s : {"MainMenu", "Level2", "Level7", "Level9", "PictureGame"})
+        for (Level l : {Level{0, false}, Level{2, false}, Level{2, true}, Level{5, false}, Level{5, true}})
+            benchmark::RegisterBenchmark(("BM_GpuLevel1080/" + std::string(s) + "/level:" + std::to_string(l.level) +
+                                          "/msaa:" + std::to_string(int(l.multisampled)))
+                                             .c_str(),
+                                         BM_GpuSubmit, std::string(s), true, l.level, l.multisampled)
+                ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

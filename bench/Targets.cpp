@@ -237,6 +237,26 @@ void PrintTargets(const Collector& c, std::FILE* out) {
         else
             table.Row(submitName, Text("%.3f ms (", t * 1e3) + slow + ")", "< 1 ms", t < 1e-3);
     }
+    // The GPU frame at each quality level, multisampled or not: the high level's draw calls
+    // (the shadow and multisample passes included) and the allocations of any steady frame.
+    {
+        auto levels = c.Matching("BM_GpuLevel1080/");
+        decltype(levels) high;
+        for (auto& l : levels)
+            if (l.first.find("/level:5/") != std::string::npos) high.push_back(l);
+        auto [scene, calls] = Extreme(high, [](const Result& r) { return Counter(r, "draw_calls"); });
+        if (calls < 0)
+            table.Missing("GPU frame 1920 x 1080, high level, draw calls, most", "<= 60");
+        else
+            table.Row("GPU frame 1920 x 1080, high level, draw calls, most", Text("%.0f (", calls) + scene + ")",
+                      "<= 60", calls <= 60);
+        auto [busy, allocations] = Extreme(levels, [](const Result& r) { return Counter(r, "allocs_per_frame"); });
+        if (allocations < 0)
+            table.Missing("GPU frame 1920 x 1080, every level, allocations", "0");
+        else
+            table.Row("GPU frame 1920 x 1080, every level, allocations",
+                      Text("%.3f per frame (", allocations) + busy + ")", "0", allocations == 0);
+    }
 }
 
 // The value of --benchmark_<flag>=VALUE on the command line, or `otherwise`.
