@@ -86,7 +86,7 @@ void Animation::OnActiveChanged(bool active) {
     if (active && !playAutomatically.empty() && current_ < 0) Play(playAutomatically);
 }
 
-void Animator::SetBool(const std::string& name, bool value) {
+void Animator::SetBool(std::string_view name, bool value) {
     bool was = false;
     bool found = false;
     for (auto& [n, v] : params_)
@@ -96,14 +96,14 @@ void Animator::SetBool(const std::string& name, bool value) {
             found = true;
             break;
         }
-    if (!found) params_.push_back({name, value});
+    if (!found) params_.emplace_back(std::string(name), value);
     if (!value || was || !enabled_) return;
     for (auto& l : links)
         if (l.parameter == name)
             if (auto* a = object()->GetComponent<Animation>()) a->Play(l.clip);
 }
 
-bool Animator::GetBool(const std::string& name) const {
+bool Animator::GetBool(std::string_view name) const {
     for (auto& [n, v] : params_)
         if (n == name) return v;
     return false;

@@ -3,6 +3,7 @@
 // event at a clip's end that runs a named operation on the object's scripts; and controllers
 // with boolean parameters, each of which may start a clip when it turns true.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -61,8 +62,8 @@ class Animator : public Behaviour {
     RT_COMPONENT(Animator)
 public:
     std::vector<AnimatorLink> links;
-    void SetBool(const std::string& name, bool value);
-    bool GetBool(const std::string& name) const;
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
     const std::vector<std::pair<std::string, bool>>& parameters() const { return params_; }
 
 private:

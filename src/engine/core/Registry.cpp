@@ -12,19 +12,25 @@ std::map<std::string, const ClassInfoBase*, std::less<>>& Classes() {
     static std::map<std::string, const ClassInfoBase*, std::less<>> m;
     return m;
 }
-std::unordered_map<std::string, int>& OpIds() {
-    static std::unordered_map<std::string, int> m;
+// Names are looked up as views, with no string made: a delayed call names its operation each
+// time it is scheduled.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using OpIdMap = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+OpIdMap& OpIds() {
+    static OpIdMap m;
     return m;
 }
 }  // namespace
 
 int InternOp(std::string_view name) {
     auto& ids = OpIds();
-    std::string key(name);
-    auto it = ids.find(key);
+    auto it = ids.find(name);
     if (it != ids.end()) return it->second;
     int id = int(ids.size());
-    ids.emplace(std::move(key), id);
+    ids.emplace(std::string(name), id);
     return id;
 }
 
@@ -61,7 +67,7 @@ const FieldInfo* ClassInfoBase::FindField(std::string_view n) const {
 
 const OpInfo* ClassInfoBase::FindOp(std::string_view n) const {
     auto& ids = OpIds();
-    auto it = ids.find(std::string(n));
+    auto it = ids.find(n);
     if (it == ids.end()) return nullptr;
     return FindOp(it->second);
 }

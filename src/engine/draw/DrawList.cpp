@@ -154,6 +154,8 @@ void DrawList::Draw(Framebuffer& target) {
         b.cache.Reserve(size_t(target.Width()) * size_t(b.rowEnd - b.rowBegin));
         b.raster.HoldRows(b.rowBegin, b.rowEnd);
         b.triangles.clear();
+        // A band holds at most every triangle: sized with the list, it never grows mid-frame.
+        if (b.triangles.capacity() < reach_.capacity()) b.triangles.reserve(reach_.capacity());
     }
     // Each triangle goes to the bands it reaches: a pixel row is covered through its centre, so
     // the rows its corners span, give or take one.

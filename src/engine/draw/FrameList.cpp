@@ -184,6 +184,9 @@ void FrameList::FlushMeshes() {
     if (pending_.empty()) return;
     // Opaque meshes come out the same in any order, so they are gathered by shape and state;
     // blended ones follow in the order they were drawn.
+    // Sized with the list of meshes, so a frame that draws more of them than any before it
+    // does not allocate here.
+    if (order_.capacity() < pending_.capacity()) order_.reserve(pending_.capacity());
     order_.resize(pending_.size());
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = uint32_t(i);
     std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {

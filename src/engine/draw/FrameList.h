@@ -134,6 +134,9 @@ public:
     // edges.
     void DrawPicture(const Picture& picture, Rect dst, Color tint = Color::White(), const Mat4& transform = Mat4{},
                      Rect uv = kFullUv, Sampling sampling = Sampling::Bilinear);
+    // Makes room for what the list remembers of a picture, so the frame that first draws it
+    // allocates nothing.
+    void Prepare(const Picture& picture) { pictureFacts_.try_emplace(picture.Id()); }
 
     // ---- what the frame names: the meshes and pictures in the order first drawn
     struct MeshEntry {

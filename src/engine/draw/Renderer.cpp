@@ -95,6 +95,17 @@ Rect Renderer::AdvertCloseButton(int screenWidth, int screenHeight) {
     return {float(screenWidth) - margin - size, margin, size, size};
 }
 
+void Renderer::Prepare(const std::string& picture) {
+    if (!picture.empty()) frame_.Prepare(pictures_.Get(picture));
+}
+
+void Renderer::SceneLoaded() {
+    Engine& e = engine();
+    for (const Image* image : e.FindObjectsOfType<Image>(true)) Prepare(image->sprite);
+    for (const SpriteRenderer* s : e.FindObjectsOfType<SpriteRenderer>(true)) Prepare(s->sprite);
+    for (const MeshRenderer* m : e.FindObjectsOfType<MeshRenderer>(true)) Prepare(m->texture);
+}
+
 void Renderer::Draw() {
     drawStepFrame_ = long(engine().time().frameCount);
     if (drawEveryFrame_) DrawFrame(1);
@@ -330,6 +341,7 @@ void Renderer::DrawUiText(FrameList& r, const Text& text, float pixelScale, cons
 void Renderer::DrawGui(FrameList& r) {
     auto* gui = engine().Get<Gui>();
     if (!gui) return;
+    for (const std::string& name : gui->TakePreparedPictures()) Prepare(name);
     gui->Sorted(guiOrder_);
     Mat4 toPixels = Mat4::Scale({scaleX_, scaleY_, 1});
     for (size_t i = 0; i < guiOrder_.size(); ++i) {

@@ -36,6 +36,9 @@ public:
     bool drawEveryFrame() const { return drawEveryFrame_; }
 
     void Draw() override;
+    // Every picture the new scene names, hidden objects' among them, is read now: showing a
+    // dialog later reads no file and allocates nothing in the frame.
+    void SceneLoaded() override;
 
     // Frames are drawn by `device` (the GPU) instead of the software device; nullptr goes back
     // to software. The device outlives its use here.
@@ -94,6 +97,8 @@ private:
     void Collect(const SceneObject* o);
     const CachedMesh& MeshFor(MeshShape shape, int segments);
     void DrawScene(FrameList& list);
+    // Reads the picture of that name and makes room for it in the frame list.
+    void Prepare(const std::string& picture);
     bool ReadBack();
     void DrawWorld(FrameList& r);
     void DrawUi(FrameList& r);

@@ -4,6 +4,7 @@
 // enabled state and a depth. Each pass yields an ordered list of draw commands that the
 // renderer draws (lower depth on top) and tests inspect.
 #include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ public:
     int depth = 0;
 
     void DrawTexture(Rect r, const std::string& texture);
+    // A picture a script will draw later (a page not shown yet): the renderer reads it at its
+    // next frame, so the frame that first shows it allocates nothing.
+    void PreparePicture(const std::string& texture) { prepared_.push_back(texture); }
+    // The names asked for since the last call (for the renderer).
+    std::vector<std::string> TakePreparedPictures() { return std::exchange(prepared_, {}); }
     void Box(Rect r, const std::string& text = {}, const GuiStyle& style = {});
     void Label(Rect r, const std::string& text, const GuiStyle& style = {});
     // True in the pass after a press was let go inside the (transformed) rectangle.
@@ -65,6 +71,7 @@ private:
     // strings' storage is reused.
     std::vector<GuiCommand> commands_;
     long counter_ = 0;
+    std::vector<std::string> prepared_;
 };
 
 }  // namespace rt
