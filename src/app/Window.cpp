@@ -186,12 +186,15 @@ bool Window::OpenSoftware(const Options& options, Uint32 flags, std::string& err
 }
 
 void Window::UpdateScreenSize() {
-    int w = 0, h = 0;
+    int w = 0, h = 0, pointsW = 0, pointsH = 0;
+    SDL_GetWindowSize(window_, &pointsW, &pointsH);
     if (gpu_)
         SDL_GL_GetDrawableSize(window_, &w, &h);
     else
-        SDL_GetWindowSize(window_, &w, &h);
-    if (w > 0 && h > 0) engine_.SetScreenSize(w, h);
+        w = pointsW, h = pointsH;
+    if (w <= 0 || h <= 0) return;
+    engine_.SetScreenSize(w, h);
+    engine_.SetPixelRatio(pointsW > 0 ? float(w) / float(pointsW) : 1.0f);
 }
 
 void Window::ToggleFullscreen() {

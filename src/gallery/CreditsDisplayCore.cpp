@@ -8,8 +8,10 @@ void CreditsDisplayCore::Configure(SwipeControlCore* ctrl) {
     gui_ = engine().Get<rt::Gui>();
     control_ = ctrl;
     if (!ctrl) return;
-    if (centerMatrixOnScreen)
-        matrixPosition = CenteredOnScreen(matrixPosition, engine().screenWidth(), engine().screenHeight());
+    if (centerMatrixOnScreen) {
+        const Units screen = ScreenUnits(engine());
+        matrixPosition = CenteredOnScreen(matrixPosition, screen.width, screen.height);
+    }
     if (IsZero(myRect)) myRect = CenteredRect(imgSize);
     ctrl->partWidth = imgSize.x;
     ctrl->maxValue = int(img.size()) - 1;
@@ -25,8 +27,8 @@ bool CreditsDisplayCore::PastTheEnd(float s, int maxValue) const {
 void CreditsDisplayCore::OnGUI() {
     if (!control_ || !gui_) return;
     rt::Gui& gui = *gui_;
-    gui.matrix = DisplayMatrix(matrixPosition, matrixAngle, quat);
-    control_->matrix = gui.matrix;
+    control_->matrix = DisplayMatrix(matrixPosition, matrixAngle, quat);
+    gui.matrix = ScreenUnits(engine()).ToGui(control_->matrix);
 
     // The page is a function of the real-time clock alone: -1, 0 ... maxValue + 1, then again.
     double cycle = double(control_->maxValue) + 2.0;

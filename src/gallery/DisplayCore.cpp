@@ -87,9 +87,9 @@ rt::Mat4 DisplayMatrix(rt::Vec3 position, float angle, rt::Quat& quat) {
     return rt::Mat4::TRS(position, quat, rt::Vec3::One());
 }
 
-rt::Vec3 CenteredOnScreen(rt::Vec3 position, int screenWidth, int screenHeight) {
-    position.x += RoundHalfEven(float(screenWidth) * 0.5f);
-    position.y += RoundHalfEven(float(screenHeight) * 0.5f);
+rt::Vec3 CenteredOnScreen(rt::Vec3 position, float screenWidth, float screenHeight) {
+    position.x += RoundHalfEven(screenWidth * 0.5f);
+    position.y += RoundHalfEven(screenHeight * 0.5f);
     return position;
 }
 
@@ -126,14 +126,16 @@ void GalleryDisplay::PlaceDotsAndCentre(rt::Vec2 defaultDotOffset) {
     dotRelativeCenterPos = {dotRelativeCenterPos.x + imgRect.x + imgRect.width * 0.5f,
                             dotRelativeCenterPos.y + imgRect.y + imgRect.height * 0.5f};
     if (centerMatrixOnScreen) {
-        centredWidth_ = engine().screenWidth();
-        centredHeight_ = engine().screenHeight();
+        Units screen = ScreenUnits(engine());
+        centredWidth_ = screen.width;
+        centredHeight_ = screen.height;
         matrixPosition = CenteredOnScreen(matrixPosition, centredWidth_, centredHeight_);
     }
 }
 
 bool GalleryDisplay::ApplyTransform(rt::Gui& gui) {
-    const int w = engine().screenWidth(), h = engine().screenHeight();
+    const Units screen = ScreenUnits(engine());
+    const float w = screen.width, h = screen.height;
     if (centredWidth_ > 0 && (w != centredWidth_ || h != centredHeight_)) {
         rt::Vec3 from = CenteredOnScreen({}, centredWidth_, centredHeight_);
         rt::Vec3 to = CenteredOnScreen({}, w, h);
@@ -147,7 +149,7 @@ bool GalleryDisplay::ApplyTransform(rt::Gui& gui) {
         previousAngle = matrixAngle;
         prevMatrixPosition = matrixPosition;
     }
-    gui.matrix = matrix;
+    gui.matrix = screen.ToGui(matrix);
     return changed;
 }
 
@@ -161,9 +163,10 @@ void GalleryDisplay::DrawDebug(rt::Gui& gui, const SwipeBase& ctrl, const rt::Re
     }
     gui.Box(area, areaText, debugBoxStyle);
 
-    gui.matrix = rt::Mat4::Identity();
-    rt::Vec2 m = input_ ? input_->pointerPosition() : rt::Vec2{};
-    float w = float(engine().screenWidth()), h = float(engine().screenHeight());
+    const Units screen = ScreenUnits(engine());
+    gui.matrix = screen.ToGui(rt::Mat4::Identity());
+    rt::Vec2 m = screen.FromPixels(input_ ? input_->pointerPosition() : rt::Vec2{});
+    float w = screen.width, h = screen.height;
     screenText_ = "screen-mouse: ";
     AppendNumber(m.x, screenText_);
     screenText_ += ", ";

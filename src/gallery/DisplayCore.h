@@ -37,7 +37,7 @@ void DrawDots(rt::Gui& gui, const std::vector<std::string>& dot, rt::Vec2 dotSiz
 // Rotation by `angle` degrees about the axis out of the screen, then translation to `position`.
 rt::Mat4 DisplayMatrix(rt::Vec3 position, float angle, rt::Quat& quat);
 // Adds the screen centre, rounded, to a position.
-rt::Vec3 CenteredOnScreen(rt::Vec3 position, int screenWidth, int screenHeight);
+rt::Vec3 CenteredOnScreen(rt::Vec3 position, float screenWidth, float screenHeight);
 // A rectangle of `size` centred on the origin.
 rt::Rect CenteredRect(rt::Vec2 size);
 
@@ -78,7 +78,7 @@ protected:
     void BindServices();
     // The screen size the transform was centred on (0 before it was): a resized or rotated
     // screen moves the centred transform to the new centre.
-    int centredWidth_ = 0, centredHeight_ = 0;
+    float centredWidth_ = 0, centredHeight_ = 0;  // units
 
     TintMode tint_;
     rt::Gui* gui_ = nullptr;

@@ -10,8 +10,9 @@ void ExampleGUIBordersCore::Bind(SwipeControlCore* ctrl) {
 void ExampleGUIBordersCore::OnGUI() {
     if (!displayBorders || !control_ || !gui_) return;
     rt::Gui& gui = *gui_;
-    gui.matrix = control_->matrix;
-    float w = float(engine().screenWidth()), h = float(engine().screenHeight());
+    const Units screen = ScreenUnits(engine());
+    gui.matrix = screen.ToGui(control_->matrix);
+    float w = screen.width, h = screen.height;
     gui.Box({-w, -h, 2 * w, h - borderOffsetTop}, {}, borderStyle);
     gui.Box({-w, borderOffsetBottom, 2 * w, h}, {}, borderStyle);
 }

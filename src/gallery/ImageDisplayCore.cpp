@@ -9,7 +9,7 @@ void ImageDisplayCore::Configure(SwipeControlCore* ctrl) {
     DefaultImageRect();
     ctrl->partWidth = DragWidth();
     ctrl->maxValue = int(img.size()) - 1;
-    ctrl->SetMouseRect(expandInputAreaToFullWidth ? ExpandedArea(float(engine().screenWidth())) : imgRect);
+    ctrl->SetMouseRect(expandInputAreaToFullWidth ? ExpandedArea(ScreenUnits(engine()).width) : imgRect);
     ctrl->CalculateEdgeRectsFromMouseRect(imgRect);
     ctrl->Setup();
     PlaceDotsAndCentre({0, imgRect.height * 0.5f + kDotGapUnits});

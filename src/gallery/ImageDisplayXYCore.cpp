@@ -26,7 +26,8 @@ void ImageDisplayXYCore::Configure(SwipeControlXYCore* ctrl) {
             ctrl->maxValue.x = 0;
         }
     }
-    float w = float(engine().screenWidth()), h = float(engine().screenHeight());
+    const Units screen = ScreenUnits(engine());
+    float w = screen.width, h = screen.height;
     if (row && expandInputAreaToFullWidth)
         ctrl->activeArea = {-w * 0.5f, imgRect.y, w, imgRect.height};
     else if (!row && expandInputAreaToFullHeight)

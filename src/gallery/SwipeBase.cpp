@@ -26,7 +26,8 @@ void SwipeBase::SetEdgeRects(rt::Rect leftRect, rt::Rect rightRect) {
 }
 
 void SwipeBase::ToPlane(rt::Vec2 screen) {
-    tPos = ScreenToPlane(screen, float(engine().screenHeight()), matrix.Inverse(), pos);
+    const Units units = ScreenUnits(engine());
+    tPos = ScreenToPlane(units.FromPixels(screen), units.height, matrix.Inverse(), pos);
 }
 
 float SwipeBase::TakeRealStep() {
@@ -51,10 +52,12 @@ void SwipeBase::OnGUI() {
         labelText_ += "\ntPos: ";
         FormatVec2(tPos, partText_);
         labelText_ += partText_;
-        gui.Label({t.position.x + 15, float(engine().screenHeight()) - t.position.y - 60, 200, 100}, labelText_);
+        const Units units = ScreenUnits(engine());
+        rt::Vec2 p = units.FromPixels(t.position);
+        gui.Label({p.x + 15, units.height - p.y - 60, 200, 100}, labelText_);
     }
     if (const rt::Rect* area = DebugArea()) {
-        gui.matrix = matrix;
+        gui.matrix = ScreenUnits(engine()).ToGui(matrix);
         gui.Box(*area);
     }
 }

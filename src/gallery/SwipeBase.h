@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gallery/SwipeCore.h"
+#include "gallery/Units.h"
 #include "engine/ui/Gui.h"
 #include "engine/input/Input.h"
 #include "engine/core/Registry.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Shared helpers of the gallery tests: a fixture with the screen size set, pointer and finger
-// input given in GUI-plane pixels (origin top left), and the textures of the last GUI pass.
+// input given in GUI-plane units (origin top left), and the textures of the last GUI pass.
 #include <string>
 #include <vector>
 
@@ -15,8 +15,11 @@ protected:
     void SetScreen(int w, int h) { engine().SetScreenSize(w, h); }
     rt::Input& input() { return *engine().Get<rt::Input>(); }
     rt::Gui& gui() { return *engine().Get<rt::Gui>(); }
-    // GUI-plane pixels to screen pixels.
-    rt::Vec2 Screen(float x, float y) { return {x, float(engine().screenHeight()) - y}; }
+    // GUI-plane units to screen pixels (a unit is a pixel at the usual pixel ratio of 1).
+    rt::Vec2 Screen(float x, float y) {
+        float r = engine().pixelRatio();
+        return {x * r, float(engine().screenHeight()) - y * r};
+    }
 
     void PointerDown(float x, float y) {
         input().QueuePointerDown(Screen(x, y));

@@ -110,6 +110,11 @@ public:
         width_ = w;
         height_ = h;
     }
+    // Screen pixels per density-independent unit: one unit is a CSS pixel in a browser and a
+    // point on a high-DPI desktop (a phone's page is often at 3). 1 headless, and where the
+    // screen is measured in points already. A ratio below a tenth is taken as 1.
+    float pixelRatio() const { return pixelRatio_; }
+    void SetPixelRatio(float ratio) { pixelRatio_ = ratio >= 0.1f ? ratio : 1.0f; }
     bool headless() const { return config_.headless; }
 
     template <class T> T* Get() const {
@@ -312,6 +317,7 @@ private:
     Time time_;
     Random random_;
     int width_ = 960, height_ = 540;
+    float pixelRatio_ = 1.0f;
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::unordered_map<std::type_index, Subsystem*> subsystemByType_;

@@ -10,14 +10,16 @@ RT_REGISTER_NAMED(Example3D, Gallery2Example3D, "gallery2.Example3D") { c.Field(
 void Example3D::Start() { StartRoutine(LayOut()); }
 
 rt::Routine Example3D::LayOut() {
-    float w = float(engine().screenWidth()), h = float(engine().screenHeight());
+    const gallery::Units screen = gallery::ScreenUnits(engine());
+    float w = screen.width, h = screen.height;
     rt::Camera* camera = rt::Camera::main(engine());
     size_t n = swipeCtrl.size();
     mouseRect.assign(n, rt::Rect{});
     for (size_t i = 0; i < n; ++i) {
         rt::Vec3 p;
         if (camera && swipeCtrl[i]) p = camera->WorldToScreenPoint(swipeCtrl[i]->object()->position());
-        mouseRect[i] = {p.x, h - p.y, 0, 0};
+        rt::Vec2 at = screen.FromPixels({p.x, p.y});
+        mouseRect[i] = {at.x, h - at.y, 0, 0};
     }
     // Each band reaches down to the next object; the last one is as high as the one before.
     for (size_t i = 0; i < n; ++i) {

@@ -15,17 +15,18 @@ RT_REGISTER_NAMED(Example3DObjects, Gallery2Example3DObjects, "gallery2.Example3
 void Example3DObjects::Start() {
     xDist = maxXPos - minXPos;
     if (!swipeCtrl) swipeCtrl = object()->AddComponent<SwipeControl>();
-    int w = engine().screenWidth(), h = engine().screenHeight();
+    const gallery::Units screen = gallery::ScreenUnits(engine());
+    const int w = int(screen.width);
     SwipeControl& ctrl = *swipeCtrl;
     ctrl.skipAutoSetup = true;
     ctrl.clickEdgeToSwitch = false;
-    ctrl.SetMouseRect({0, 0, float(w), float(h)});
+    ctrl.SetMouseRect({0, 0, screen.width, screen.height});
     ctrl.maxValue = int(obj.size()) - 1;
     ctrl.currentValue = ctrl.maxValue;
     ctrl.startValue = gallery::RoundToInt(float(ctrl.maxValue) * 0.5f);
     // A row of one object has no step: the drag width and the spacing are 0, so nothing moves.
     bool hasSteps = ctrl.maxValue > 0;
-    const int stepPx = hasSteps ? w / ctrl.maxValue : 0;  // whole pixels a step
+    const int stepPx = hasSteps ? w / ctrl.maxValue : 0;  // whole units a step
     ctrl.partWidth = float(stepPx);
     ctrl.Setup();
     swipeSmoothFactor = hasSteps ? 1.0f / float(ctrl.maxValue) : 0.0f;

@@ -1,6 +1,7 @@
 #include "gallery/second/ExampleDisplayBackgroundImg.h"
 
 #include "gallery/SwipeCore.h"
+#include "gallery/Units.h"
 
 namespace gallery2 {
 
@@ -19,11 +20,13 @@ void ExampleDisplayBackgroundImg::Awake() { gui_ = engine().Get<rt::Gui>(); }
 void ExampleDisplayBackgroundImg::OnGUI() {
     if (img.empty() || !gui_) return;
     rt::Gui& gui = *gui_;
-    float w = float(engine().screenWidth()), h = float(engine().screenHeight());
+    const gallery::Units screen = gallery::ScreenUnits(engine());
+    float w = screen.width, h = screen.height;
     // The depth belongs to this drawing only; the scripts drawing after it keep theirs.
     int depth = gui.depth;
     gui.depth = kBackgroundDepth;
-    gui.matrix = rt::Mat4::Translate({gallery::RoundHalfEven(w * 0.5f), gallery::RoundHalfEven(h * 0.5f), 0});
+    gui.matrix =
+        screen.ToGui(rt::Mat4::Translate({gallery::RoundHalfEven(w * 0.5f), gallery::RoundHalfEven(h * 0.5f), 0}));
     gui.DrawTexture({-h * 0.5f, -h * 0.5f, h, h}, img);
     gui.depth = depth;
 }

@@ -24,7 +24,7 @@ void ExamplePrevNext::Awake() {
 void ExamplePrevNext::OnGUI() {
     if (!swipeCtrl || !gui_) return;
     rt::Gui& gui = *gui_;
-    gui.matrix = swipeCtrl->matrix;
+    gui.matrix = gallery::ScreenUnits(engine()).ToGui(swipeCtrl->matrix);
     if (swipeCtrl->currentValue == 0) gui.enabled = false;
     if (gui.Button(kPreviousRect, kPreviousText)) --swipeCtrl->currentValue;
     gui.enabled = true;
