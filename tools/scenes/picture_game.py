@@ -204,14 +204,27 @@ def controller():
     return obj(GC, [comp("HOGGameController", **fields), shake, comp("AudioSource")], tag=GC)
 
 
-def aspect(w, h, width_units):
-    return {"aspect": [w, h], "cameraSize": 5, "backgroundScale": [width_units, 10], "topBarPosition": [0, TOP_BAR_Y]}
+def aspect(w, h, width_units, size=5):
+    """A screen shape's record: the camera's half height and the background's size, which
+    covers the screen (its height twice the camera's size, its width that times the shape)."""
+    return {"aspect": [w, h], "cameraSize": size, "backgroundScale": [width_units, round(2 * size, 2)],
+            "topBarPosition": [0, TOP_BAR_Y]}
+
+
+# The shapes the game is fitted to, tallest first: tablets and old desktops (5:4, 4:3, where the
+# camera widens its view so the board's outer columns stay on the screen), laptops and desktops
+# (3:2 to 16:9), phones held sideways (18:9 to 21:9, 844 x 390 and 2340 x 1080 by their own
+# numbers, which round to their own shapes) and wide desktops (64:27, 43:18).
+# Everything else shows at the camera's own size.
+SHAPES = [aspect(5, 4, 14.5, 5.8), aspect(4, 3, 14.4, 5.4), aspect(3, 2, 15.1), aspect(16, 10, 16.1),
+          aspect(5, 3, 16.7), aspect(16, 9, 17.8), aspect(18, 9, 20.0), aspect(37, 18, 20.6),
+          aspect(844, 390, 21.7), aspect(2340, 1080, 21.7), aspect(20, 9, 22.3), aspect(21, 9, 23.4),
+          aspect(64, 27, 23.8), aspect(43, 18, 23.9)]
 
 
 def scene(name):
     fitting = comp("HOGAspectRatios", backgroundObject="Background", topBarObject="Canvas/TopBar",
-                   customAspect=[aspect(4, 3, 13.4), aspect(3, 2, 15.1), aspect(16, 10, 16.1), aspect(5, 3, 16.7),
-                                 aspect(16, 9, 17.8), aspect(2340, 1080, 21.7)])
+                   customAspect=SHAPES)
     return [
         camera(position=(0, 0, -10), rotation=(0, 0, 0), ortho=True, size=5, background=(0.08, 0.1, 0.18, 1),
                extra=[fitting]),
@@ -220,7 +233,7 @@ def scene(name):
         controller(),
         obj("Background", [comp("SpriteRenderer", sprite="hog_background1", size=[1, 1], sortingOrder=-10)],
             position=(0, 0, 5), scale=(17.8, 10, 1)),
-        sprite("BoardFrame", "hog_panel", 0, -0.6, 14.3, 8.9, z=4, color=(1, 1, 1, 0.4), order=-9),
+        sprite("BoardFrame", "hog_panel", 0, -0.55, 14.3, 8.8, z=4, color=(1, 1, 1, 0.4), order=-9),
         # A tap behind the board's pictures that finds nothing costs time.
         obj("MissArea", [comp("BoxCollider", size=[30, COVER_H, 0.2]),
                          function_button(GC, "Error", click=False, effect=False) | {"soundClick": "wrong", "soundSource": GC},
@@ -232,7 +245,9 @@ def scene(name):
             obj("Left", position=(LEFT, 0, 0)),
             obj("Right", position=(RIGHT, 0, 0)),
         ]),
-        obj("Canvas", [comp("Canvas")], [
+        # The labels sit on world sprites (the buttons' texts, the clock's readout): the canvas keeps
+        # its units in the camera's world, so they stay on them when the camera is fitted.
+        obj("Canvas", [comp("Canvas", followCamera="Main Camera", followSize=5)], [
             top_bar(), score_bar(), start_screen(), options_screen(), time_up_screen(), game_over_screen(),
             # The time a miss costs, shown at the tap (HOGMissMark places it).
             obj("MissMark", [comp("UiRect", anchor=[0, 0], anchoredPosition=[80, 40], sizeDelta=[120, 56]),

@@ -15,6 +15,8 @@ RT_REGISTER(Canvas) {
     c.Field("referenceHeight", &Canvas::referenceHeight);
     c.Field("match", &Canvas::match);
     c.Field("sortOrder", &Canvas::sortOrder);
+    c.Field("followCamera", &Canvas::followCamera);
+    c.Field("followSize", &Canvas::followSize);
 }
 
 RT_REGISTER(UiRect) {
@@ -129,6 +131,8 @@ void EventTrigger::Fire(PointerEventType type, const PointerEvent& e) {
 float Canvas::ScaleFactor() const {
     float byWidth = referenceWidth > 0 ? float(engine().screenWidth()) / referenceWidth : 1.0f;
     float byHeight = referenceHeight > 0 ? float(engine().screenHeight()) / referenceHeight : 1.0f;
+    if (followCamera && followCamera->orthographic && followCamera->orthographicSize > 0 && followSize > 0)
+        return byHeight * followSize / followCamera->orthographicSize;
     switch (match) {
         case ScreenMatch::Width: return byWidth;
         case ScreenMatch::Height: return byHeight;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/base/Math.h"
 #include "engine/core/Registry.h"
@@ -27,6 +28,12 @@ public:
     float referenceHeight = 540;
     ScreenMatch match = ScreenMatch::Fit;
     int sortOrder = 0;
+    // When set to an orthographic camera, canvas units keep their size in that camera's world
+    // instead: the height match, scaled by followSize over the camera's orthographic size. A
+    // canvas whose labels sit on world sprites (a button's text on its picture) then stays on
+    // them whatever the screen's shape and however the camera is fitted to it.
+    Camera* followCamera = nullptr;
+    float followSize = 5;
     // Screen pixels per canvas unit.
     float ScaleFactor() const;
     // The screen's size in canvas units.
