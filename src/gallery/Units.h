@@ -10,15 +10,13 @@
 namespace gallery {
 
 struct Units {
-    float ratio = 1;          // screen pixels per unit
+    float ratio = 1;              // screen pixels per unit
     float width = 0, height = 0;  // the screen in units
 
     // A screen point in pixels (origin bottom left) in units.
     rt::Vec2 FromPixels(rt::Vec2 p) const { return ratio == 1.0f ? p : rt::Vec2{p.x / ratio, p.y / ratio}; }
     // A transform in units as the GUI takes it (its pixels).
-    rt::Mat4 ToGui(const rt::Mat4& m) const {
-        return ratio == 1.0f ? m : rt::Mat4::Scale({ratio, ratio, 1}) * m;
-    }
+    rt::Mat4 ToGui(const rt::Mat4& m) const { return ratio == 1.0f ? m : rt::Mat4::Scale({ratio, ratio, 1}) * m; }
 };
 
 Units ScreenUnits(const rt::Engine& engine);

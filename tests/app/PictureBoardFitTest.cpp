@@ -104,8 +104,8 @@ TEST_P(PictureBoardFitTest, TopBarReadoutsStayAboveTheBoardAndBesideTheClock) {
     for (const char* path : {"Canvas/TopBar/Base/TimerText", "Canvas/TopBar/Base/FindObjectText"}) {
         Box text = TextBox(path);
         EXPECT_TRUE(OnScreen(text)) << path << " " << Describe(text);
-        EXPECT_GE(text.y0, board.y1 - kTolerancePx) << path << " " << Describe(text) << " over the board "
-                                                    << Describe(board);
+        EXPECT_GE(text.y0, board.y1 - kTolerancePx)
+            << path << " " << Describe(text) << " over the board " << Describe(board);
     }
     Box timer = TextBox("Canvas/TopBar/Base/TimerText");
     EXPECT_GT(timer.cy(), clock.y0) << Describe(timer) << " beside " << Describe(clock);
@@ -114,9 +114,9 @@ TEST_P(PictureBoardFitTest, TopBarReadoutsStayAboveTheBoardAndBesideTheClock) {
 }
 
 TEST_P(PictureBoardFitTest, ButtonLabelsSitOnTheirButtons) {
-    for (const char* button : {"Canvas/StartScreen/StartButton", "Canvas/Options/ResumeButton",
-                               "Canvas/Options/MenuButton", "Canvas/GameOver/PlayAgainButton",
-                               "Canvas/GameOver/MenuButton"}) {
+    for (const char* button :
+         {"Canvas/StartScreen/StartButton", "Canvas/Options/ResumeButton", "Canvas/Options/MenuButton",
+          "Canvas/GameOver/PlayAgainButton", "Canvas/GameOver/MenuButton"}) {
         Box picture = SpriteBox(*Obj(button));
         Box label = TextBox(std::string(button) + "/Label");
         // Centred on it, give or take a tenth of its height (a label may sit a little high).

@@ -15,8 +15,7 @@
 
 namespace {
 
-class DensityTest : public gallery_test::GalleryFixture,
-                    public ::testing::WithParamInterface<const char*> {
+class DensityTest : public gallery_test::GalleryFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     // An 844 x 390 phone page at a pixel ratio of 3: 2532 x 1170 screen pixels.
     static constexpr float kRatio = 3;
