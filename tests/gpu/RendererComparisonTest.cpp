@@ -110,6 +110,9 @@ TEST_F(RendererComparison, EveryScenePixelByPixel) {
         ASSERT_NE(e, nullptr) << scene;
         e->Get<rt::Quality>()->SetLevel(5);
         auto* renderer = e->Get<rt::Renderer>();
+        // Level 5 is the one both draw at the screen's size; the sun's shadow map, which only
+        // the GPU draws, is held off here (SunShadowOnlyDarkens covers it).
+        renderer->SetSunShadow(false);
         renderer->DrawFrame(1);
         const rt::Framebuffer software = renderer->frame();
 
@@ -133,14 +136,53 @@ TEST_F(RendererComparison, EveryScenePixelByPixel) {
                         d.mean[0], d.mean[1], d.mean[2], d.mean[3], d.strongShare * 100);
         }
 
-        // A second frame of the same screen sends nothing static again and stays in its
-        // budget of draw calls.
+        // A second frame of the same screen, with the sun's shadow pass as level 5 draws it,
+        // sends nothing static again and stays in its budget of draw calls.
+        renderer->SetSunShadow(true);
         renderer->DrawFrame(1);
         const rt::Device::Stats& stats = gpu_->device().lastStats();
         EXPECT_EQ(stats.uploads, 0) << scene;
         EXPECT_LE(stats.drawCalls, kMaxDrawCalls) << scene;
+        std::printf("%-16s draw calls with the sun's shadow %d\n", scene.c_str(), stats.drawCalls);
         renderer->SetDevice(nullptr);
     }
+}
+
+// The sun's shadow map at level 5 on the GPU: against the same frame without it, shadows only
+// take light away (no pixel gets brighter), and in a level in daylight some of the ground under
+// the bus and the scenery goes darker; below level 5 no frame asks for it.
+TEST_F(RendererComparison, SunShadowOnlyDarkens) {
+    ASSERT_NE(gpu_, nullptr) << "no headless GL: " << error_;
+    auto e = OpenScene("Level7", dir_);
+    ASSERT_NE(e, nullptr);
+    auto* renderer = e->Get<rt::Renderer>();
+    renderer->SetDevice(&gpu_->device());
+    gpu_->device().LimitSamples(1);
+    auto draw = [&](bool sun) {
+        renderer->SetSunShadow(sun);
+        renderer->DrawFrame(1);
+        const rt::Framebuffer* read = gpu_->device().ReadFrame();
+        return read ? *read : rt::Framebuffer{};
+    };
+    e->Get<rt::Quality>()->SetLevel(5);
+    const rt::Framebuffer without = draw(false), with = draw(true);
+    EXPECT_TRUE(renderer->frameList().light().sunShadow);
+    ASSERT_EQ(with.Width(), kWidth);
+    long darker = 0, brighter = 0;
+    for (int row = 0; row < kHeight; ++row)
+        for (int x = 0; x < kWidth; ++x) {
+            const rt::Rgba8 p = without.Pixel(x, row), q = with.Pixel(x, row);
+            const int drop = (p.r + p.g + p.b) - (q.r + q.g + q.b);
+            darker += drop > 24;
+            brighter += drop < -3;
+        }
+    EXPECT_EQ(brighter, 0);
+    EXPECT_GT(darker, long(kWidth) * kHeight / 1000) << "too little in shadow";
+    e->Get<rt::Quality>()->SetLevel(2);
+    draw(true);
+    EXPECT_FALSE(renderer->frameList().light().sunShadow);
+    gpu_->device().LimitSamples(0);
+    renderer->SetDevice(nullptr);
 }
 
 // What differs between two frame lists, or "" when they are the same.

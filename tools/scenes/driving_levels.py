@@ -13,7 +13,7 @@ import math
 
 from scenelib import *
 from roster import CHARACTERS
-from level_common import CANVAS, level_scene
+from level_common import CANVAS, level_scene, blob_shadow
 
 DRIVE = "DriveControls"     # the input stage, the speed publisher and the indicator script
 CARS = "Cars"               # the roster of the four buses, tagged "Cars" for the vehicle choice
@@ -29,6 +29,7 @@ BUSES = [(name, colour, length, height) for (_, colour), (name, length, height) 
 BUS_WIDTH = 2.4
 WHEEL_RADIUS = 0.55
 RIDE_Y = 1.05  # the bus object's height above the road when it stands on its wheels
+ROAD_TOP = 0.04  # the road surface's height
 
 GRASS = (0.36, 0.62, 0.3, 1)
 ASPHALT = (0.22, 0.23, 0.26, 1)
@@ -259,6 +260,8 @@ def bus(n, position, heading, door_side=1):
         physics,
         comp("AudioSource", clip="engine", loop=True, volume=0.45, spatial=True),
         comp("EngineSound"),
+        # On the road's surface, the bus's origin RIDE_Y above the ground it stands on.
+        blob_shadow(BUS_WIDTH + 0.5, length + 0.8, ground=ROAD_TOP, rest=_r(RIDE_Y - ROAD_TOP)),
     ], kids, tag="Player", position=(_r(position[0]), RIDE_Y, _r(position[1])), rotation=(0, _r(heading), 0))
 
 
@@ -389,7 +392,7 @@ def stops(route, width, lane, places, bay_length):
 def road_works(route, s, width):
     """A road-works trailer on the verge with an arrow board blinking by itself (LeftIndicator)."""
     x, z, h = route.point(s, -(width / 2 + 2.6))
-    return obj("RoadWorks", [comp("LeftIndicator")], [
+    return obj("RoadWorks", [comp("LeftIndicator"), blob_shadow(2.2, 3.2)], [
         mesh("Trailer", "box", (0, 0.8, 0), scale=(1.6, 0.6, 2.4), color=(0.95, 0.55, 0.1, 1)),
         mesh("Board", "box", (0, 2.3, 0.9), scale=(1.8, 1.4, 0.1), color=(0.1, 0.1, 0.12, 1)),
         mesh("LeftLight", "box", (-0.45, 2.3, 0.84), scale=(0.55, 0.55, 0.05), color=(1, 0.75, 0.1, 1), extra=[]),

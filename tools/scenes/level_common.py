@@ -69,6 +69,18 @@ def fall_script():
                 GirlHitSound="Sounds/GirlHit", MetalHit="Sounds/MetalHit")
 
 
+def blob_shadow(width, length, ground=0.0, rest=0.0):
+    """The soft shadow on the ground under a runner, vehicle or obstacle: `width` along the
+    object's x and `length` along its z in metres, on the ground at height `ground`, the object's
+    origin `rest` above it when it stands there."""
+    extra = {}
+    if ground:
+        extra["ground"] = ground
+    if rest:
+        extra["rest"] = rest
+    return comp("BlobShadow", size=[width, length], **extra)
+
+
 def _no_raycast(o):
     """A label that never takes a press meant for the world behind it."""
     for c in o["components"]:

@@ -10,7 +10,7 @@ LAYOUTS holds each level's course as data; tools/scenes/runner_replays.py reads 
 write the e2e replays that play each level through.
 """
 from scenelib import *
-from level_common import level_scene, fall_script, ragdoll_paths
+from level_common import level_scene, fall_script, ragdoll_paths, blob_shadow
 from roster import CHARACTERS
 
 LANES = [-40.167, -37.167, -34.167]  # left, centre, right
@@ -172,7 +172,8 @@ def runner_character(n, scripts, z0=0.0, trail_extra=(), mass=1.0, drag=0.0, cap
     collider = comp("CapsuleCollider", center=[0, 0.9, 0], radius=0.32, height=1.8)
     sounds = [obj("Footsteps", [comp("AudioSource", clip="footsteps", loop=True, volume=0.5, spatial=True)]),
               obj("Effects", [comp("AudioSource", volume=0.8, spatial=True)])]
-    return obj("Runner%d" % n, list(scripts) + [body, collider, animator, anim, comp("RunnerSounds"), comp("RunnerSquash")],
+    return obj("Runner%d" % n, list(scripts) + [body, collider, animator, anim, comp("RunnerSounds"), comp("RunnerSquash"),
+                                                blob_shadow(1.0, 0.8)],
                [run_trail(trail_extra)] + runner_model(CHARACTER_LOOKS[n - 1]) + sounds,
                tag="Player", position=(CENTRE_X, 0, z0))
 
@@ -279,7 +280,7 @@ def barrier(i, z, lanes, z0):
     objs = []
     for j, lane in enumerate(lanes):
         objs.append(obj("Barrier%d_%d" % (i, j), [comp("BoxCollider", size=[2.6, 1.1, 0.5], center=[0, 0.55, 0]),
-                                                  fall_script()], [
+                                                  fall_script(), blob_shadow(3.0, 0.8)], [
             mesh("Board", "box", (0, 0.75, 0), (2.6, 0.5, 0.3), (0.95, 0.95, 0.95, 1)),
             mesh("Stripe1", "box", (-0.75, 0.75, 0), (0.4, 0.52, 0.32), (0.9, 0.15, 0.15, 1)),
             mesh("Stripe2", "box", (0.05, 0.75, 0), (0.4, 0.52, 0.32), (0.9, 0.15, 0.15, 1)),
@@ -295,7 +296,7 @@ def cone(i, z, lane, z0):
     # The cone slides straight ahead when hit: it never pushes the runner out of its lane.
     body = comp("Rigidbody", mass=0.001, freezePosition=[True, False, False], freezeRotation=[True, True, True])
     return obj("Cone%d" % i, [body, comp("BoxCollider", size=[0.7, 1.0, 0.7], center=[0, 0.5, 0]),
-                              comp("CashDeductionScript", cashText=CASH_LABEL)], [
+                              comp("CashDeductionScript", cashText=CASH_LABEL), blob_shadow(1.0, 1.0)], [
         mesh("Base", "box", (0, 0.05, 0), (0.8, 0.1, 0.8), (0.2, 0.2, 0.2, 1)),
         mesh("Cone", "capsule", (0, 0.5, 0), (0.45, 0.45, 0.45), (1, 0.5, 0.1, 1)),
         mesh("Band", "cylinder", (0, 0.6, 0), (0.42, 0.06, 0.42), (0.97, 0.97, 0.97, 1)),
@@ -304,7 +305,8 @@ def cone(i, z, lane, z0):
 
 def low_bar(i, z, z0):
     """A bar across the lanes at head height: slide under it (a hit ends the run)."""
-    return obj("LowBar%d" % i, [comp("BoxCollider", size=[9.4, 0.5, 0.4], center=[0, 1.45, 0]), fall_script()], [
+    return obj("LowBar%d" % i, [comp("BoxCollider", size=[9.4, 0.5, 0.4], center=[0, 1.45, 0]), fall_script(),
+                                blob_shadow(10.0, 0.9)], [
         mesh("Bar", "box", (0, 1.45, 0), (9.4, 0.5, 0.4), (0.95, 0.8, 0.1, 1)),
         mesh("PostL", "box", (-4.8, 0.85, 0), (0.3, 1.7, 0.3), (0.3, 0.3, 0.35, 1)),
         mesh("PostR", "box", (4.8, 0.85, 0), (0.3, 1.7, 0.3), (0.3, 0.3, 0.35, 1)),
@@ -492,7 +494,7 @@ def level6():
     # Three tubs long, so that it spans all three lanes when the runner gets there.
     cart = obj("MineCart", [comp("Rigidbody", isKinematic=True, useGravity=False),
                             comp("BoxCollider", size=[1.2, 1.0, 7.6], center=[0, 0.6, 0]),
-                            comp("TranslateCart", speed=CART_SPEED), fall_script()], tubs,
+                            comp("TranslateCart", speed=CART_SPEED), fall_script(), blob_shadow(1.7, 8.2)], tubs,
                position=(cart_x, 0, CART_RAIL_Z), rotation=(0, 90, 0), active=False)
     buffer = obj("Buffer", [comp("BoxCollider", isTrigger=True, size=[2, 2, 9])], [
         mesh("Stop", "box", (1.2, 0.6, 0), (0.5, 1.2, 9), (0.85, 0.2, 0.15, 1))], tag="stunt",

@@ -135,6 +135,7 @@ void FrameList::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewPr
     p.cull = options.cullBackFaces;
     p.depthTest = options.depthTest;
     p.depthWrite = options.depthWrite;
+    p.fogged = options.fogged && light_.Fogged();
     p.blended = tint.a < 1 || !facts.opaque;
     if (p.textured) {
         const PictureFacts& picture = SlotFor(*options.texture);
@@ -143,7 +144,7 @@ void FrameList::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewPr
     }
     items_.push_back(item);
 
-    if (p.textured && !p.lit && !p.depthWrite && !p.cull && mesh.VertexCount() <= kBatchMeshVertices) {
+    if (p.textured && !p.lit && !p.fogged && !p.depthWrite && !p.cull && mesh.VertexCount() <= kBatchMeshVertices) {
         AddBatchMesh(mesh, mvp, tint, item.picture, options.sampling, p.depthTest);
         return;
     }
@@ -195,7 +196,7 @@ void FrameList::FlushMeshes() {
         if (!x.pipeline.blended) {
             auto rank = [](const Pending& k) {
                 const Pipeline& p = k.pipeline;
-                return std::make_tuple(k.mesh, k.picture, p.lit, p.cull, p.depthTest, p.depthWrite);
+                return std::make_tuple(k.mesh, k.picture, p.lit, p.fogged, p.cull, p.depthTest, p.depthWrite);
             };
             if (rank(x) != rank(y)) return rank(x) < rank(y);
         }

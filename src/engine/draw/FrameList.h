@@ -29,13 +29,36 @@
 
 namespace rt {
 
-// One light shining from far away, plus a flat ambient term: the scene's light, which every
-// device reads from the frame.
+// The scene's light, which every device reads from the frame: one light shining from far away
+// (the sun), a hemisphere ambient (surfaces facing up take the sky's colour, facing down the
+// ground's, in between a mix by the normal's height) and distance fog.
 struct DirectionalLight {
     Vec3 direction{0.3f, -1.0f, 0.5f};  // the way the light travels, world space
     Color color = Color::White();
     float intensity = 1.0f;
-    Color ambient{0.35f, 0.35f, 0.4f, 1.0f};
+    Color skyAmbient{0.35f, 0.35f, 0.4f, 1.0f};
+    Color groundAmbient{0.35f, 0.35f, 0.4f, 1.0f};
+    // Fogged meshes fade linearly into `fog` from fogStart to fogEnd metres along the view
+    // (the clip-space w of a perspective view); no fog when fogEnd <= fogStart.
+    Color fog = Color::Black();
+    float fogStart = 0, fogEnd = 0;
+    // One shadow map from the sun, for a device that draws one (the GPU at the high level):
+    // `clipToSun` carries the scene's clip space (its meshes' model-view-projection) into the
+    // sun's.
+    bool sunShadow = false;
+    Mat4 clipToSun;
+    static constexpr int kSunMapSize = 2048;  // texels along each side of the shadow map
+    bool Fogged() const { return fogEnd > fogStart; }
+    // The fog's share at a view distance, 0 to 1.
+    float FogAt(float distance) const {
+        return Fogged() ? Clamp01((distance - fogStart) / (fogEnd - fogStart)) : 0.0f;
+    }
+    // The ambient colour for a world normal's y of a unit normal (-1 down to 1 up).
+    Color AmbientAt(float normalY) const {
+        const float up = Clamp01(0.5f + 0.5f * normalY);
+        return {Lerp(groundAmbient.r, skyAmbient.r, up), Lerp(groundAmbient.g, skyAmbient.g, up),
+                Lerp(groundAmbient.b, skyAmbient.b, up), 1};
+    }
     bool operator==(const DirectionalLight&) const = default;
 };
 
@@ -44,6 +67,13 @@ struct MeshOptions {
     bool cullBackFaces = true;
     bool depthTest = true;
     bool depthWrite = true;
+    bool fogged = true;  // fades into the light's fog with distance
+    // The fog a rasterizer mixes in per pixel, filled in by it from its light when `fogged`
+    // (callers leave it): no fog when end <= start.
+    struct Fog {
+        Color color;
+        float start = 0, end = 0;
+    } fog;
     const Picture* texture = nullptr;  // sampled with the mesh's UVs, repeating
     Sampling sampling = Sampling::Bilinear;
     // The mesh's BoundingBox(), when known: a mesh wholly outside the view is then skipped
@@ -105,6 +135,7 @@ public:
     struct Pipeline {
         bool lit = false, textured = false, blended = false;
         bool cull = false, depthTest = true, depthWrite = true;
+        bool fogged = false;
         bool operator==(const Pipeline&) const = default;
     };
 
@@ -125,7 +156,7 @@ public:
     size_t sceneItems() const { return sceneItems_; }
     // Sets every pixel to `color` and the depth to the far plane.
     void Clear(Color color);
-    // Vertex colours are tint × vertex colour × (ambient + diffuse) when lit (Gouraud).
+    // Colours are tint × vertex colour × (hemisphere ambient + diffuse) when lit, then fogged.
     void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj, Color tint,
                   const MeshOptions& options = {});
     // GUI space, the corners carried by `transform` (QuadCorners).

@@ -1,5 +1,7 @@
 #include "engine/draw/Meshes.h"
 
+#include <iterator>
+
 namespace rt {
 namespace {
 
@@ -123,6 +125,30 @@ Mesh Mesh::Plane(float width, float depth) {
 Mesh Mesh::Quad(float width, float height) {
     Mesh mesh;
     AddFace(mesh, Vec3::Zero(), {width * 0.5f, 0, 0}, {0, height * 0.5f, 0});
+    return mesh;
+}
+
+Mesh Mesh::Blob(int segments) {
+    segments = std::max(segments, kMinSegments);
+    // Rings out from the centre: radius (of 0.5) and opacity, a soft fall-off toward the rim.
+    constexpr float kRings[][2] = {{0.0f, 1.0f}, {0.25f, 0.85f}, {0.4f, 0.45f}, {0.5f, 0.0f}};
+    constexpr int kRingCount = int(std::size(kRings));
+    Mesh mesh;
+    mesh.positions.push_back(Vec3::Zero());
+    mesh.colors.push_back({0, 0, 0, kRings[0][1]});
+    for (int ring = 1; ring < kRingCount; ++ring)
+        for (int i = 0; i < segments; ++i) {
+            const float angle = 2.0f * kPi * float(i) / float(segments), r = kRings[ring][0];
+            mesh.positions.push_back({r * std::cos(angle), 0, r * std::sin(angle)});
+            mesh.colors.push_back({0, 0, 0, kRings[ring][1]});
+        }
+    auto at = [&](int ring, int i) { return uint32_t(1 + (ring - 1) * segments + (i % segments)); };
+    for (int i = 0; i < segments; ++i) {
+        mesh.indices.insert(mesh.indices.end(), {0, at(1, i + 1), at(1, i)});
+        for (int ring = 1; ring + 1 < kRingCount; ++ring)
+            mesh.indices.insert(mesh.indices.end(), {at(ring, i), at(ring, i + 1), at(ring + 1, i + 1), at(ring, i),
+                                                     at(ring + 1, i + 1), at(ring + 1, i)});
+    }
     return mesh;
 }
 

@@ -43,6 +43,9 @@ struct Mesh {
     static Mesh Plane(float width = 10.0f, float depth = 10.0f);
     // A rectangle in the x-y plane facing -z, toward a camera that looks down +z.
     static Mesh Quad(float width = 1.0f, float height = 1.0f);
+    // A soft round shadow: a unit-wide disc in the x-z plane facing up, black, opaque at its
+    // centre and fading to clear at its rim (vertex colours, no normals), drawn both-sided.
+    static Mesh Blob(int segments = 16);
 };
 
 }  // namespace rt

@@ -526,19 +526,24 @@ template <bool kGouraud> void FillOpaqueNearer(Rgba8* color, float* depth, int x
 
 // Fills one projected triangle: values are interpolated across it as planes in screen space;
 // with a texture the attributes were divided by w and are multiplied back per pixel.
+// Fog mixed in per pixel by the view distance (w), colours in [0, 255].
+struct PixelFog {
+    float r, g, b, start, inverseRange;
+};
+
 template <Shading kShading> void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v1,
                                               const ScreenVertex& v2, float area2, const MeshOptions& options,
-                                              TexelCache* cache) {
+                                              TexelCache* cache, const PixelFog* fog) {
     const Vec2 corners[3] = {{v0.x, v0.y}, {v1.x, v1.y}, {v2.x, v2.y}};
     ConvexSpans spans(corners, 3, target.width, target.rowBegin, target.rowEnd);
     if (spans.FirstRow() >= spans.EndRow()) return;
 
     float dx1 = v1.x - v0.x, dy1 = v1.y - v0.y, dx2 = v2.x - v0.x, dy2 = v2.y - v0.y;
     float inverseArea = 1.0f / area2;
-    // Flat shading needs only depth; the other values stay zero.
-    constexpr int kNeeded = kShading == Shading::Flat ? kDepth + 1 : kValues;
+    // Flat shading needs only depth (and 1 / w for fog); the other values stay zero.
+    const int needed = kShading != Shading::Flat ? kValues : fog ? kInvW + 1 : kDepth + 1;
     float ddx[kValues] = {}, ddy[kValues] = {};
-    for (int k = 0; k < kNeeded; ++k) {
+    for (int k = 0; k < needed; ++k) {
         float f1 = v1.values[k] - v0.values[k], f2 = v2.values[k] - v0.values[k];
         ddx[k] = (f1 * dy2 - f2 * dy1) * inverseArea;
         ddy[k] = (f2 * dx1 - f1 * dx2) * inverseArea;
@@ -569,7 +574,7 @@ template <Shading kShading> void FillTriangle(Surface& target, const ScreenVerte
     // Every pixel opaque (alpha the same 255 at all corners), tested and written with depth (a
     // test skipped above would pass everywhere).
     const bool sameAlpha = v0.values[kAlpha] == v1.values[kAlpha] && v0.values[kAlpha] == v2.values[kAlpha];
-    const bool opaqueNearer = options.depthTest && depthWrite && sameAlpha && (flat >> 24) == 255;
+    const bool opaqueNearer = !fog && options.depthTest && depthWrite && sameAlpha && (flat >> 24) == 255;
     std::optional<PictureRows> pictureRows;
     if constexpr (kShading == Shading::FlatTextured) {
         if (tint.a == 0) return;
@@ -603,7 +608,7 @@ template <Shading kShading> void FillTriangle(Surface& target, const ScreenVerte
             }
             continue;
         }
-        if (kShading == Shading::Flat && !depthTest && !depthWrite) {
+        if (kShading == Shading::Flat && !depthTest && !depthWrite && !fog) {
             if (flat >> 24) BlendRun(color, x0, x1, Unpack(flat));
             continue;
         }
@@ -623,6 +628,12 @@ template <Shading kShading> void FillTriangle(Surface& target, const ScreenVerte
                 shade = Modulate(texel, Unpack(Pack(ToByte(r * w), ToByte(g * w), ToByte(b * w), ToByte(a * w))));
             } else if constexpr (kShading == Shading::Gouraud) {
                 shade = Pack(ToByte(r), ToByte(g), ToByte(b), ToByte(a));
+            }
+            if (fog) {
+                const float f = Clamp01((1.0f / invW - fog->start) * fog->inverseRange);
+                const Rgba8 c = Unpack(shade);
+                shade = Pack(ToByte(float(c.r) + (fog->r - float(c.r)) * f), ToByte(float(c.g) + (fog->g - float(c.g)) * f),
+                             ToByte(float(c.b) + (fog->b - float(c.b)) * f), c.a);
             }
             uint32_t alpha = shade >> 24;
             if (alpha == 0) continue;
@@ -828,12 +839,14 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
             Vec3 world{toModel.At(0, 0) * n.x + toModel.At(1, 0) * n.y + toModel.At(2, 0) * n.z,
                        toModel.At(0, 1) * n.x + toModel.At(1, 1) * n.y + toModel.At(2, 1) * n.z,
                        toModel.At(0, 2) * n.x + toModel.At(1, 2) * n.y + toModel.At(2, 2) * n.z};
-            // Facing away from the light, the normal need not be normalized.
-            float facing = Dot(world, toLight), length = facing > 0 ? world.Length() : 0.0f;
-            float diffuse = length > 1e-12f ? facing / length * intensity : 0.0f;
-            c.r *= light_.ambient.r + light_.color.r * diffuse;
-            c.g *= light_.ambient.g + light_.color.g * diffuse;
-            c.b *= light_.ambient.b + light_.color.b * diffuse;
+            const float length = world.Length();
+            const float inverse = length > 1e-12f ? 1.0f / length : 0.0f;
+            const float facing = Dot(world, toLight) * inverse;
+            const float diffuse = facing > 0 ? facing * intensity : 0.0f;
+            const Color ambient = light_.AmbientAt(world.y * inverse);
+            c.r *= ambient.r + light_.color.r * diffuse;
+            c.g *= ambient.g + light_.color.g * diffuse;
+            c.b *= ambient.b + light_.color.b * diffuse;
         }
         Vec2 uv = hasUv ? mesh.uvs[i] : Vec2{};
         const float attributes[kAttributes] = {c.r * 255.0f, c.g * 255.0f, c.b * 255.0f, c.a * 255.0f, uv.x, uv.y};
@@ -851,6 +864,8 @@ void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewP
 
     MeshOptions drawOptions = options;
     if (!textured) drawOptions.texture = nullptr;
+    drawOptions.fog = {};
+    if (options.fogged && light_.Fogged()) drawOptions.fog = {light_.fog, light_.fogStart, light_.fogEnd};
     // Given a sink, the vertex work is done here once and the sink keeps the projected triangles.
     if (sink_) sink_->BeginMesh(drawOptions);
     ForEachTriangle(mesh, [&](uint32_t i0, uint32_t i1, uint32_t i2) {
@@ -910,18 +925,30 @@ void Rasterizer::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b
         sink_->AddTriangle(a, b, c, area2);
         return;
     }
+    // Fog only where some of the triangle lies past the fog's start (the nearest and farthest
+    // points of a triangle are corners).
+    PixelFog pixelFog{};
+    const PixelFog* fog = nullptr;
+    if (options.fog.end > options.fog.start) {
+        const float start = options.fog.start;
+        if (1.0f / a.values[kInvW] > start || 1.0f / b.values[kInvW] > start || 1.0f / c.values[kInvW] > start) {
+            pixelFog = {options.fog.color.r * 255.0f, options.fog.color.g * 255.0f, options.fog.color.b * 255.0f, start,
+                        1.0f / (options.fog.end - start)};
+            fog = &pixelFog;
+        }
+    }
     auto sameColour = [&](const ScreenVertex& v) {
         return std::equal(v.values + kRed, v.values + kAlpha + 1, a.values + kRed);
     };
     auto sameW = [&](const ScreenVertex& v) { return v.values[kInvW] == a.values[kInvW]; };
-    if (options.texture && !options.depthWrite && sameW(b) && sameW(c) && sameColour(b) && sameColour(c))
-        FillTriangle<Shading::FlatTextured>(surface_, a, b, c, area2, options, cache_);
+    if (options.texture && !fog && !options.depthWrite && sameW(b) && sameW(c) && sameColour(b) && sameColour(c))
+        FillTriangle<Shading::FlatTextured>(surface_, a, b, c, area2, options, cache_, fog);
     else if (options.texture)
-        FillTriangle<Shading::Textured>(surface_, a, b, c, area2, options, cache_);
+        FillTriangle<Shading::Textured>(surface_, a, b, c, area2, options, cache_, fog);
     else if (sameColour(b) && sameColour(c))
-        FillTriangle<Shading::Flat>(surface_, a, b, c, area2, options, cache_);
+        FillTriangle<Shading::Flat>(surface_, a, b, c, area2, options, cache_, fog);
     else
-        FillTriangle<Shading::Gouraud>(surface_, a, b, c, area2, options, cache_);
+        FillTriangle<Shading::Gouraud>(surface_, a, b, c, area2, options, cache_, fog);
 }
 
 // ---- 2D ------------------------------------------------------------------------------------

@@ -89,8 +89,8 @@ public:
     void SetLight(const DirectionalLight& light) { light_ = light; }
     const DirectionalLight& Light() const { return light_; }
 
-    // Vertex colours are tint × vertex colour × (ambient + diffuse) when lit, shaded per vertex
-    // (Gouraud). Triangles are clipped against the near and far planes; textures and colours
+    // Vertex colours are tint × vertex colour × (hemisphere ambient + diffuse) when lit, then
+    // mixed into the fog by the vertex's distance when fogged, shaded per vertex (Gouraud). Triangles are clipped against the near and far planes; textures and colours
     // are interpolated with perspective when a texture is given.
     void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj, Color tint,
                   const MeshOptions& options = {});

@@ -21,6 +21,13 @@ RT_REGISTER(MeshRenderer) {
     c.Field("texture", &MeshRenderer::texture);
 }
 
+RT_REGISTER(BlobShadow) {
+    AddEnabledField(c);
+    c.Field("size", &BlobShadow::size);
+    c.Field("ground", &BlobShadow::ground);
+    c.Field("rest", &BlobShadow::rest);
+}
+
 RT_REGISTER(SpriteRenderer) {
     AddEnabledField(c);
     c.Field("sprite", &SpriteRenderer::sprite);

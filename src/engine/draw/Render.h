@@ -31,4 +31,17 @@ public:
     int sortingOrder = 0;
 };
 
+// A soft round shadow on the ground under the object, for things that stand or move on it
+// (runners, vehicles, obstacles). It is looks only: nothing else reads it. The shadow lies flat
+// at height `ground`, under the object's place, turned with it, `size` wide along the object's
+// own x and long along its z; it shrinks and fades as the object rises above the height it
+// stands at (`rest` above the ground) and is gone once the object sinks below the ground.
+class BlobShadow : public Behaviour {
+    RT_COMPONENT(BlobShadow)
+public:
+    Vec2 size = {1, 1};  // metres, along the object's x and z
+    float ground = 0;    // world height of the ground under it
+    float rest = 0;      // height of the object's origin above the ground when it stands on it
+};
+
 }  // namespace rt

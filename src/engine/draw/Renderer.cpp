@@ -77,7 +77,102 @@ void AlignmentOf(TextAnchor a, TextStyle& style) {
 
 float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
+// ---- The scene's light
+// The ambient of a scene without a sky of its own, and how far the up-facing half of each
+// scene's ambient leans toward its sky colour; the down-facing half is that ambient darkened
+// toward an earth tone.
+constexpr Color kBaseAmbient{0.35f, 0.35f, 0.4f, 1};
+constexpr float kSkyAmbientShare = 0.4f;
+constexpr Color kGroundTone{0.8f, 0.72f, 0.62f, 1};
+// Fog over a perspective view: clear up to kFogStartM, wholly the sky colour at kFogEndM (or
+// at the camera's far plane when that is nearer), so distant things fade in instead of
+// appearing at a hard horizon.
+constexpr float kFogStartM = 45;
+constexpr float kFogEndM = 170;
+// The part of the view the sun's shadow map covers, and how far toward the sun casters are
+// gathered from beyond it.
+constexpr float kSunShadowDistanceM = 40;
+constexpr float kSunCasterReachM = 60;
+
+// The scene's clip space carried into the sun's: an orthographic view along the light that
+// holds the camera's view out to kSunShadowDistanceM. Its size is the bounding sphere of that
+// part of the view, and its place moves in whole texels of the map, so shadow edges stay put
+// while the camera turns and moves.
+Mat4 ClipToSun(const Camera& camera, const Mat4& viewProj, Vec3 direction) {
+    const Mat4 toWorld = viewProj.Inverse();
+    const float span = std::max(camera.farClip - camera.nearClip, 1e-3f);
+    const float t = Clamp01((kSunShadowDistanceM - camera.nearClip) / span);
+    Vec3 corners[8];
+    Vec3 centre = Vec3::Zero();
+    for (int i = 0; i < 4; ++i) {
+        const float x = i & 1 ? 1.0f : -1.0f, y = i & 2 ? 1.0f : -1.0f;
+        const Vec3 near = toWorld.MultiplyPoint({x, y, -1}), far = toWorld.MultiplyPoint({x, y, 1});
+        corners[i] = near;
+        corners[i + 4] = Lerp(near, far, t);
+    }
+    for (Vec3 c : corners) centre = centre + c * 0.125f;
+    float radius = 1e-3f;
+    for (Vec3 c : corners) radius = std::max(radius, (c - centre).Length());
+    const Vec3 forward = direction.Normalized();
+    const Vec3 up0 = std::fabs(forward.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    const Vec3 right = Cross(up0, forward).Normalized(), up = Cross(forward, right);
+    const float texel = 2 * radius / float(DirectionalLight::kSunMapSize);
+    const float cx = std::floor(Dot(centre, right) / texel) * texel;
+    const float cy = std::floor(Dot(centre, up) / texel) * texel;
+    const float nearest = Dot(centre, forward) - radius - kSunCasterReachM, depth = 2 * radius + kSunCasterReachM;
+    Mat4 sun;
+    const Vec3 rows[3] = {right * (1 / radius), up * (1 / radius), forward * (2 / depth)};
+    const float offsets[3] = {-cx / radius, -cy / radius, -2 * nearest / depth - 1};
+    for (int row = 0; row < 3; ++row) {
+        sun.At(row, 0) = rows[row].x;
+        sun.At(row, 1) = rows[row].y;
+        sun.At(row, 2) = rows[row].z;
+        sun.At(row, 3) = offsets[row];
+    }
+    return sun * toWorld;
+}
+
+// ---- Blob shadows
+constexpr float kBlobOpacity = 0.45f;
+constexpr float kBlobLiftM = 0.03f;        // above the ground, clear of road markings
+constexpr float kBlobFadeHeightM = 3.0f;   // gone at this height above where it stands
+constexpr float kBlobShrink = 0.4f;        // the share of its size lost by then
+constexpr float kBlobSinkM = 0.25f;        // below the ground by this much (a pit): gone
+
+// `v` flattened onto the ground and of unit length, or `fallback` when it is upright.
+Vec3 GroundAxis(Vec3 v, Vec3 fallback) {
+    const Vec3 flat{v.x, 0, v.z};
+    const float length = flat.Length();
+    return length > 1e-4f ? flat * (1 / length) : fallback;
+}
+
 }  // namespace
+
+DirectionalLight Renderer::LightFor(const Camera* camera) {
+    DirectionalLight light;  // the sun's direction, colour and strength are the same everywhere
+    if (!camera) return light;
+    const Color sky = camera->background;
+    light.skyAmbient = {Lerp(kBaseAmbient.r, sky.r, kSkyAmbientShare), Lerp(kBaseAmbient.g, sky.g, kSkyAmbientShare),
+                        Lerp(kBaseAmbient.b, sky.b, kSkyAmbientShare), 1};
+    light.groundAmbient = Mul(kBaseAmbient, kGroundTone);
+    if (camera->orthographic) return light;
+    light.fog = {sky.r, sky.g, sky.b, 1};
+    light.fogEnd = std::min(kFogEndM, camera->farClip);
+    light.fogStart = std::min(kFogStartM, light.fogEnd * 0.5f);
+    return light;
+}
+
+DirectionalLight Renderer::FrameLight() const {
+    DirectionalLight light = light_;
+    light.sunShadow = false;
+    light.clipToSun = Mat4{};
+    auto* quality = engine().Get<Quality>();
+    const Camera* camera = Camera::main(engine());
+    if (!sunShadow_ || !quality || !quality->sunShadow() || !camera || camera->orthographic) return light;
+    light.sunShadow = true;
+    light.clipToSun = ClipToSun(*camera, camera->drawnProjection() * camera->drawnView(), light.direction);
+    return light;
+}
 
 Renderer::Renderer(Engine& e) : Subsystem(e), pictures_(e.config().contentDir, e.log()) {
     drawEveryFrame_ = !e.headless();
@@ -104,6 +199,7 @@ void Renderer::SceneLoaded() {
     for (const Image* image : e.FindObjectsOfType<Image>(true)) Prepare(image->sprite);
     for (const SpriteRenderer* s : e.FindObjectsOfType<SpriteRenderer>(true)) Prepare(s->sprite);
     for (const MeshRenderer* m : e.FindObjectsOfType<MeshRenderer>(true)) Prepare(m->texture);
+    light_ = LightFor(Camera::main(e));
 }
 
 void Renderer::Draw() {
@@ -131,7 +227,7 @@ void Renderer::DrawFrame(int factor) {
     renderHeight_ = std::max(1, int(std::lround(float(outH) * scale)));
     scaleX_ = float(outW) / float(std::max(engine().screenWidth(), 1));
     scaleY_ = float(outH) / float(std::max(engine().screenHeight(), 1));
-    frame_.Begin(outW, outH, light_);
+    frame_.Begin(outW, outH, FrameLight());
     DrawScene(frame_);
     frame_.End();
     device_->SetSamples(quality ? quality->samples() : 1);
@@ -210,9 +306,10 @@ const Renderer::CachedMesh& Renderer::MeshFor(MeshShape shape, int segments) {
 
 void Renderer::Collect(const SceneObject* o) {
     if (!o->activeInHierarchy()) return;
-    // Matched by class (neither has subclasses), which is cheaper than a cast per component.
+    // Matched by class (none has subclasses), which is cheaper than a cast per component.
     const ClassInfoBase& meshClass = MeshRenderer::StaticClass();
     const ClassInfoBase& spriteClass = SpriteRenderer::StaticClass();
+    const ClassInfoBase& blobClass = BlobShadow::StaticClass();
     for (auto& c : o->components()) {
         const ClassInfoBase& type = c->Class();
         if (&type == &meshClass) {
@@ -221,6 +318,9 @@ void Renderer::Collect(const SceneObject* o) {
         } else if (&type == &spriteClass) {
             auto* s = static_cast<const SpriteRenderer*>(c.get());
             if (s->enabled()) sprites_.push_back({s, 0, int(sprites_.size())});
+        } else if (&type == &blobClass) {
+            auto* b = static_cast<const BlobShadow*>(c.get());
+            if (b->enabled()) blobs_.push_back(b);
         }
     }
     for (auto* child : o->children()) Collect(child);
@@ -232,6 +332,7 @@ void Renderer::DrawWorld(FrameList& r) {
     if (!camera) return;
     meshRenderers_.clear();
     sprites_.clear();
+    blobs_.clear();
     for (auto* root : engine().roots()) Collect(root);
 
     auto* quality = engine().Get<Quality>();
@@ -242,12 +343,15 @@ void Renderer::DrawWorld(FrameList& r) {
         const MeshRenderer& m = *meshRenderers_[i];
         MeshOptions options;
         options.lit = m.lit;
+        // What glows (the sun, lamps) keeps its colour at any distance.
+        options.fogged = m.lit;
         if (m.shape == MeshShape::Quad) options.cullBackFaces = false;
         if (!m.texture.empty()) options.texture = &pictures_.Resolve(SlotAt(meshSlots_, i), m.texture);
         const CachedMesh& cached = MeshFor(m.shape, segments);
         options.bounds = &cached.bounds;
         r.DrawMesh(*cached.mesh, m.object()->localToWorld(), viewProj, m.color, options);
     }
+    DrawBlobShadows(r, viewProj);
 
     // Sprites: by sorting order, then from far to near, each blended over what is behind it.
     for (auto& s : sprites_) s.depth = view.MultiplyPoint3x4(s.sprite->object()->position()).z;
@@ -262,11 +366,39 @@ void Renderer::DrawWorld(FrameList& r) {
     spriteOptions.lit = false;
     spriteOptions.cullBackFaces = false;
     spriteOptions.depthWrite = false;
+    spriteOptions.fogged = false;
     for (size_t i = 0; i < sprites_.size(); ++i) {
         const SpriteRenderer& s = *sprites_[i].sprite;
         spriteOptions.texture = s.sprite.empty() ? nullptr : &pictures_.Resolve(SlotAt(spriteSlots_, i), s.sprite);
         Mat4 model = s.object()->localToWorld() * Mat4::Scale({s.size.x, s.size.y, 1});
         r.DrawMesh(*quad.mesh, model, viewProj, s.color, spriteOptions);
+    }
+}
+
+// Over the opaque meshes drawn before them, in one instanced draw on the GPU.
+void Renderer::DrawBlobShadows(FrameList& r, const Mat4& viewProj) {
+    MeshOptions options;
+    options.lit = false;
+    options.cullBackFaces = false;
+    options.depthWrite = false;
+    options.bounds = &blobBounds_;
+    for (const BlobShadow* b : blobs_) {
+        const Mat4 world = b->object()->localToWorld();
+        const float height = world.At(1, 3) - b->ground - b->rest;
+        if (height < -kBlobSinkM) continue;
+        const float rise = Clamp01(height / kBlobFadeHeightM);
+        const float opacity = kBlobOpacity * (1 - rise), scale = 1 - kBlobShrink * rise;
+        if (opacity <= 0) continue;
+        const Vec3 across = GroundAxis({world.At(0, 0), 0, world.At(2, 0)}, {1, 0, 0}) * (b->size.x * scale);
+        const Vec3 along = GroundAxis({world.At(0, 2), 0, world.At(2, 2)}, {0, 0, 1}) * (b->size.y * scale);
+        Mat4 model;
+        const Vec3 columns[4] = {across, {0, 1, 0}, along, {world.At(0, 3), b->ground + kBlobLiftM, world.At(2, 3)}};
+        for (int col = 0; col < 4; ++col) {
+            model.At(0, col) = columns[col].x;
+            model.At(1, col) = columns[col].y;
+            model.At(2, col) = columns[col].z;
+        }
+        r.DrawMesh(blobMesh_, model, viewProj, {0, 0, 0, opacity}, options);
     }
 }
 

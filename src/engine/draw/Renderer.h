@@ -24,6 +24,7 @@
 namespace rt {
 
 struct GuiCommand;
+class Camera;
 class Image;
 class Text;
 
@@ -37,7 +38,8 @@ public:
 
     void Draw() override;
     // Every picture the new scene names, hidden objects' among them, is read now: showing a
-    // dialog later reads no file and allocates nothing in the frame.
+    // dialog later reads no file and allocates nothing in the frame. Each scene's light is
+    // decided then too, from its main camera (LightFor).
     void SceneLoaded() override;
 
     // Frames are drawn by `device` (the GPU) instead of the software device; nullptr goes back
@@ -45,9 +47,16 @@ public:
     void SetDevice(Device* device);
     Device* device() const { return device_; }
 
-    // The scene's light, which every device draws with.
+    // The scene's light, which every device draws with (until the next scene starts).
     void SetLight(const DirectionalLight& light) { light_ = light; }
     const DirectionalLight& light() const { return light_; }
+    // The light a scene seen by `camera` gets: the sky is its clear colour, the up-facing half
+    // of the ambient leans toward it, the down-facing half is a darker earth tone, and a
+    // perspective view fades into that colour with distance. No camera: the plain default.
+    static DirectionalLight LightFor(const Camera* camera);
+    // Whether frames may ask for the sun's shadow map where the quality level has one (on by
+    // default; the device comparison turns it off, as the software device draws none).
+    void SetSunShadow(bool on) { sunShadow_ = on; }
 
     // Draws the scene as it is now, at `factor` times the screen size.
     void DrawFrame(int factor = 1);
@@ -95,6 +104,9 @@ private:
         Box3 bounds;  // the mesh's BoundingBox()
     };
     void Collect(const SceneObject* o);
+    // The light of this frame: the scene's, with the sun's shadow map when it has one.
+    DirectionalLight FrameLight() const;
+    void DrawBlobShadows(FrameList& r, const Mat4& viewProj);
     const CachedMesh& MeshFor(MeshShape shape, int segments);
     void DrawScene(FrameList& list);
     // Reads the picture of that name and makes room for it in the frame list.
@@ -120,6 +132,7 @@ private:
     SoftwareDevice software_;
     Device* device_ = &software_;
     DirectionalLight light_;
+    bool sunShadow_ = true;
     bool readBack_ = false;               // shown_ holds the device's last frame
     const Framebuffer* shown_ = nullptr;  // the device's frame
     int renderWidth_ = 0, renderHeight_ = 0;
@@ -131,10 +144,13 @@ private:
     std::string overlay_;
 
     std::vector<CachedMesh> meshes_;
+    Mesh blobMesh_ = Mesh::Blob();
+    Box3 blobBounds_ = blobMesh_.BoundingBox();
 
     // Per-frame lists, kept to reuse their storage.
     std::vector<const MeshRenderer*> meshRenderers_;
     std::vector<SpriteItem> sprites_;
+    std::vector<const BlobShadow*> blobs_;
     std::vector<SceneObject*> uiOrder_;
     std::vector<const GuiCommand*> guiOrder_;
     std::vector<Pictures::Slot> meshSlots_, spriteSlots_, uiSlots_, guiSlots_;

@@ -40,6 +40,7 @@ void SoftwareDevice::Submit(const FrameList& frame) {
                 options.cullBackFaces = item.pipeline.cull;
                 options.depthTest = item.pipeline.depthTest;
                 options.depthWrite = item.pipeline.depthWrite;
+                options.fogged = item.pipeline.fogged;
                 options.texture = picture(item.picture);
                 options.sampling = item.sampling;
                 recorder_.DrawMesh(*meshes[item.mesh].mesh, item.transform, item.viewProj, item.color, options);

@@ -50,6 +50,14 @@ void GlState::BindTexture(int unit, GLuint texture) {
     ++changes_;
 }
 
+void GlState::SelectTexture(int unit, GLuint texture) {
+    BindTexture(unit, texture);
+    if (activeUnit_ != unit) {
+        activeUnit_ = unit;
+        gl_.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    }
+}
+
 void GlState::BindSampler(int unit, GLuint sampler) {
     if (samplers_[unit] == sampler) return;
     samplers_[unit] = sampler;

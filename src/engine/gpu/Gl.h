@@ -46,12 +46,14 @@ namespace rt::gl {
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                                                   \
     X(PFNGLDEPTHMASKPROC, DepthMask)                                                                                   \
     X(PFNGLDISABLEPROC, Disable)                                                                                       \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                                                               \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                                             \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                                           \
     X(PFNGLENABLEPROC, Enable)                                                                                         \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                                       \
     X(PFNGLFINISHPROC, Finish)                                                                                         \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                                                       \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                             \
     X(PFNGLFRONTFACEPROC, FrontFace)                                                                                   \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                                 \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                                       \
@@ -69,6 +71,8 @@ namespace rt::gl {
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                                 \
     X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                                               \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                                               \
+    X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                                                           \
+    X(PFNGLREADBUFFERPROC, ReadBuffer)                                                                                 \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                                                                 \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                                               \
     X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample)                                         \
@@ -79,7 +83,9 @@ namespace rt::gl {
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                                                           \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                                   \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                                   \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)                                                                                   \
     X(PFNGLUNIFORM3FPROC, Uniform3f)                                                                                   \
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                                                     \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                                 \
     X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                                                               \
     X(PFNGLVERTEXATTRIBIPOINTERPROC, VertexAttribIPointer)                                                             \
@@ -108,6 +114,9 @@ public:
     void UseProgram(GLuint program);
     void BindVertexArray(GLuint vao);
     void BindTexture(int unit, GLuint texture);
+    // The same, leaving `unit` the active one, for calls that act on the active unit's texture
+    // (uploads, parameters): BindTexture alone may leave another unit active.
+    void SelectTexture(int unit, GLuint texture);
     void BindSampler(int unit, GLuint sampler);
     void SetCapability(GLenum capability, bool on);  // GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE
     void SetDepthWrite(bool on);
@@ -120,7 +129,7 @@ public:
     void ResetCounts() { draws_ = changes_ = 0; }
 
 private:
-    static constexpr int kUnits = kBatchUnits + 1;
+    static constexpr int kUnits = kBatchUnits + 2;  // the batches', uploads' and the shadow map's
     const Api& gl_;
     GLuint program_ = 0, vao_ = 0;
     GLuint textures_[kUnits] = {}, samplers_[kUnits] = {};

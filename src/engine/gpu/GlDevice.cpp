@@ -37,7 +37,7 @@ void GlDevice::ReleaseResources() {
     textures_.clear();
     // Names just deleted may come back for new objects.
     state_.Reset();
-    meshUniforms_[0] = meshUniforms_[1] = meshUniforms_[2] = -1;
+    std::fill(std::begin(meshUniforms_), std::end(meshUniforms_), -1);
     lightSet_ = false;
 }
 
@@ -51,16 +51,19 @@ GlDevice::~GlDevice() {
     gl_.DeleteSamplers(2, samplers);
     GLuint renderbuffers[] = {colorBuffer_, depthBuffer_, msColorBuffer_, msDepthBuffer_};
     gl_.DeleteRenderbuffers(4, renderbuffers);
-    GLuint framebuffers[] = {framebuffer_, msFramebuffer_};
-    gl_.DeleteFramebuffers(2, framebuffers);
+    GLuint framebuffers[] = {framebuffer_, msFramebuffer_, shadowFramebuffer_};
+    gl_.DeleteFramebuffers(3, framebuffers);
+    gl_.DeleteTextures(1, &shadowTexture_);
     gl_.DeleteProgram(meshProgram_.program);
     gl_.DeleteProgram(batchProgram_.program);
+    gl_.DeleteProgram(shadowProgram_.program);
 }
 
 bool GlDevice::Init(gl::Api::Lookup lookup, bool es, std::string& error) {
     if (ready_) return true;
     if (!gl_.Load(lookup, error)) return false;
-    if (!gl::BuildMeshProgram(gl_, es, meshProgram_, error) || !gl::BuildBatchProgram(gl_, es, batchProgram_, error))
+    if (!gl::BuildMeshProgram(gl_, es, meshProgram_, error) || !gl::BuildBatchProgram(gl_, es, batchProgram_, error) ||
+        !gl::BuildShadowProgram(gl_, es, shadowProgram_, error))
         return false;
     state_.Reset();
 
@@ -111,6 +114,19 @@ bool GlDevice::Init(gl::Api::Lookup lookup, bool es, std::string& error) {
     GLint maxSamples = 1;
     gl_.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples_ = std::max(1, int(maxSamples));
+
+    // The shadow map, 1 x 1 until a frame asks for the sun's shadow: compared with the depth
+    // looked up (nearer or equal: lit) and filtered, so each tap mixes four comparisons.
+    gl_.GenTextures(1, &shadowTexture_);
+    gl_.GenFramebuffers(1, &shadowFramebuffer_);
+    state_.SelectTexture(gl::kShadowUnit, shadowTexture_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 
     // Fixed for the renderer's life: the depth test of the software renderer (nearer wins),
     // source-over blending of colours that are not premultiplied, clockwise front faces.
@@ -205,7 +221,7 @@ void GlDevice::UploadMesh(const Mesh& mesh, GpuMesh& g) {
 
 void GlDevice::UploadPicture(const Picture& picture, Texture& t) {
     if (!t.id) gl_.GenTextures(1, &t.id);
-    state_.BindTexture(int(kUploadUnit), t.id);
+    state_.SelectTexture(int(kUploadUnit), t.id);
     if (t.width != picture.Width() || t.height != picture.Height()) {
         gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.Width(), picture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                        picture.Data());
@@ -220,16 +236,70 @@ void GlDevice::UploadPicture(const Picture& picture, Texture& t) {
 }
 
 void GlDevice::SetLight(const DirectionalLight& light) {
-    if (lightSet_ && light == light_) return;
+    const bool shadowed = light.sunShadow && MakeShadowMap();
+    if (lightSet_ && light == light_ && shadowed == shadowed_) return;
     light_ = light;
     lightSet_ = true;
+    shadowed_ = shadowed;
+    const gl::MeshProgram& p = meshProgram_;
     const Vec3 toLight = (-light.direction).Normalized();
-    state_.UseProgram(meshProgram_.program);
-    gl_.Uniform3f(meshProgram_.toLight, toLight.x, toLight.y, toLight.z);
-    gl_.Uniform3f(meshProgram_.lightColor, light.color.r, light.color.g, light.color.b);
-    gl_.Uniform1f(meshProgram_.intensity, light.intensity);
-    gl_.Uniform3f(meshProgram_.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+    state_.UseProgram(p.program);
+    gl_.Uniform3f(p.toLight, toLight.x, toLight.y, toLight.z);
+    gl_.Uniform3f(p.lightColor, light.color.r, light.color.g, light.color.b);
+    gl_.Uniform1f(p.intensity, light.intensity);
+    gl_.Uniform3f(p.sky, light.skyAmbient.r, light.skyAmbient.g, light.skyAmbient.b);
+    gl_.Uniform3f(p.ground, light.groundAmbient.r, light.groundAmbient.g, light.groundAmbient.b);
+    gl_.Uniform3f(p.fog, light.fog.r, light.fog.g, light.fog.b);
+    const float range = light.fogEnd - light.fogStart;
+    gl_.Uniform2f(p.fogRange, light.fogStart, range > 0 ? 1.0f / range : 0.0f);
+    gl_.Uniform1i(p.shadowed, shadowed ? 1 : 0);
+    gl_.Uniform1f(p.shadowTexel, 1.0f / float(kShadowMapSize));
+    gl_.UniformMatrix4fv(p.clipToSun, 1, GL_FALSE, light.clipToSun.m);
+    state_.UseProgram(shadowProgram_.program);
+    gl_.UniformMatrix4fv(shadowProgram_.clipToSun, 1, GL_FALSE, light.clipToSun.m);
     state_.CountChange();
+}
+
+bool GlDevice::MakeShadowMap() {
+    if (shadowMapSize_ != 0) return shadowMapSize_ > 0;
+    state_.SelectTexture(gl::kShadowUnit, shadowTexture_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    // Depth alone: no colour is drawn or read.
+    const GLenum none = GL_NONE;
+    gl_.DrawBuffers(1, &none);
+    gl_.ReadBuffer(GL_NONE);
+    const bool complete = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    shadowMapSize_ = complete ? kShadowMapSize : -1;
+    if (!complete && !warned_) {
+        warned_ = true;
+        warning_ = "drawing without the sun's shadow map: its depth target is incomplete";
+    }
+    return complete;
+}
+
+void GlDevice::DrawSunShadow(const FrameList& frame) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    gl_.Viewport(0, 0, kShadowMapSize, kShadowMapSize);
+    state_.SetDepthWrite(true);
+    gl_.Clear(GL_DEPTH_BUFFER_BIT);
+    state_.UseProgram(shadowProgram_.program);
+    state_.SetCapability(GL_BLEND, false);
+    state_.SetCapability(GL_DEPTH_TEST, true);
+    // Both faces, pushed back a little by their slope so lit surfaces do not shadow themselves.
+    state_.SetCapability(GL_CULL_FACE, false);
+    gl_.Enable(GL_POLYGON_OFFSET_FILL);
+    gl_.PolygonOffset(2.0f, 4.0f);
+    for (const FrameList::Draw& d : frame.draws()) {
+        if (d.kind != FrameList::DrawKind::Meshes || d.pipeline.blended || !d.pipeline.lit) continue;
+        PointInstances(d);
+        gl_.DrawElementsInstanced(GL_TRIANGLES, frameMeshes_[d.mesh]->indexCount, GL_UNSIGNED_INT, nullptr,
+                                  GLsizei(d.count));
+        state_.CountDraw();
+    }
+    gl_.Disable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlDevice::NoMultisampling(const std::string& why) {
@@ -325,6 +395,12 @@ void GlDevice::Submit(const FrameList& frame) {
     state_.BindVertexArray(batchVao_);  // the index buffer binding belongs to the vertex array
     UploadStream(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer_, indexCapacity_, indices.data(),
                  indices.size() * sizeof(uint32_t));
+    state_.BindTexture(gl::kShadowUnit, shadowTexture_);
+    if (shadowed_) {
+        DrawSunShadow(frame);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, multisampled ? msFramebuffer_ : framebuffer_);
+        gl_.Viewport(0, 0, width, height);
+    }
     for (const FrameList::Draw& d : frame.draws()) {
         switch (d.kind) {
             case FrameList::DrawKind::Clear:
@@ -350,9 +426,9 @@ void GlDevice::SubmitMeshes(const FrameList::Draw& c) {
     const FrameList::Pipeline& k = c.pipeline;
     const GpuMesh& mesh = *frameMeshes_[c.mesh];
     state_.UseProgram(meshProgram_.program);
-    const int values[3] = {k.lit, k.textured, k.blended};
-    const GLint locations[3] = {meshProgram_.lit, meshProgram_.textured, meshProgram_.blended};
-    for (int i = 0; i < 3; ++i) {
+    const int values[4] = {k.lit, k.textured, k.blended, k.fogged};
+    const GLint locations[4] = {meshProgram_.lit, meshProgram_.textured, meshProgram_.blended, meshProgram_.fogged};
+    for (int i = 0; i < 4; ++i) {
         if (meshUniforms_[i] == values[i]) continue;
         meshUniforms_[i] = values[i];
         gl_.Uniform1i(locations[i], values[i]);
@@ -366,7 +442,13 @@ void GlDevice::SubmitMeshes(const FrameList::Draw& c) {
         state_.BindTexture(0, frameTextures_[c.picture]);
         state_.BindSampler(0, repeatSampler_);
     }
-    state_.BindVertexArray(mesh.vao);
+    PointInstances(c);
+    gl_.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(c.count));
+    state_.CountDraw();
+}
+
+void GlDevice::PointInstances(const FrameList::Draw& c) {
+    state_.BindVertexArray(frameMeshes_[c.mesh]->vao);
     gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const GLsizei stride = sizeof(FrameList::Instance);
     const size_t base = size_t(c.first) * sizeof(FrameList::Instance);
@@ -379,8 +461,6 @@ void GlDevice::SubmitMeshes(const FrameList::Draw& c) {
     gl_.VertexAttribPointer(gl::kInstanceTint, 4, GL_FLOAT, GL_FALSE, stride,
                             Offset(base + offsetof(FrameList::Instance, tint)));
     state_.CountChange();
-    gl_.DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(c.count));
-    state_.CountDraw();
 }
 
 void GlDevice::SubmitBatch(const FrameList::Draw& c) {

@@ -77,6 +77,11 @@ private:
     void NoMultisampling(const std::string& why);
     void UploadStream(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes);
     void SubmitMeshes(const FrameList::Draw& d);
+    // Points the mesh's instance attributes at the draw's instances.
+    void PointInstances(const FrameList::Draw& d);
+    // The sun's depth from every opaque lit mesh of the frame, into the shadow map.
+    bool MakeShadowMap();
+    void DrawSunShadow(const FrameList& frame);
     void SubmitBatch(const FrameList::Draw& d);
     GLuint SamplerFor(FrameList::Wrap wrap) const {
         return wrap == FrameList::Wrap::Clamp ? clampSampler_ : repeatSampler_;
@@ -87,6 +92,14 @@ private:
     bool ready_ = false;
     gl::MeshProgram meshProgram_;
     gl::BatchProgram batchProgram_;
+    gl::ShadowProgram shadowProgram_;
+    // The sun's shadow map: a depth texture compared on sampling, made full size the first time
+    // a frame asks for it (until then 1 x 1, so the mesh program's shadow sampler always has a
+    // depth texture to name).
+    static constexpr int kShadowMapSize = DirectionalLight::kSunMapSize;
+    GLuint shadowFramebuffer_ = 0, shadowTexture_ = 0;
+    int shadowMapSize_ = 0;  // 0 until made; -1 when it cannot be
+    bool shadowed_ = false;  // the mesh program's uShadowed as last set
     GLuint clampSampler_ = 0, repeatSampler_ = 0;
     // The single-sampled target (depth only while it is drawn into) and the multisampled one.
     GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
@@ -100,7 +113,7 @@ private:
 
     GLuint instanceBuffer_ = 0, batchVertexBuffer_ = 0, batchIndexBuffer_ = 0, batchVao_ = 0;
     size_t instanceCapacity_ = 0, vertexCapacity_ = 0, indexCapacity_ = 0;
-    int meshUniforms_[3] = {-1, -1, -1};  // lit, textured, blended as last set
+    int meshUniforms_[4] = {-1, -1, -1, -1};  // lit, textured, blended, fogged as last set
     DirectionalLight light_;
     bool lightSet_ = false;
 

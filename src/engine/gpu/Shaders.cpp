@@ -7,8 +7,10 @@ namespace {
 constexpr const char* kEsHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 constexpr const char* kCoreHeader = "#version 330 core\n";
 
-// Colours are tint x vertex colour x (ambient + diffuse) when lit, worked out per vertex as the
-// software rasterizer does; the fragment clamps them and multiplies the texture in.
+// Colours are tint x vertex colour x (hemisphere ambient + diffuse) when lit, worked out per
+// pixel from the interpolated world normal; the sun's share of the diffuse is what the shadow
+// map lets through when there is one. The fragment clamps, multiplies the texture in and
+// mixes in the fog by the view distance (the clip-space w, 1 / gl_FragCoord.w).
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -19,42 +21,83 @@ layout(location = 8) in vec3 aNormal0;
 layout(location = 9) in vec3 aNormal1;
 layout(location = 10) in vec3 aNormal2;
 layout(location = 11) in vec4 aTint;
-uniform int uLit;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform float uIntensity;
-uniform vec3 uAmbient;
+uniform mat4 uClipToSun;
 out vec4 vColor;
 out vec2 vUv;
+out vec3 vNormal;
+out vec4 vSun;
 void main() {
     gl_Position = aMvp * vec4(aPosition, 1.0);
-    vec4 c = aTint * aColor;
-    if (uLit != 0) {
-        vec3 n = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
-        float facing = dot(n, uToLight);
-        float len = facing > 0.0 ? length(n) : 0.0;
-        float diffuse = len > 1e-12 ? facing / len * uIntensity : 0.0;
-        c.rgb *= uAmbient + uLightColor * diffuse;
-    }
-    vColor = c;
+    vColor = aTint * aColor;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vUv = aUv;
+    vSun = uClipToSun * gl_Position;
 }
 )";
 
 constexpr const char* kMeshFragment = R"(
 in vec4 vColor;
 in vec2 vUv;
+in vec3 vNormal;
+in vec4 vSun;
 uniform sampler2D uTexture;
+uniform highp sampler2DShadow uShadowMap;
+uniform int uLit;
 uniform int uTextured;
 uniform int uBlended;
+uniform int uFogged;
+uniform int uShadowed;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform float uIntensity;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uFog;
+uniform vec2 uFogRange;  // start, 1 / (end - start)
+uniform float uShadowTexel;
 out vec4 fragColor;
+// The share of the sun reaching this pixel: four filtered taps of the shadow map, so edges are
+// soft; outside the map, all of it.
+float Sunlight() {
+    if (uShadowed == 0) return 1.0;
+    vec3 p = vSun.xyz / vSun.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float d = uShadowTexel * 0.75;
+    float lit = texture(uShadowMap, vec3(p.x - d, p.y - d, p.z)) + texture(uShadowMap, vec3(p.x + d, p.y - d, p.z)) +
+                texture(uShadowMap, vec3(p.x - d, p.y + d, p.z)) + texture(uShadowMap, vec3(p.x + d, p.y + d, p.z));
+    return lit * 0.25;
+}
 void main() {
-    vec4 c = clamp(vColor, 0.0, 1.0);
+    vec4 c = vColor;
+    if (uLit != 0) {
+        float len = length(vNormal);
+        vec3 n = len > 1e-12 ? vNormal / len : vec3(0.0);
+        float facing = dot(n, uToLight);
+        float diffuse = facing > 0.0 ? facing * uIntensity * Sunlight() : 0.0;
+        vec3 ambient = mix(uGround, uSky, clamp(0.5 + 0.5 * n.y, 0.0, 1.0));
+        c.rgb *= ambient + uLightColor * diffuse;
+    }
+    c = clamp(c, 0.0, 1.0);
     if (uTextured != 0) c *= texture(uTexture, vUv);
     // A fully transparent pixel is not drawn, and leaves the depth as it was.
     if (uBlended != 0 && c.a < 0.5 / 255.0) discard;
+    if (uFogged != 0) c.rgb = mix(c.rgb, uFog, clamp((1.0 / gl_FragCoord.w - uFogRange.x) * uFogRange.y, 0.0, 1.0));
     fragColor = c;
 }
+)";
+
+// The sun's depth pass: the meshes' clip positions carried into the sun's view.
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in mat4 aMvp;
+uniform mat4 uClipToSun;
+void main() {
+    gl_Position = uClipToSun * (aMvp * vec4(aPosition, 1.0));
+}
+)";
+
+constexpr const char* kShadowFragment = R"(
+void main() {}
 )";
 
 constexpr const char* kBatchVertex = R"(
@@ -164,15 +207,31 @@ GLuint Link(const Api& gl, bool es, const char* vertex, const char* fragment, st
 bool BuildMeshProgram(const Api& gl, bool es, MeshProgram& out, std::string& error) {
     out.program = Link(gl, es, kMeshVertex, kMeshFragment, error);
     if (!out.program) return false;
-    out.lit = gl.GetUniformLocation(out.program, "uLit");
-    out.textured = gl.GetUniformLocation(out.program, "uTextured");
-    out.blended = gl.GetUniformLocation(out.program, "uBlended");
-    out.toLight = gl.GetUniformLocation(out.program, "uToLight");
-    out.lightColor = gl.GetUniformLocation(out.program, "uLightColor");
-    out.intensity = gl.GetUniformLocation(out.program, "uIntensity");
-    out.ambient = gl.GetUniformLocation(out.program, "uAmbient");
+    auto at = [&](const char* name) { return gl.GetUniformLocation(out.program, name); };
+    out.lit = at("uLit");
+    out.textured = at("uTextured");
+    out.blended = at("uBlended");
+    out.fogged = at("uFogged");
+    out.shadowed = at("uShadowed");
+    out.toLight = at("uToLight");
+    out.lightColor = at("uLightColor");
+    out.intensity = at("uIntensity");
+    out.sky = at("uSky");
+    out.ground = at("uGround");
+    out.fog = at("uFog");
+    out.fogRange = at("uFogRange");
+    out.clipToSun = at("uClipToSun");
+    out.shadowTexel = at("uShadowTexel");
     gl.UseProgram(out.program);
-    gl.Uniform1i(gl.GetUniformLocation(out.program, "uTexture"), 0);
+    gl.Uniform1i(at("uTexture"), 0);
+    gl.Uniform1i(at("uShadowMap"), kShadowUnit);
+    return true;
+}
+
+bool BuildShadowProgram(const Api& gl, bool es, ShadowProgram& out, std::string& error) {
+    out.program = Link(gl, es, kShadowVertex, kShadowFragment, error);
+    if (!out.program) return false;
+    out.clipToSun = gl.GetUniformLocation(out.program, "uClipToSun");
     return true;
 }
 

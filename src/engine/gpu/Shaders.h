@@ -1,6 +1,6 @@
 #pragma once
-// The GL device's two programs: lit, instanced meshes, and the batches of textured and
-// coloured triangles that carry sprites, the UI, the GUI and text.
+// The GL device's programs: lit, instanced meshes, the batches of textured and coloured
+// triangles that carry sprites, the UI, the GUI and text, and the sun's depth pass.
 #include <string>
 
 #include "engine/gpu/Gl.h"
@@ -19,19 +19,30 @@ enum MeshAttribute : GLuint {
 };
 enum BatchAttribute : GLuint { kBatchPosition = 0, kBatchUv = 1, kBatchColor = 2, kBatchSampler = 3 };
 
+// The texture unit the mesh program reads the sun's shadow map from (past the batches' units
+// and the one uploads use).
+constexpr int kShadowUnit = kBatchUnits + 1;
+
 struct MeshProgram {
     GLuint program = 0;
-    GLint lit = -1, textured = -1, blended = -1;
-    GLint toLight = -1, lightColor = -1, intensity = -1, ambient = -1;
+    GLint lit = -1, textured = -1, blended = -1, fogged = -1, shadowed = -1;
+    GLint toLight = -1, lightColor = -1, intensity = -1, sky = -1, ground = -1;
+    GLint fog = -1, fogRange = -1, clipToSun = -1, shadowTexel = -1;
+};
+
+struct ShadowProgram {
+    GLuint program = 0;
+    GLint clipToSun = -1;
 };
 
 struct BatchProgram {
     GLuint program = 0;
 };
 
-// Compiles and links both, for an ES context (GLSL ES 3.00, also WebGL 2) or a desktop core
+// Compiles and links each, for an ES context (GLSL ES 3.00, also WebGL 2) or a desktop core
 // one (GLSL 3.30); false with the compiler's message in `error`.
 bool BuildMeshProgram(const Api& gl, bool es, MeshProgram& out, std::string& error);
 bool BuildBatchProgram(const Api& gl, bool es, BatchProgram& out, std::string& error);
+bool BuildShadowProgram(const Api& gl, bool es, ShadowProgram& out, std::string& error);
 
 }  // namespace rt::gl

@@ -20,6 +20,8 @@ public:
     // Samples per pixel on the GPU: 4 (multisampled edges) from the middle level (2) up, else 1.
     // The software device draws with one at every level.
     int samples() const { return level_ >= 2 ? 4 : 1; }
+    // One shadow map from the sun, on the GPU, at the high level (5).
+    bool sunShadow() const { return level_ >= 5; }
 
 private:
     int level_ = 5;

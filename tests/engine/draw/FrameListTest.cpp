@@ -287,7 +287,7 @@ TEST(FrameListTest, DeviceMakesEachMeshAndPictureOnceAndAgainOnlyWhenItChanges) 
 TEST(FrameListTest, TheLightIsTheFramesOwn) {
     DirectionalLight light;
     light.intensity = 0.25f;
-    light.ambient = {1, 0, 0, 1};
+    light.skyAmbient = light.groundAmbient = {1, 0, 0, 1};
     FrameList f;
     f.Begin(kSize, kSize, light);
     f.End();

@@ -483,7 +483,7 @@ TEST(DrawMeshTest, LightingFollowsTheLightDirection) {
         DirectionalLight light;
         light.direction = c.lightDirection;
         light.intensity = 0.5f;
-        light.ambient = {0.2f, 0.2f, 0.2f, 1};
+        light.skyAmbient = light.groundAmbient = {0.2f, 0.2f, 0.2f, 1};
         r.SetLight(light);
         MeshOptions options;
         options.lit = c.lit;

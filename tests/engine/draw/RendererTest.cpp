@@ -97,14 +97,80 @@ TEST_F(RendererTest, BoxInViewIsDrawnOverTheCameraBackground) {
     EXPECT_EQ(At(shot, kWidth - 3, kHeight - 3), kBlue);
 }
 
+// Each scene's light comes from its main camera when it starts: the sky is the clear colour,
+// fog fades a perspective view into it with distance (what glows, unlit, keeps its colour),
+// and an orthographic view has no fog.
+TEST_F(RendererTest, EachScenesLightAndFogComeFromItsCamera) {
+    LoadJson(Scene(R"({"name": "Far", "position": [-40, 0, 400], "scale": [60, 60, 1],
+                       "components": [{"type": "MeshRenderer", "shape": "box", "color": [1, 0, 0]}]},
+                      {"name": "Glow", "position": [40, 0, 400], "scale": [60, 60, 1],
+                       "components": [{"type": "MeshRenderer", "shape": "box", "color": [0, 1, 0], "lit": false}]})"));
+    Frame();
+    const DirectionalLight& light = renderer().light();
+    EXPECT_EQ(light.fog, (Color{0, 0, 1, 1}));
+    EXPECT_TRUE(light.Fogged());
+    EXPECT_LT(light.fogStart, light.fogEnd);
+    EXPECT_LT(light.fogEnd, 400.0f);
+    // The up-facing ambient leans toward the blue sky, the down-facing one does not.
+    EXPECT_GT(light.skyAmbient.b, light.groundAmbient.b);
+    EXPECT_LT(light.skyAmbient.r, light.groundAmbient.r + 0.2f);
+    renderer().DrawFrame();
+    const Framebuffer& frame = renderer().frame();
+    EXPECT_EQ(renderer().frameList().meshesDrawn(), 2) << "both in view";
+    Vec2 far = ScreenPointOf({-40, 0, 400}), glow = ScreenPointOf({40, 0, 400});
+    EXPECT_EQ(frame.PixelAtScreen(int(far.x), int(far.y)), kBlue) << "past the fog's end: the sky's colour";
+    EXPECT_EQ(frame.PixelAtScreen(int(glow.x), int(glow.y)), kGreen) << "unlit: not fogged";
+
+    LoadJson(R"({"version": 1, "objects": [{"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+                 "components": [{"type": "Camera", "orthographic": true, "background": [0, 0, 1]}]}]})");
+    Frame();
+    EXPECT_FALSE(renderer().light().Fogged());
+}
+
+// A blob shadow lies on the ground under its object: darkest when it stands there, lighter as
+// it rises, gone high above the ground or sunk below it (a pit); `rest` is where its origin is
+// when it stands.
+TEST_F(RendererTest, BlobShadowsLieUnderTheirObjects) {
+    struct Case {
+        const char* name;
+        float y, rest;
+        int darkest, lightest;  // the red channel under the object, of a white ground
+    } const cases[] = {
+        {"standing", 0, 0, 130, 150},   {"standing on its wheels", 1.05f, 1.05f, 130, 150},
+        {"rising", 1.5f, 0, 170, 230},  {"high above", 3.5f, 0, 255, 255},
+        {"in a pit", -0.5f, 0, 255, 255},
+    };
+    for (const Case& c : cases) {
+        char caster[256];
+        std::snprintf(caster, sizeof caster,
+                      R"({"name": "Caster", "position": [0, %g, 0],
+                          "components": [{"type": "BlobShadow", "size": [2, 2], "rest": %g}]})",
+                      double(c.y), double(c.rest));
+        LoadJson(R"({"version": 1, "objects": [{"name": "Main Camera", "tag": "MainCamera", "position": [0, 6, -6],
+                     "rotation": [45, 0, 0], "components": [{"type": "Camera", "background": [0, 0, 1]}]},
+                    {"name": "Ground", "position": [0, -0.05, 0], "scale": [20, 0.1, 20],
+                     "components": [{"type": "MeshRenderer", "shape": "box", "lit": false}]}, )" +
+                 std::string(caster) + "]}");
+        Frame();
+        renderer().DrawFrame();
+        Vec2 under = ScreenPointOf({0, 0, 0});
+        ASSERT_TRUE(under.x > 0 && under.x < kWidth && under.y > 0 && under.y < kHeight) << c.name;
+        const Rgba8 p = renderer().frame().PixelAtScreen(int(under.x), int(under.y));
+        EXPECT_GE(p.r, c.darkest) << c.name;
+        EXPECT_LE(p.r, c.lightest) << c.name;
+        EXPECT_EQ(p.r, p.b) << c.name << ": a grey shadow";
+    }
+}
+
 // The light is the renderer's, carried by the frame list to whichever device draws.
 TEST_F(RendererTest, TheScenesLightIsWhatTheDevicesDrawWith) {
     LoadJson(Scene(R"({"name": "Box", "components": [{"type": "MeshRenderer", "shape": "box"}]})"));
     Frame();
     DirectionalLight light;
     light.intensity = 0;
-    light.ambient = {1, 0, 0, 1};
+    light.skyAmbient = light.groundAmbient = {1, 0, 0, 1};
     renderer().SetLight(light);
+    renderer().SetSunShadow(false);  // else the frame's light adds the sun's shadow map
     renderer().DrawFrame();
     Vec2 p = ScreenPointOf({0, 0, 0});
     EXPECT_EQ(renderer().frame().PixelAtScreen(int(p.x), int(p.y)), kRed);  // ambient only
