@@ -14,7 +14,7 @@ target_link_options(game PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=4194304
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sDISABLE_EXCEPTION_CATCHING=0
-  -sEXPORTED_FUNCTIONS=_main,_web_tilt,_web_storage_refused,_web_background,_web_hold_frames,_web_back,_web_pad
+  -sEXPORTED_FUNCTIONS=_main,_web_tilt,_web_storage_refused,_web_background,_web_hold_frames,_web_back,_web_pad,_web_safe_area
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency
   -lidbfs.js
   "SHELL:--pre-js ${WEB_SRC}/program.js"

@@ -131,6 +131,11 @@ EMSCRIPTEN_KEEPALIVE void web_back() {
     input->QueueKeyUp(rt::Key::Escape);
 }
 
+// The page's safe area (CSS env(safe-area-inset-*)), in CSS pixels from each edge.
+EMSCRIPTEN_KEEPALIVE void web_safe_area(float left, float top, float right, float bottom) {
+    if (web) web->session->engine().SetSafeAreaInsets({left, right, top, bottom});
+}
+
 // The browser's gamepad this frame (its standard mapping, read by the page): `buttons` holds
 // A (1), B (2) and the d-pad's left (4), right (8), up (16) and down (32); the stick's axes
 // -1..1 with +y down; the triggers 0..1.

@@ -409,7 +409,7 @@ void Window::Pointer(int action, float windowX, float windowY) {
 // advert takes every press too: the game gets no input while it is covered).
 bool Window::PressClosesAdvert(rt::Vec2 p) {
     auto* ads = engine_.Get<rt::Adverts>();
-    rt::Rect close = rt::Renderer::AdvertCloseButton(engine_.screenWidth(), engine_.screenHeight());
+    rt::Rect close = rt::Renderer::AdvertCloseButton(engine_);
     if (!ads || !ads->showing() || !close.Contains({p.x, float(engine_.screenHeight()) - p.y})) return false;
     SkipAdvert();
     return true;

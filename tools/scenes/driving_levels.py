@@ -451,23 +451,23 @@ def driving_controls():
               color=(0.12, 0.04, 0.04, 1), w=56, h=48, active=False),
     ]
     gears = obj("Gears", [rect(212, -150, 70, 170)], [
-        with_components(panel("GearDisplay", gear_display, color=(0.05, 0.07, 0.14, 0.8), x=0, y=58, w=64, h=50),
+        with_components(panel("GearDisplay", gear_display, color=(0.05, 0.07, 0.14, 0.8), x=0, y=66, w=64, h=50),
                         comp("Animator")),
-        button("DriveButton", "D", DRIVE, "isDrivButtonClicked", x=0, y=2, w=64, h=52, size=30,
+        button("DriveButton", "D", DRIVE, "isDrivButtonClicked", x=0, y=10, w=64, h=52, size=30,
                sprite="button_green", text_color=(1, 1, 1, 1)),
         button("ReverseButton", "R", DRIVE, "ReverseButtonClicked", x=0, y=-56, w=64, h=52, size=30,
                sprite="button_red", text_color=(1, 1, 1, 1)),
     ])
     handle = C + "Gears/GearDisplay"
     extras = obj("Extras", [rect(stretch=True)], [
-        hold("HandBrake", "P", "button_red", 300, -70, 70, 56, [_op("SetHandBrake", 1.0)], [_op("SetHandBrake", 0.0)],
+        hold("HandBrake", "P", "button_red", 300, -54, 70, 56, [_op("SetHandBrake", 1.0)], [_op("SetHandBrake", 0.0)],
              size=30),
-        button("SportButton", "SPORT", DRIVE, "SportButtonClicked", x=395, y=-70, w=100, h=56, size=20,
+        button("SportButton", "SPORT", DRIVE, "SportButtonClicked", x=395, y=-54, w=100, h=56, size=20,
                sprite="button_blue", text_color=(1, 1, 1, 1)),
-        button("ResetButton", "RESET", DRIVE, "ResetCar", x=395, y=-5, w=100, h=50, size=18),
+        button("ResetButton", "RESET", DRIVE, "ResetCar", x=395, y=12, w=100, h=50, size=18),
     ])
     step = 68  # between the centres of the row's buttons
-    lights = obj("Lights", [rect(0, -238, 5 * step, 48)], [
+    lights = obj("Lights", [rect(0, -235, 5 * step, 48)], [
         button("LeftButton", "<", DRIVE, "LeftIndicatorButtonclicked", x=-2 * step, y=0, w=60, h=46, size=30,
                sprite="button_green", text_color=(1, 1, 1, 1)),
         button("HazardButton", "", DRIVE, "CenterIndicatorButtonclicked", x=-step, y=0, w=60, h=46,

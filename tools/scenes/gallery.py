@@ -56,10 +56,10 @@ def home():
     img_rect = [-210, -190, 420, 280]
     head, ui = common("Picture Gallery", [
         # In the top corners, clear of the GUI's Previous and Next under the picture on any screen.
-        nav("XYButton", "Two-Axis", "GalleryXY", -375, 240, w=170, h=44, size=20),
-        nav("ThreeDButton", "3D Objects", "Gallery3D", -375, 188, w=170, h=44, size=20),
-        nav("CreditsButton", "Credits", "GalleryCredits", 375, 240, w=170, h=44, size=20),
-        nav("MainMenuButton", "Main Menu", "MainMenu", 375, 188, w=170, h=44, size=20, sprite="button_blue"),
+        nav("XYButton", "Two-Axis", "GalleryXY", -375, 236, w=170, h=44, size=20),
+        nav("ThreeDButton", "3D Objects", "Gallery3D", -375, 170, w=170, h=44, size=20),
+        nav("CreditsButton", "Credits", "GalleryCredits", 375, 236, w=170, h=44, size=20),
+        nav("MainMenuButton", "Main Menu", "MainMenu", 375, 170, w=170, h=44, size=20, sprite="button_blue"),
     ], extra_ui=[
         frame("Frame", 0, 55, 420, 280),
         with_components(label("Caption", "Picture 1 of 6", 0, -150, 400, 36, size=24),
@@ -99,8 +99,8 @@ def strip(name, ns, centre, thumb=(80, 54), gap=8):
 
 def xy():
     head, ui = common("Two-Axis Galleries", [
-        nav("BackButton", "Gallery", "Gallery", -385, 243, w=160, h=40, size=20),
-        nav("MainMenuButton", "Main Menu", "MainMenu", 385, 243, w=160, h=40, size=20, sprite="button_blue"),
+        nav("BackButton", "Gallery", "Gallery", -385, 236, w=160, h=40, size=20),
+        nav("MainMenuButton", "Main Menu", "MainMenu", 385, 236, w=160, h=40, size=20, sprite="button_blue"),
     ], extra_ui=[
         frame("LeftFrame", -330, 95, 180, 120, pad=6),
         frame("CentreFrame", 0, 105, 270, 180, pad=6),
@@ -144,8 +144,8 @@ def three_d():
     row = [mesh("Item%d" % (i + 1), shape, (0, 0, 0), scale=(1.2, 1.2, 1.2), color=col)
            for i, (shape, col) in enumerate(row_shapes)]
     head, ui = common("3D Objects", [
-        nav("BackButton", "Gallery", "Gallery", -385, 243, w=160, h=40, size=20),
-        nav("MainMenuButton", "Main Menu", "MainMenu", 385, 243, w=160, h=40, size=20, sprite="button_blue"),
+        nav("BackButton", "Gallery", "Gallery", -385, 236, w=160, h=40, size=20),
+        nav("MainMenuButton", "Main Menu", "MainMenu", 385, 236, w=160, h=40, size=20, sprite="button_blue"),
     ], extra_ui=[
         label("SpinHint", "Drag across a block's band to spin it", -250, 60, 360, 24, size=16, color=HINT),
         label("TurnHint", "Drag the turntable to turn it", 250, 60, 360, 24, size=16, color=HINT),
@@ -182,8 +182,8 @@ def turning(name, offset, angle):
 
 def credits():
     head, ui = common("Credits", [
-        nav("BackButton", "Gallery", "Gallery", -375, 5, w=180, h=46, size=20),
-        nav("MainMenuButton", "Main Menu", "MainMenu", -375, -55, w=180, h=46, size=20, sprite="button_blue"),
+        nav("BackButton", "Gallery", "Gallery", -375, 8, w=180, h=46, size=20),
+        nav("MainMenuButton", "Main Menu", "MainMenu", -375, -58, w=180, h=46, size=20, sprite="button_blue"),
     ], title_y=70)
     ui["children"][1]["components"][0]["anchoredPosition"] = [-375, 70]  # the title, in the band
     ui["children"][1]["components"][0]["sizeDelta"] = [200, 50]

@@ -34,9 +34,9 @@ def settings_panel():
         panel("Box", [
             label("Title", "Settings", 0, 165, 400, 56, size=36, color=(1, 0.85, 0.2, 1)),
             setting_row("Steering", "Steering", 100, "RightButtonSteeringMode", "steering", "SteeringImage", "Wheel"),
-            setting_row("SpeedUnit", "Speed unit", 35, "RightButtonMatrics", "kmh", "UnitImage", "km/h"),
-            setting_row("Graphics", "Graphics", -30, "RightButtonGraphics", "low", "Low", "Low"),
-            setting_row("Music", "Music", -95, "RightButtonMusic", "On", "On", "On"),
+            setting_row("SpeedUnit", "Speed unit", 34, "RightButtonMatrics", "kmh", "UnitImage", "km/h"),
+            setting_row("Graphics", "Graphics", -32, "RightButtonGraphics", "low", "Low", "Low"),
+            setting_row("Music", "Music", -98, "RightButtonMusic", "On", "On", "On"),
             label("Saved", "", 0, -142, 520, 30, size=20, color=(0.6, 1, 0.65, 1)),
             button("Back", "Close", SETTINGS, "BackButton", x=0, y=-185, w=200, h=50),
         ], color=(0.12, 0.16, 0.28, 0.97), w=600, h=440, sprite="panel"),

@@ -502,7 +502,7 @@ def level6():
     # The cart runs across the track on three rails; the levers move it one rail further away
     # and back to the middle one.
     levers = [
-        button("LeverLeft", "Cart: far rail", "MineCart", "CallSwitchLaneToLeft", x=375, y=-158, w=180, h=52, size=20,
+        button("LeverLeft", "Cart: far rail", "MineCart", "CallSwitchLaneToLeft", x=375, y=-152, w=180, h=52, size=20,
                sprite="button_red", text_color=(1, 1, 1, 1)),
         button("LeverCentre", "Cart: middle rail", "MineCart", "CallSwitchLaneToCentre", x=375, y=-218, w=180, h=52,
                size=20, sprite="button_red", text_color=(1, 1, 1, 1)),

@@ -64,6 +64,19 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     }
 }
 
+void Engine::SetSafeAreaInsets(const ScreenInsets& in) {
+    auto clamp = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    insets_ = {clamp(in.left), clamp(in.right), clamp(in.top), clamp(in.bottom)};
+}
+
+Rect Engine::SafeArea() const {
+    // Never more than the screen: a safe area of a pixel at least remains.
+    float w = float(std::max(width_, 1)), h = float(std::max(height_, 1)), k = pixelRatio_;
+    float left = std::min(insets_.left * k, w - 1), bottom = std::min(insets_.bottom * k, h - 1);
+    float right = std::min(insets_.right * k, w - 1 - left), top = std::min(insets_.top * k, h - 1 - bottom);
+    return {left, bottom, w - left - right, h - bottom - top};
+}
+
 Engine::~Engine() {
     UnloadScene();
     CommitStore();

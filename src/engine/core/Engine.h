@@ -72,6 +72,12 @@ std::vector<SubsystemInfo> RegisteredSubsystems();
         return true;                                                                                                   \
     }()
 
+// What a notch, rounded corners or a home bar take from each edge of a screen.
+struct ScreenInsets {
+    float left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
 struct EngineConfig {
     std::string storePath;   // empty: the store lives in memory only
     std::string contentDir;  // scenes.json, scenes/, pictures/, sounds/, fonts/ (the program finds it)
@@ -104,6 +110,12 @@ public:
     bool logFileOpen() const { return logFileOpen_; }
     const Time& time() const { return time_; }
     Random& random() { return random_; }
+    // The screen's safe area insets, in density-independent units (CSS pixels, points), as the
+    // host tells them; SafeArea is the rest of the screen in pixels (origin bottom left), the
+    // rectangle every control keeps to.
+    const ScreenInsets& safeAreaInsets() const { return insets_; }
+    void SetSafeAreaInsets(const ScreenInsets& insets);
+    Rect SafeArea() const;
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
     void SetScreenSize(int w, int h) {
@@ -314,6 +326,7 @@ private:
     std::unique_ptr<Store> store_;
     std::string notice_;
     double noticeUntil_ = 0;  // real time
+    ScreenInsets insets_;
     Time time_;
     Random random_;
     int width_ = 960, height_ = 540;

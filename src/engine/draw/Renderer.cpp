@@ -184,10 +184,13 @@ Renderer::~Renderer() {
     device_->ReleaseResources();
 }
 
-Rect Renderer::AdvertCloseButton(int screenWidth, int screenHeight) {
-    float k = float(screenHeight) / kAdvertReferenceHeightPx;
-    float size = kAdvertCloseSizePx * k, margin = kAdvertCloseMarginPx * k;
-    return {float(screenWidth) - margin - size, margin, size, size};
+Rect Renderer::AdvertCloseButton(const Engine& engine) {
+    float k = float(engine.screenHeight()) / kAdvertReferenceHeightPx;
+    float size = std::max(kAdvertCloseSizePx * k, kMinTouchPoints * engine.pixelRatio());
+    float margin = kAdvertCloseMarginPx * k;
+    Rect safe = engine.SafeArea();
+    float top = float(engine.screenHeight()) - safe.y - safe.height;
+    return {safe.x + safe.width - margin - size, top + margin, size, size};
 }
 
 void Renderer::Prepare(const std::string& picture) {
@@ -597,7 +600,7 @@ void Renderer::DrawAdvert(FrameList& r) {
     std::snprintf(countdown, sizeof countdown, "%d", int(std::ceil(std::max(ads->secondsLeft(), 0.0f))));
     font_.DrawText(r, countdown, {0, h * 0.5f, w, h * 0.25f}, kAdvertCountdownSizePx * k, kAdvertText, centred);
     if (engine().headless()) return;
-    Rect close = AdvertCloseButton(engine().screenWidth(), engine().screenHeight());
+    Rect close = AdvertCloseButton(engine());
     Rect px{close.x * scaleX_, close.y * scaleY_, close.width * scaleX_, close.height * scaleY_};
     r.FillRect(px, kGuiButtonColor);
     font_.DrawText(r, "X", px, kAdvertCountdownSizePx * k * 0.8f, kAdvertText, centred);

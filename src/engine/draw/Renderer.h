@@ -86,8 +86,9 @@ public:
     void SetOverlay(std::string_view text) { overlay_.assign(text); }
     const std::string& overlay() const { return overlay_; }
 
-    // The advert panel's close button of the window build, in GUI pixels of the screen.
-    static Rect AdvertCloseButton(int screenWidth, int screenHeight);
+    // The advert panel's close button of the window build, in GUI pixels of the screen (origin
+    // top left): in the safe area's top right corner, a fingertip wide at least.
+    static Rect AdvertCloseButton(const Engine& engine);
     // The colour of the figures' panel.
     static constexpr Color kOverlayBackground{0, 0, 0, 0.6f};
 

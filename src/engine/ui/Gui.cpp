@@ -1,9 +1,11 @@
 #include "engine/ui/Gui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/input/Input.h"
+#include "engine/ui/Ui.h"
 
 namespace rt {
 
@@ -69,11 +71,19 @@ bool Gui::Button(Rect r, const std::string& text, const GuiStyle& style) {
     if (!enabled) return false;
     Input* in = engine().Get<Input>();
     if (!in || !in->pointerUp()) return false;
-    // The pointer in GUI pixels (origin top left), taken back through the transform.
+    // The pointer in GUI pixels (origin top left).
     Vec2 p = in->pointerPosition();
-    Vec3 g{p.x, float(engine().screenHeight()) - p.y, 0};
-    Vec3 local = matrix.Inverse().MultiplyPoint3x4(g);
-    return r.Contains({local.x, local.y});
+    return TouchArea(c).Contains({p.x, float(engine().screenHeight()) - p.y});
+}
+
+Rect Gui::TouchArea(const GuiCommand& c) const {
+    Vec3 a = c.matrix.MultiplyPoint3x4({c.rect.x, c.rect.y, 0});
+    Vec3 b = c.matrix.MultiplyPoint3x4({c.rect.x + c.rect.width, c.rect.y + c.rect.height, 0});
+    Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    float least = kMinTouchPoints * engine().pixelRatio();
+    if (r.width < least) r = {r.x - (least - r.width) * 0.5f, r.y, least, r.height};
+    if (r.height < least) r = {r.x, r.y - (least - r.height) * 0.5f, r.width, least};
+    return r;
 }
 
 void Gui::Sorted(std::vector<const GuiCommand*>& out) const {

@@ -52,8 +52,11 @@ public:
     std::vector<std::string> TakePreparedPictures() { return std::exchange(prepared_, {}); }
     void Box(Rect r, const std::string& text = {}, const GuiStyle& style = {});
     void Label(Rect r, const std::string& text, const GuiStyle& style = {});
-    // True in the pass after a press was let go inside the (transformed) rectangle.
+    // True in the pass after a press was let go inside the button's touch area.
     bool Button(Rect r, const std::string& text, const GuiStyle& style = {});
+    // Where a button takes presses, in GUI pixels of the screen (origin top left): its
+    // transformed rectangle's bounds, grown to a fingertip each way (kMinTouchPoints).
+    Rect TouchArea(const GuiCommand& button) const;
 
     // The commands of the last pass, in issue order; `Sorted` gives the draw order.
     std::span<const GuiCommand> commands() const { return {commands_.data(), size_t(counter_)}; }

@@ -152,24 +152,53 @@ const Canvas* CanvasOf(const SceneObject* o) {
         if (auto* c = o->GetComponent<Canvas>()) return c;
     return nullptr;
 }
+// A rectangle and the part of it clear of the screen's insets, in canvas units (origin bottom
+// left).
+struct Placed {
+    Rect rect, safe;
+};
+// The part of `r` the insets leave: each edge that has an inset is kept off it.
+Rect Clear(const Rect& r, const Rect& screenSafe, const ScreenInsets& in) {
+    float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    if (in.left > 0) x0 = std::max(x0, screenSafe.x);
+    if (in.bottom > 0) y0 = std::max(y0, screenSafe.y);
+    if (in.right > 0) x1 = std::min(x1, screenSafe.x + screenSafe.width);
+    if (in.top > 0) y1 = std::min(y1, screenSafe.y + screenSafe.height);
+    return {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+}
+// Along an axis where a rectangle stretches across its whole parent it fills the parent (a
+// backdrop reaches under a notch); along one where it is anchored at a point it is placed in the
+// parent's safe part, so that whatever is pinned to a screen edge stays clear of the insets.
+Placed Place(const SceneObject* o, float scale, const Rect& screenSafe, const ScreenInsets& in) {
+    const UiRect* r = o->GetComponent<UiRect>();
+    const SceneObject* p = o->parent();
+    Placed parent;
+    if (p && p->GetComponent<UiRect>() && !o->GetComponent<Canvas>()) {
+        parent = Place(p, scale, screenSafe, in);
+    } else {
+        parent.rect = {0, 0, float(o->engine().screenWidth()) / scale, float(o->engine().screenHeight()) / scale};
+        parent.safe = Clear(parent.rect, screenSafe, in);
+    }
+    if (!r) return parent;
+    bool fillX = r->anchorMin.x <= 0 && r->anchorMax.x >= 1, fillY = r->anchorMin.y <= 0 && r->anchorMax.y >= 1;
+    const Rect& fx = fillX ? parent.rect : parent.safe;
+    const Rect& fy = fillY ? parent.rect : parent.safe;
+    Vec2 amin{fx.x + r->anchorMin.x * fx.width, fy.y + r->anchorMin.y * fy.height};
+    Vec2 amax{fx.x + r->anchorMax.x * fx.width, fy.y + r->anchorMax.y * fy.height};
+    Vec2 size = (amax - amin) + r->sizeDelta;
+    Vec2 pivotPos{amin.x + (amax.x - amin.x) * r->pivot.x + r->anchoredPosition.x,
+                  amin.y + (amax.y - amin.y) * r->pivot.y + r->anchoredPosition.y};
+    Rect rect{pivotPos.x - size.x * r->pivot.x, pivotPos.y - size.y * r->pivot.y, size.x, size.y};
+    return {rect, Clear(rect, screenSafe, in)};
+}
 // The rectangle in canvas units, origin bottom left.
 Rect CanvasRect(const SceneObject* o) {
     const Canvas* canvas = CanvasOf(o);
     float scale = canvas ? canvas->ScaleFactor() : 1.0f;
-    const UiRect* r = o->GetComponent<UiRect>();
-    const SceneObject* p = o->parent();
-    Rect parent;
-    if (p && p->GetComponent<UiRect>() && !o->GetComponent<Canvas>())
-        parent = CanvasRect(p);
-    else
-        parent = {0, 0, float(o->engine().screenWidth()) / scale, float(o->engine().screenHeight()) / scale};
-    if (!r) return parent;
-    Vec2 amin{parent.x + r->anchorMin.x * parent.width, parent.y + r->anchorMin.y * parent.height};
-    Vec2 amax{parent.x + r->anchorMax.x * parent.width, parent.y + r->anchorMax.y * parent.height};
-    Vec2 size = (amax - amin) + r->sizeDelta;
-    Vec2 pivotPos{amin.x + (amax.x - amin.x) * r->pivot.x + r->anchoredPosition.x,
-                  amin.y + (amax.y - amin.y) * r->pivot.y + r->anchoredPosition.y};
-    return {pivotPos.x - size.x * r->pivot.x, pivotPos.y - size.y * r->pivot.y, size.x, size.y};
+    const Engine& e = o->engine();
+    Rect safe = e.SafeArea();
+    safe = {safe.x / scale, safe.y / scale, safe.width / scale, safe.height / scale};
+    return Place(o, scale, safe, e.safeAreaInsets()).rect;
 }
 }  // namespace
 
@@ -226,6 +255,21 @@ bool Contains(const UiRect& r, Vec2 p) {
     }
     return sign != 0;
 }
+Rect Bounds(const UiRect& r) {
+    Vec2 k[4];
+    r.ScreenCorners(k);
+    float x0 = k[0].x, x1 = k[0].x, y0 = k[0].y, y1 = k[0].y;
+    for (const Vec2& p : k) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+bool TakesPresses(const SceneObject& o) {
+    for (auto& c : o.components())
+        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->enabled() && g->raycastTarget) return true;
+    return false;
+}
 SceneObject* Handler(SceneObject* hit) {
     for (SceneObject* o = hit; o; o = o->parent()) {
         if (auto* b = o->GetComponent<Button>(); b && b->isActiveAndEnabled()) return o;
@@ -249,19 +293,39 @@ void UiSystem::CollectDrawOrder(std::vector<SceneObject*>& out) const {
     for (auto& [order, root] : canvases_) DrawOrder(root, out);
 }
 
+bool IsTouchControl(const SceneObject& o) {
+    auto* b = o.GetComponent<Button>();
+    auto* t = o.GetComponent<EventTrigger>();
+    if (!(b && b->enabled()) && !(t && t->enabled())) return false;
+    auto* r = o.GetComponent<UiRect>();
+    return r && !(r->anchorMin.x <= 0 && r->anchorMin.y <= 0 && r->anchorMax.x >= 1 && r->anchorMax.y >= 1);
+}
+
+Rect TouchArea(const UiRect& r) {
+    Rect b = Bounds(r);
+    float least = kMinTouchPoints * r.engine().pixelRatio();
+    if (b.width < least) b = {b.x - (least - b.width) * 0.5f, b.y, least, b.height};
+    if (b.height < least) b = {b.x, b.y - (least - b.height) * 0.5f, b.width, least};
+    return b;
+}
+
 SceneObject* UiSystem::HitTest(Vec2 p) const {
     std::vector<SceneObject*> order;
     CollectDrawOrder(order);
+    SceneObject* margin = nullptr;  // the topmost control whose grown margin holds the point
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         SceneObject* o = *it;
         auto* rect = o->GetComponent<UiRect>();
-        if (!rect) continue;
-        bool target = false;
-        for (auto& c : o->components())
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycastTarget) target = true;
-        if (target && Contains(*rect, p)) return o;
+        if (!rect || !TakesPresses(*o)) continue;
+        if (Contains(*rect, p)) {
+            // A picture of a control (or a part of one) keeps its presses; a plain one drawn
+            // under a margin does not.
+            SceneObject* h = Handler(o);
+            return margin && !(h && IsTouchControl(*h)) ? margin : o;
+        }
+        if (!margin && IsTouchControl(*o) && TouchArea(*rect).Contains(p)) margin = o;
     }
-    return nullptr;
+    return margin;
 }
 
 void UiSystem::Press(int finger, Vec2 pos) {

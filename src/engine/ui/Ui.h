@@ -145,8 +145,21 @@ public:
     void Fire(PointerEventType type, const PointerEvent& e);
 };
 
-// Routes presses to the UI: the topmost raycast target under the pointer takes it; a press
-// that lands on the UI does not reach the 3D colliders behind it.
+// The smallest area a control takes presses in, in points each way (a fingertip): where its
+// picture is smaller, the area is grown about the picture's centre. A press on a neighbour's
+// picture still goes to that neighbour, and one on a plain picture drawn over the margin is
+// taken by that picture.
+constexpr float kMinTouchPoints = 44.0f;
+// Whether the object is a control a finger presses: it has a button or an event trigger of its
+// own, and is not a surface stretched over its whole parent (a swipe area).
+bool IsTouchControl(const SceneObject& o);
+// Where a control takes presses, in screen pixels (origin bottom left): its rectangle's bounds,
+// grown to kMinTouchPoints each way.
+Rect TouchArea(const UiRect& r);
+
+// Routes presses to the UI: the topmost raycast target under the pointer takes it (or a
+// control's margin, see kMinTouchPoints); a press that lands on the UI does not reach the 3D
+// colliders behind it.
 class UiSystem : public Subsystem {
 public:
     explicit UiSystem(Engine& e) : Subsystem(e) {}
