@@ -22,6 +22,7 @@
 #include "app/Window.h"
 #include "engine/core/SceneFile.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Ui.h"
 
 namespace {
 
@@ -164,11 +165,16 @@ EMSCRIPTEN_KEEPALIVE long web_step(long frames) {
 
 // Answers through the page (lanePage.answer): "store" every stored key as JSON, "scene" the
 // open scene's tree as JSON, "point" where the object at path `arg` would be touched, in the
-// page's pixels from the top left ({"x", "y"} or {"error"}).
+// page's pixels from the top left ({"x", "y"} or {"error"}), "rect" where that UI object lies.
 EMSCRIPTEN_KEEPALIVE void web_query(const char* what, const char* arg) {
     if (!web) return;
     rt::Engine& engine = web->session->engine();
     rt::Json j = rt::Json::object();
+    // The screen is the canvas's pixels, the page's pixels are CSS pixels.
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    float sx = float(cssWidth) / float(std::max(engine.screenWidth(), 1));
+    float sy = float(cssHeight) / float(std::max(engine.screenHeight(), 1));
     if (std::strcmp(what, "store") == 0) {
         j = rt::StoreJson(engine.store());
     } else if (std::strcmp(what, "scene") == 0) {
@@ -176,15 +182,23 @@ EMSCRIPTEN_KEEPALIVE void web_query(const char* what, const char* arg) {
     } else if (std::strcmp(what, "point") == 0) {
         rt::Vec2 p;
         std::string why;
-        // The screen is the canvas's pixels, the page's pixels are CSS pixels.
-        double cssWidth = 0, cssHeight = 0;
-        emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
-        float sx = float(cssWidth) / float(std::max(engine.screenWidth(), 1));
-        float sy = float(cssHeight) / float(std::max(engine.screenHeight(), 1));
         if (app::TapPoint(engine, arg, p, why))
             j = {{"x", p.x * sx}, {"y", (float(engine.screenHeight()) - p.y) * sy}};
         else
             j = {{"error", why}};
+    } else if (std::strcmp(what, "rect") == 0) {
+        // The UI object's rectangle and where it takes presses, in the page's pixels from the top
+        // left: {"rect": [x, y, w, h], "touch": [x, y, w, h]}.
+        rt::SceneObject* o = engine.FindByPath(arg);
+        const rt::UiRect* r = o ? o->GetComponent<rt::UiRect>() : nullptr;
+        auto page = [&](const rt::Rect& q) {
+            return rt::Json::array(
+                {q.x * sx, (float(engine.screenHeight()) - q.y - q.height) * sy, q.width * sx, q.height * sy});
+        };
+        if (r)
+            j = {{"rect", page(r->ScreenRect())}, {"touch", page(rt::TouchArea(*r))}};
+        else
+            j = {{"error", std::string("no UI object at \"") + arg + "\""}};
     } else {
         j = {{"error", std::string("unknown question ") + what}};
     }

@@ -343,21 +343,14 @@
 
   // The safe area: what a notch, rounded corners or a home bar leave free, as the browser says
   // through CSS (env(safe-area-inset-*) on the #safe probe), passed to the game in CSS pixels
-  // whenever the page's shape may have changed. A test can set them (page.setSafeArea).
+  // whenever the page's shape may have changed.
   function passSafeArea() {
     if (!page.ready) return;
-    let s = page.safeAreaSet;
-    if (!s) {
-      const c = getComputedStyle($("safe"));
-      s = [c.paddingLeft, c.paddingTop, c.paddingRight, c.paddingBottom].map((v) => parseFloat(v) || 0);
-    }
+    const c = getComputedStyle($("safe"));
+    const s = [c.paddingLeft, c.paddingTop, c.paddingRight, c.paddingBottom].map((v) => parseFloat(v) || 0);
     page.safeArea = s;
     Module._web_safe_area(s[0], s[1], s[2], s[3]);
   }
-  page.setSafeArea = function (left, top, right, bottom) {
-    page.safeAreaSet = [left, top, right, bottom];
-    passSafeArea();
-  };
   addEventListener("resize", passSafeArea);
   if (screen.orientation) screen.orientation.addEventListener("change", passSafeArea);
 
