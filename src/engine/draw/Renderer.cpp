@@ -198,11 +198,16 @@ void Renderer::Prepare(const std::string& picture) {
 }
 
 void Renderer::SceneLoaded() {
+    sceneToPrepare_ = true;
+    light_ = LightFor(Camera::main(engine()));
+}
+
+void Renderer::PrepareScene() {
+    sceneToPrepare_ = false;
     Engine& e = engine();
     for (const Image* image : e.FindObjectsOfType<Image>(true)) Prepare(image->sprite);
     for (const SpriteRenderer* s : e.FindObjectsOfType<SpriteRenderer>(true)) Prepare(s->sprite);
     for (const MeshRenderer* m : e.FindObjectsOfType<MeshRenderer>(true)) Prepare(m->texture);
-    light_ = LightFor(Camera::main(e));
 }
 
 void Renderer::Draw() {
@@ -273,6 +278,7 @@ const Framebuffer& Renderer::frame() {
 }
 
 void Renderer::DrawScene(FrameList& r) {
+    if (sceneToPrepare_) PrepareScene();
     DrawWorld(r);
     r.EndScene(renderWidth_, renderHeight_);
     DrawUi(r);

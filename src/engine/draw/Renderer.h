@@ -37,9 +37,10 @@ public:
     bool drawEveryFrame() const { return drawEveryFrame_; }
 
     void Draw() override;
-    // Every picture the new scene names, hidden objects' among them, is read now: showing a
-    // dialog later reads no file and allocates nothing in the frame. Each scene's light is
-    // decided then too, from its main camera (LightFor).
+    // Every picture the new scene names, hidden objects' among them, is read when its first
+    // frame is drawn (a run that draws nothing reads none): showing a dialog later reads no
+    // file and allocates nothing in the frame. Each scene's light is decided at load, from its
+    // main camera (LightFor).
     void SceneLoaded() override;
 
     // Frames are drawn by `device` (the GPU) instead of the software device; nullptr goes back
@@ -112,6 +113,7 @@ private:
     void DrawScene(FrameList& list);
     // Reads the picture of that name and makes room for it in the frame list.
     void Prepare(const std::string& picture);
+    void PrepareScene();
     bool ReadBack();
     void DrawWorld(FrameList& r);
     void DrawUi(FrameList& r);
@@ -130,6 +132,7 @@ private:
     int drawnFactor_ = 0;
     int drawnWidth_ = 0, drawnHeight_ = 0;  // the screen-sized frame's size at the last drawing
     FrameList frame_;
+    bool sceneToPrepare_ = false;
     SoftwareDevice software_;
     Device* device_ = &software_;
     DirectionalLight light_;

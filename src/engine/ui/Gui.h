@@ -63,6 +63,7 @@ public:
     void Sorted(std::vector<const GuiCommand*>& out) const;
 
     void BeginGui() override;
+    void SceneUnloading() override { prepared_.clear(); }
     // After the scripts' passes: the engine's notice (Engine::ShowNotice), on top of the rest.
     void Draw() override;
     static constexpr int kNoticeMinFontPx = 12;
