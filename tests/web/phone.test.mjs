@@ -1,9 +1,10 @@
 // A phone with a notch and a home bar: the browser's safe area (Chromium's emulated
 // env(safe-area-inset-*)) reaches the game, whose HUD and driving controls lie inside it, each
 // taking presses a fingertip (44 CSS pixels) wide; a tap in a small button's margin presses it.
+// And a gamepad on the menu: the d-pad shows the focus, A presses the focused button.
 import test from "node:test";
 import assert from "node:assert/strict";
-import {start, Game} from "./game.mjs";
+import {start, Game, until} from "./game.mjs";
 
 const FINGER = 44;
 
@@ -62,4 +63,30 @@ test("a phone's safe area and fingertip-sized controls", async (t) => {
       await game.close();
     });
   }
+});
+
+// A standard-mapped pad the test holds buttons of (window.padButtons: indices held down).
+const FAKE_PAD = `
+  window.padButtons = new Set();
+  navigator.getGamepads = () => [{connected: true, mapping: "standard", axes: [0, 0, 0, 0],
+    buttons: Array.from({length: 17}, (_, i) => ({pressed: padButtons.has(i), value: padButtons.has(i) ? 1 : 0}))}];`;
+
+test("a gamepad on the main menu", async (t) => {
+  const env = await start(t);
+  const game = await Game.open(env, "?scene=MainMenu", {before: FAKE_PAD});
+  const settings = async () => (await game.query("scene")).objects.find((o) => o.name === "Canvas")
+    .children.find((o) => o.name === "SettingMenu").active;
+  assert.equal(await settings(), false);
+  const press = async (button) => {
+    await game.eval(`padButtons.add(${button})`);
+    await new Promise((r) => setTimeout(r, 250));
+    await game.eval(`padButtons.delete(${button})`);
+    await new Promise((r) => setTimeout(r, 250));
+  };
+  await press(13);  // the d-pad's down: the focus shows on the top left button
+  await game.screenshot("pad-focus-menu.png");
+  assert.equal(await settings(), false, "an arrow only moves the focus");
+  await press(0);  // A
+  await until(settings, 5000);
+  await game.close();
 });

@@ -125,7 +125,8 @@ def dialog_box(name, title, children, title_color=GOLD, w=520, h=330, active=Fal
     box = panel("Box", [label("Title", title, 0, h / 2 - 42, w - 40, 56, size=34, color=title_color)] + list(children),
                 color=(0.14, 0.18, 0.32, 0.97), w=w, h=h, sprite="panel")
     o = panel(name, [box], color=(0, 0, 0, 0.55), stretch=True, active=active)
-    o["components"] += list(components)
+    # In play the arrow keys steer; a dialog's buttons take them.
+    o["components"] += [comp("KeyNavigation")] + list(components)
     return o
 
 
@@ -252,7 +253,7 @@ def level_scene(n, *, title, objective, level_time, characters, ragdolls, world,
         ], title_color=(1, 0.45, 0.4, 1), components=[comp("GameFailScript", Reward="Canvas/GameFailDialog/Box/Reward")]),
         # Up for the frame between a leaving press and the next scene.
         panel("Loading", [], sprite="loading", color=(1, 1, 1, 1), stretch=True, active=False),
-    ], order=1)
+    ], order=1, keys=False)
 
     cash_popup = obj("CashPopUp", [comp("Canvas", sortOrder=2)], [
         panel("Box", [

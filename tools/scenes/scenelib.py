@@ -40,9 +40,12 @@ def rect(x=0, y=0, w=100, h=100, anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretch=Fa
     return comp("UiRect", anchor=list(anchor), anchoredPosition=[x, y], sizeDelta=[w, h], pivot=list(pivot))
 
 
-def canvas(name="Canvas", children=(), order=0):
-    """A screen's UI root. Its rectangles are pinned to the nearer screen edge (see `pinned`)."""
-    return obj(name, [comp("Canvas", sortOrder=order)], pinned(children))
+def canvas(name="Canvas", children=(), order=0, keys=True):
+    """A screen's UI root. Its rectangles are pinned to the nearer screen edge (see `pinned`).
+    `keys`: its buttons can be moved between with the arrow keys (a gamepad) and pressed with
+    Return."""
+    components = [comp("Canvas", sortOrder=order)] + ([comp("KeyNavigation")] if keys else [])
+    return obj(name, components, pinned(children))
 
 
 def panel(name, children=(), color=(0, 0, 0, 0.6), active=True, x=0, y=0, w=960, h=540, sprite=None, stretch=False):

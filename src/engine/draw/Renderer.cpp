@@ -134,10 +134,10 @@ Mat4 ClipToSun(const Camera& camera, const Mat4& viewProj, Vec3 direction) {
 
 // ---- Blob shadows
 constexpr float kBlobOpacity = 0.45f;
-constexpr float kBlobLiftM = 0.03f;        // above the ground, clear of road markings
-constexpr float kBlobFadeHeightM = 3.0f;   // gone at this height above where it stands
-constexpr float kBlobShrink = 0.4f;        // the share of its size lost by then
-constexpr float kBlobSinkM = 0.25f;        // below the ground by this much (a pit): gone
+constexpr float kBlobLiftM = 0.03f;       // above the ground, clear of road markings
+constexpr float kBlobFadeHeightM = 3.0f;  // gone at this height above where it stands
+constexpr float kBlobShrink = 0.4f;       // the share of its size lost by then
+constexpr float kBlobSinkM = 0.25f;       // below the ground by this much (a pit): gone
 
 // `v` flattened onto the ground and of unit length, or `fallback` when it is upright.
 Vec3 GroundAxis(Vec3 v, Vec3 fallback) {
@@ -436,7 +436,21 @@ void Renderer::DrawUi(FrameList& r) {
             else if (auto* text = dynamic_cast<const Text*>(c.get()); text && text->enabled())
                 DrawUiText(r, *text, pixelScale, unit);
         }
+        if (o == ui->focused()) DrawFocusFrame(r, unit);
     }
+}
+
+// A frame around the button the arrow keys (a gamepad) moved to, just outside its rectangle.
+void Renderer::DrawFocusFrame(FrameList& r, const Mat4& unit) {
+    constexpr float kFramePx = 5;
+    float w = Length({unit.At(0, 0), unit.At(1, 0)}), h = Length({unit.At(0, 1), unit.At(1, 1)});
+    if (w <= 0 || h <= 0) return;
+    float tx = kFramePx * scaleY_ / w, ty = kFramePx * scaleY_ / h;
+    constexpr Color kFocus{1, 1, 1, 0.95f};
+    r.FillRect({-tx, -ty, 1 + 2 * tx, ty}, kFocus, unit);
+    r.FillRect({-tx, 1, 1 + 2 * tx, ty}, kFocus, unit);
+    r.FillRect({-tx, 0, tx, 1}, kFocus, unit);
+    r.FillRect({1, 0, tx, 1}, kFocus, unit);
 }
 
 void Renderer::DrawUiImage(FrameList& r, const Image& image, const Mat4& unit, size_t slot, bool greyed) {

@@ -117,6 +117,7 @@ private:
     bool ReadBack();
     void DrawWorld(FrameList& r);
     void DrawUi(FrameList& r);
+    void DrawFocusFrame(FrameList& r, const Mat4& unit);
     void DrawUiImage(FrameList& r, const Image& image, const Mat4& unitToPixels, size_t slot, bool greyed);
     void DrawUiText(FrameList& r, const Text& text, float pixelScale, const Mat4& unitToPixels);
     void DrawGui(FrameList& r);

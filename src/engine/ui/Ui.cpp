@@ -58,6 +58,8 @@ RT_REGISTER(Button) {
     c.Field("onClick", &Button::onClick);
 }
 
+RT_REGISTER(KeyNavigation) { AddEnabledField(c); }
+
 RT_REGISTER(EventTrigger) {
     AddEnabledField(c);
     c.Field("onDown", &EventTrigger::onDown);
@@ -364,10 +366,64 @@ void UiSystem::Release(int finger, Vec2 pos) {
     }
 }
 
+void UiSystem::Navigate(Input& in) {
+    const Key arrows[] = {Key::Left, Key::Right, Key::Up, Key::Down};
+    const Vec2 ways[] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+    int way = -1;
+    for (int i = 0; i < 4; ++i)
+        if (in.GetKeyDown(arrows[i])) way = i;
+    bool press = in.GetKeyDown(Key::Return);
+    if (way < 0 && !press) return;
+    // The buttons that can have the focus now, in draw order.
+    std::vector<SceneObject*> order;
+    CollectDrawOrder(order);
+    focusable_.clear();
+    for (SceneObject* o : order) {
+        auto* b = o->GetComponent<Button>();
+        if (!b || !b->isActiveAndEnabled() || !b->interactable) continue;
+        bool navigable = false;
+        for (const SceneObject* p = o; p && !navigable; p = p->parent())
+            if (auto* k = p->GetComponent<KeyNavigation>(); k && k->isActiveAndEnabled()) navigable = true;
+        if (!navigable) continue;
+        SceneObject* hit = HitTest(o->GetComponent<UiRect>()->ScreenCenter());
+        if (hit && Handler(hit) == o) focusable_.push_back(o);
+    }
+    if (std::find(focusable_.begin(), focusable_.end(), focused_) == focusable_.end()) focused_ = nullptr;
+    if (press && focused_) {
+        focused_->GetComponent<Button>()->Click();
+        return;
+    }
+    if (way < 0 || focusable_.empty()) return;
+    if (!focused_) {
+        // The first key shows the focus on the top left button.
+        auto topLeft = [](SceneObject* o) {
+            Vec2 c = o->GetComponent<UiRect>()->ScreenCenter();
+            return c.x - 4 * c.y;
+        };
+        focused_ = *std::min_element(focusable_.begin(), focusable_.end(),
+                                     [&](SceneObject* a, SceneObject* b) { return topLeft(a) < topLeft(b); });
+        return;
+    }
+    // The nearest button that way, off the line counting double; none: the focus stays.
+    Vec2 from = focused_->GetComponent<UiRect>()->ScreenCenter(), dir = ways[way];
+    SceneObject* best = nullptr;
+    float bestScore = 0;
+    for (SceneObject* o : focusable_) {
+        Vec2 d = o->GetComponent<UiRect>()->ScreenCenter() - from;
+        float along = d.x * dir.x + d.y * dir.y, across = std::abs(d.x * dir.y - d.y * dir.x);
+        if (along <= 1 || across > along * 2) continue;
+        float score = along + 2 * across;
+        if (!best || score < bestScore) best = o, bestScore = score;
+    }
+    if (best) focused_ = best;
+}
+
 void UiSystem::DispatchTaps() {
     pressTaken_ = false;
     Input* in = engine().Get<Input>();
     if (!in) return;
+    if (focused_ && (focused_->destroyed() || !focused_->activeInHierarchy())) focused_ = nullptr;
+    Navigate(*in);
     if (in->canceled()) pressed_.clear();
     // The pointer's press, and every finger but the one the pointer mirrors.
     for (const Touch& t : in->touches()) {

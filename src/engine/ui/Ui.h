@@ -127,6 +127,13 @@ public:
     int clickCount = 0;
 };
 
+// The buttons under this object can be moved between with the arrow keys and pressed with
+// Return (so a gamepad's d-pad or stick and its A): a menu, a dialog. Only a button a press at
+// its centre would reach takes the focus, so a dialog's backdrop keeps it off what lies behind.
+class KeyNavigation : public Behaviour {
+    RT_COMPONENT(KeyNavigation)
+};
+
 enum class PointerEventType { Down, Drag, Up };
 
 // Pointer event lists: scene bindings and code handlers for down, drag and up.
@@ -160,17 +167,24 @@ Rect TouchArea(const UiRect& r);
 // Routes presses to the UI: the topmost raycast target under the pointer takes it (or a
 // control's margin, see kMinTouchPoints); a press that lands on the UI does not reach the 3D
 // colliders behind it.
+class Input;
+
 class UiSystem : public Subsystem {
 public:
     explicit UiSystem(Engine& e) : Subsystem(e) {}
     void DispatchTaps() override;
-    void SceneUnloading() override { pressed_.clear(); }
+    void SceneUnloading() override {
+        pressed_.clear();
+        focused_ = nullptr;
+    }
     // The topmost UI object with a raycast target under the screen point, or nullptr.
     SceneObject* HitTest(Vec2 screenPoint) const;
     // True when the UI took this frame's press (3D taps then skip it).
     bool pressTaken() const { return pressTaken_; }
     // Every UI object in draw order (back to front), for the renderer.
     void CollectDrawOrder(std::vector<SceneObject*>& out) const;
+    // The button the arrow keys moved to (see KeyNavigation), drawn with a frame; or nullptr.
+    const SceneObject* focused() const { return focused_; }
 
 private:
     struct Pressed {
@@ -181,9 +195,13 @@ private:
     void Press(int finger, Vec2 pos);
     void Move(int finger, Vec2 pos);
     void Release(int finger, Vec2 pos);
+    // The arrow keys move the focus, Return presses the focused button.
+    void Navigate(Input& in);
     std::vector<Pressed> pressed_;
     mutable std::vector<std::pair<int, SceneObject*>> canvases_;  // scratch, reused every frame
     bool pressTaken_ = false;
+    SceneObject* focused_ = nullptr;
+    std::vector<SceneObject*> focusable_;  // scratch, filled when a key asks for it
 };
 
 }  // namespace rt
