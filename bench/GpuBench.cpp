@@ -3,7 +3,8 @@
 // GPU), with the draw calls, state changes and allocations of a steady frame; then, for
 // information, the whole frame with the GPU's work (Mesa's llvmpipe here, so on the CPU), and
 // the software frame at the same size beside it. A few screens' whole GPU frames at each
-// quality level, with multisampling and without, show what the levels cost.
+// quality level, with multisampling and without, show what the levels cost, and a few levels'
+// frames with the sun's shadow map and without it what that costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -35,8 +36,10 @@ app::HeadlessGpu* Gpu() {
     return gpu;
 }
 
-// `level`: the quality level; `multisampled`: false holds the device to one sample per pixel.
-void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu, int level, bool multisampled) {
+// `level`: the quality level; `multisampled`: false holds the device to one sample per pixel;
+// `sunShadow`: false holds off the sun's shadow map (drawn at level 5).
+void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu, int level, bool multisampled,
+                  bool sunShadow) {
     app::HeadlessGpu* gpu = Gpu();
     auto e = gpu ? OpenScene(scene, kWidth, kHeight) : nullptr;
     if (!e) {
@@ -47,6 +50,7 @@ void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu, i
     auto* renderer = e->Get<rt::Renderer>();
     rt::GlDevice& device = gpu->device();
     device.LimitSamples(multisampled ? 0 : 1);
+    renderer->SetSunShadow(sunShadow);
     renderer->SetDevice(&device);
     renderer->DrawFrame(1);  // uploads the meshes, pictures and glyphs
     device.Finish();
@@ -65,6 +69,7 @@ void BM_GpuSubmit(benchmark::State& state, std::string scene, bool waitForGpu, i
     const rt::Device::Stats& s = device.lastStats();
     const rt::FrameList& list = renderer->frameList();
     state.counters["draw_calls"] = s.drawCalls;
+    state.counters["shadow_draw_calls"] = s.shadowDrawCalls;
     state.counters["state_changes"] = s.stateChanges;
     state.counters["meshes"] = list.meshesDrawn();
     state.counters["culled"] = list.culled();
@@ -91,9 +96,9 @@ void BM_SoftwareFrame(benchmark::State& state, std::string scene) {
 
 const bool kRegistered = [] {
     for (const std::string& s : SceneNames()) {
-        benchmark::RegisterBenchmark(("BM_GpuSubmit1080/" + s).c_str(), BM_GpuSubmit, s, false, 5, true)
+        benchmark::RegisterBenchmark(("BM_GpuSubmit1080/" + s).c_str(), BM_GpuSubmit, s, false, 5, true, true)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_GpuFrame1080/" + s).c_str(), BM_GpuSubmit, s, true, 5, true)
+        benchmark::RegisterBenchmark(("BM_GpuFrame1080/" + s).c_str(), BM_GpuSubmit, s, true, 5, true, true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_SoftwareFrame1080/" + s).c_str(), BM_SoftwareFrame, s)
             ->Unit(benchmark::kMillisecond);
@@ -107,7 +112,15 @@ const bool kRegistered = [] {
             benchmark::RegisterBenchmark(("BM_GpuLevel1080/" + std::string(s) + "/level:" + std::to_string(l.level) +
                                           "/msaa:" + std::to_string(int(l.multisampled)))
                                              .c_str(),
-                                         BM_GpuSubmit, std::string(s), true, l.level, l.multisampled)
+                                         BM_GpuSubmit, std::string(s), true, l.level, l.multisampled, true)
+                ->Unit(benchmark::kMillisecond);
+    // What the sun's shadow map costs a whole high-level frame: the same frame without it and
+    // with it.
+    for (const char* s : {"Level2", "Level7", "Level9"})
+        for (bool sun : {false, true})
+            benchmark::RegisterBenchmark(
+                ("BM_GpuSunShadow1080/" + std::string(s) + "/sun:" + std::to_string(int(sun))).c_str(), BM_GpuSubmit,
+                std::string(s), true, 5, true, sun)
                 ->Unit(benchmark::kMillisecond);
     return true;
 }();

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/services/Quality.h"
 #include "engine/core/Registry.h"
+#include "engine/draw/Render.h"
 #include "engine/draw/Renderer.h"
 #include "engine/physics/Physics.h"
 
@@ -57,6 +58,24 @@ void BM_DrawFrame(benchmark::State& state, std::string scene) {
     int factor = int(state.range(0));
     for (int i = 0; i < 3; ++i) r->DrawFrame(factor);  // scratch, caches and threads ready
     MeasureSteps(state, [&] { r->DrawFrame(factor); });
+}
+
+// One software frame of a level at 960 x 540 at the lowest quality level (the scene drawn at
+// half size) or the highest, with its fog and blob shadows (looks 1) or without either (looks
+// 0): what they cost the slowest device.
+void BM_SoftwareLooks(benchmark::State& state, std::string scene) {
+    auto e = OpenScene(scene);
+    if (!e) return state.SkipWithError("cannot open the scene");
+    e->Get<rt::Quality>()->SetLevel(int(state.range(0)));
+    auto* r = e->Get<rt::Renderer>();
+    if (state.range(1) == 0) {
+        rt::DirectionalLight light = r->light();
+        light.fogStart = light.fogEnd = 0;
+        r->SetLight(light);
+        for (rt::BlobShadow* b : e->FindObjectsOfType<rt::BlobShadow>(true)) b->SetEnabled(false);
+    }
+    for (int i = 0; i < 3; ++i) r->DrawFrame(1);
+    MeasureSteps(state, [&] { r->DrawFrame(1); });
 }
 
 // A whole steady frame as the window build runs it: scripts, physics, the GUI pass and drawing.
@@ -107,6 +126,12 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(120);
     }
+    for (const char* s : {"Level2", "Level7", "Level9"})
+        benchmark::RegisterBenchmark(("BM_SoftwareLooks/" + std::string(s)).c_str(), BM_SoftwareLooks, std::string(s))
+            ->ArgNames({"level", "looks"})
+            ->ArgsProduct({{0, 5}, {0, 1}})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     return true;
 }();
 

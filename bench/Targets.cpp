@@ -123,6 +123,23 @@ std::pair<std::string, double> Extreme(const std::vector<std::pair<std::string, 
 
 std::string Scene(std::string name) { return name.substr(0, name.find('/')); }
 
+// What a pair of rows, `prefix` SCENE `on` and `prefix` SCENE `off`, adds, most over the scenes
+// measured: the scene, the time with it and the time it adds (with -1 when none was measured).
+struct Added {
+    std::string scene;
+    double with = -1, added = -1;
+};
+Added MostAdded(const Collector& c, std::string_view prefix, std::string_view on, std::string_view off) {
+    Added most;
+    for (auto& [scene, with] : c.Matching(prefix, on)) {
+        const Result* without = c.Find(std::string(prefix) + scene + std::string(off));
+        if (!without) continue;
+        const double added = with->seconds - without->seconds;
+        if (most.with < 0 || added > most.added) most = {scene, with->seconds, added};
+    }
+    return most;
+}
+
 void PrintTargets(const Collector& c, std::FILE* out) {
     Table table(out);
     constexpr double kFrame = 1.0 / 60;
@@ -217,6 +234,18 @@ void PrintTargets(const Collector& c, std::FILE* out) {
                       goalText, t < goal);
     }
 
+    // Fog and blob shadows on the slowest device at the level it runs: the frame with them stays
+    // within the software frame's target.
+    {
+        const Added looks = MostAdded(c, "BM_SoftwareLooks/", "/level:0/looks:1/real_time", "/level:0/looks:0/real_time");
+        const char* label = "software frame 960 x 540, lowest level, fog + blobs";
+        if (looks.with < 0)
+            table.Missing(label, "< 4 ms");
+        else
+            table.Row(label, Text("%.2f ms (", looks.with * 1e3) + looks.scene + Text(", %+.2f ms for them)", looks.added * 1e3),
+                      "< 4 ms", looks.with < 4e-3);
+    }
+
     // The GPU renderer at 1920 x 1080: draw calls of a steady frame and the CPU time of the
     // calling thread to submit it. The goal is for the GL front end alone (GALLIUM_NOOP=1, a
     // driver that drops the work); on llvmpipe the submitting thread also shades the vertices.
@@ -225,12 +254,16 @@ void PrintTargets(const Collector& c, std::FILE* out) {
         const std::string submitName =
             std::string("GPU frame 1920 x 1080, CPU submit, ") + (frontEndOnly ? "GL front end" : "llvmpipe");
         auto submits = c.Matching("BM_GpuSubmit1080/");
-        auto [scene, calls] = Extreme(submits, [](const Result& r) { return Counter(r, "draw_calls"); });
+        // The frame's own draws: the sun's shadow pass (level 5) is counted in the high level's
+        // budget below.
+        auto [scene, calls] = Extreme(submits, [](const Result& r) {
+            return Counter(r, "draw_calls") - Counter(r, "shadow_draw_calls");
+        });
         if (calls < 0)
             table.Missing("GPU frame 1920 x 1080, draw calls, most", "<= 8");
         else
-            table.Row("GPU frame 1920 x 1080, draw calls, most", Text("%.0f (", calls) + scene + ")", "<= 8",
-                      calls <= 8);
+            table.Row("GPU frame 1920 x 1080, draw calls, most", Text("%.0f (", calls) + scene + ", the sun's shadow aside)",
+                      "<= 8", calls <= 8);
         auto [slow, t] = Extreme(submits, [](const Result& r) { return r.cpuSeconds; });
         if (t < 0)
             table.Missing(submitName, "< 1 ms");
@@ -250,6 +283,13 @@ void PrintTargets(const Collector& c, std::FILE* out) {
         else
             table.Row("GPU frame 1920 x 1080, high level, draw calls, most", Text("%.0f (", calls) + scene + ")",
                       "<= 60", calls <= 60);
+        const Added sun = MostAdded(c, "BM_GpuSunShadow1080/", "/sun:1", "/sun:0");
+        if (sun.with < 0)
+            table.Missing("GPU frame 1920 x 1080, the sun's shadow map adds", "(llvmpipe)");
+        else
+            table.Row("GPU frame 1920 x 1080, the sun's shadow map adds",
+                      Text("%+.2f ms (", sun.added * 1e3) + sun.scene + Text(", %.2f ms with it)", sun.with * 1e3),
+                      "(llvmpipe)", true);
         auto [busy, allocations] = Extreme(levels, [](const Result& r) { return Counter(r, "allocs_per_frame"); });
         if (allocations < 0)
             table.Missing("GPU frame 1920 x 1080, every level, allocations", "0");

@@ -487,12 +487,22 @@ using Ints4 = int32_t __attribute__((vector_size(16)));
     return __builtin_convertvector(v + 0.5f, Ints4);
 }
 
+// Fog mixed in per pixel by the view distance (w), colours in [0, 255].
+struct PixelFog {
+    float r, g, b, start, inverseRange;
+    // The fog's share at a pixel whose 1 / w is `invW`.
+    float At(float invW) const { return Clamp01((1.0f / invW - start) * inverseRange); }
+};
+
 // Writes `shade` and the depth where the pixel is nearer than the depth there. With kGouraud the
-// colour is interpolated; either way alpha is 255. `start` holds the values at x0 and `step`
-// their change per pixel, as in FillTriangle.
-template <bool kGouraud> void FillOpaqueNearer(Rgba8* color, float* depth, int x0, int x1, const float* start,
-                                               const float* step, uint32_t flat) {
+// colour is interpolated; with kFog it is mixed into the fog by each pixel's distance; either
+// way alpha is 255. `start` holds the values at x0 and `step` their change per pixel, as in
+// FillTriangle.
+template <bool kGouraud, bool kFog>
+void FillOpaqueNearer(Rgba8* color, float* depth, int x0, int x1, const float* start, const float* step, uint32_t flat,
+                      const PixelFog* fog) {
     const Floats4 lanes{0, 1, 2, 3};
+    const Rgba8 flatColor = Unpack(flat);
     int x = x0;
     for (; x + 4 <= x1; x += 4) {
         Floats4 offset = lanes + float(x - x0);
@@ -502,9 +512,29 @@ template <bool kGouraud> void FillOpaqueNearer(Rgba8* color, float* depth, int x
         Ints4 depthBits = ((Ints4)z & nearer) | ((Ints4)old & ~nearer);
         std::memcpy(depth + x, &depthBits, sizeof depthBits);
         Ints4 shade = Ints4{} + int32_t(flat);
-        if constexpr (kGouraud) {
-            shade = ToBytes4(start[kRed] + step[kRed] * offset) | ToBytes4(start[kGreen] + step[kGreen] * offset) << 8 |
-                    ToBytes4(start[kBlue] + step[kBlue] * offset) << 16 | int32_t(kOpaque);
+        if constexpr (kGouraud || kFog) {
+            Floats4 r = Floats4{} + float(flatColor.r), g = Floats4{} + float(flatColor.g),
+                    b = Floats4{} + float(flatColor.b);
+            if constexpr (kGouraud) {
+                r = start[kRed] + step[kRed] * offset;
+                g = start[kGreen] + step[kGreen] * offset;
+                b = start[kBlue] + step[kBlue] * offset;
+            }
+            if constexpr (kFog) {
+                const Floats4 invW = start[kInvW] + step[kInvW] * offset;
+                Floats4 f = (1.0f / invW - fog->start) * fog->inverseRange;
+                f = f < 0.0f ? Floats4{} : f;
+                f = f > 1.0f ? Floats4{} + 1.0f : f;
+                // As the pixel-by-pixel mix does: on the colour clamped to [0, 255].
+                const Floats4 lo = Floats4{}, hi = Floats4{} + 255.0f;
+                r = r < lo ? lo : r > hi ? hi : r;
+                g = g < lo ? lo : g > hi ? hi : g;
+                b = b < lo ? lo : b > hi ? hi : b;
+                r += (fog->r - r) * f;
+                g += (fog->g - g) * f;
+                b += (fog->b - b) * f;
+            }
+            shade = ToBytes4(r) | ToBytes4(g) << 8 | ToBytes4(b) << 16 | int32_t(kOpaque);
         }
         Ints4 pixels;
         std::memcpy(&pixels, static_cast<const void*>(color + x), sizeof pixels);
@@ -520,17 +550,18 @@ template <bool kGouraud> void FillOpaqueNearer(Rgba8* color, float* depth, int x
             auto at = [&](int k) { return ToByte(start[k] + step[k] * offset); };
             shade = Pack(at(kRed), at(kGreen), at(kBlue), 255);
         }
+        if constexpr (kFog) {
+            const float f = fog->At(start[kInvW] + step[kInvW] * offset);
+            const Rgba8 c = Unpack(shade);
+            shade = Pack(ToByte(float(c.r) + (fog->r - float(c.r)) * f), ToByte(float(c.g) + (fog->g - float(c.g)) * f),
+                         ToByte(float(c.b) + (fog->b - float(c.b)) * f), 255);
+        }
         color[x] = Unpack(shade);
     }
 }
 
 // Fills one projected triangle: values are interpolated across it as planes in screen space;
 // with a texture the attributes were divided by w and are multiplied back per pixel.
-// Fog mixed in per pixel by the view distance (w), colours in [0, 255].
-struct PixelFog {
-    float r, g, b, start, inverseRange;
-};
-
 template <Shading kShading> void FillTriangle(Surface& target, const ScreenVertex& v0, const ScreenVertex& v1,
                                               const ScreenVertex& v2, float area2, const MeshOptions& options,
                                               TexelCache* cache, const PixelFog* fog) {
@@ -574,7 +605,7 @@ template <Shading kShading> void FillTriangle(Surface& target, const ScreenVerte
     // Every pixel opaque (alpha the same 255 at all corners), tested and written with depth (a
     // test skipped above would pass everywhere).
     const bool sameAlpha = v0.values[kAlpha] == v1.values[kAlpha] && v0.values[kAlpha] == v2.values[kAlpha];
-    const bool opaqueNearer = !fog && options.depthTest && depthWrite && sameAlpha && (flat >> 24) == 255;
+    const bool opaqueNearer = options.depthTest && depthWrite && sameAlpha && (flat >> 24) == 255;
     std::optional<PictureRows> pictureRows;
     if constexpr (kShading == Shading::FlatTextured) {
         if (tint.a == 0) return;
@@ -615,7 +646,11 @@ template <Shading kShading> void FillTriangle(Surface& target, const ScreenVerte
         if constexpr (kShading == Shading::Flat || kShading == Shading::Gouraud) {
             if (opaqueNearer) {
                 const float start[kValues] = {z, invW, r, g, b, a, u, v};
-                FillOpaqueNearer<kShading == Shading::Gouraud>(color, depthOut, x0, x1, start, ddx, flat);
+                constexpr bool kGouraud = kShading == Shading::Gouraud;
+                if (fog)
+                    FillOpaqueNearer<kGouraud, true>(color, depthOut, x0, x1, start, ddx, flat, fog);
+                else
+                    FillOpaqueNearer<kGouraud, false>(color, depthOut, x0, x1, start, ddx, flat, nullptr);
                 continue;
             }
         }
@@ -630,7 +665,7 @@ template <Shading kShading> void FillTriangle(Surface& target, const ScreenVerte
                 shade = Pack(ToByte(r), ToByte(g), ToByte(b), ToByte(a));
             }
             if (fog) {
-                const float f = Clamp01((1.0f / invW - fog->start) * fog->inverseRange);
+                const float f = fog->At(invW);
                 const Rgba8 c = Unpack(shade);
                 shade = Pack(ToByte(float(c.r) + (fog->r - float(c.r)) * f), ToByte(float(c.g) + (fog->g - float(c.g)) * f),
                              ToByte(float(c.b) + (fog->b - float(c.b)) * f), c.a);

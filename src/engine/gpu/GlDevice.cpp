@@ -298,6 +298,7 @@ void GlDevice::DrawSunShadow(const FrameList& frame) {
         gl_.DrawElementsInstanced(GL_TRIANGLES, frameMeshes_[d.mesh]->indexCount, GL_UNSIGNED_INT, nullptr,
                                   GLsizei(d.count));
         state_.CountDraw();
+        ++stats_.shadowDrawCalls;
     }
     gl_.Disable(GL_POLYGON_OFFSET_FILL);
 }
