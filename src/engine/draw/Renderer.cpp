@@ -41,8 +41,11 @@ constexpr float kAdvertCloseMarginPx = 16;
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// How bright a colour looks, 0 to 1.
+float Brightness(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
 Color Greyed(Color c) {
-    float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    float grey = Brightness(c);
     return {Lerp(c.r, grey, 0.6f), Lerp(c.g, grey, 0.6f), Lerp(c.b, grey, 0.6f), c.a * kDisabledAlpha};
 }
 
@@ -78,11 +81,12 @@ void AlignmentOf(TextAnchor a, TextStyle& style) {
 float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // ---- The scene's light
-// The ambient of a scene without a sky of its own, and how far the up-facing half of each
-// scene's ambient leans toward its sky colour; the down-facing half is that ambient darkened
-// toward an earth tone.
+// The ambient of a scene without a sky of its own. The up-facing half of each scene's ambient
+// takes kSkyAmbientShare of its sky's hue at that ambient's brightness (so a bright sky tints
+// it without washing it out); the down-facing half is that ambient darkened toward an earth
+// tone.
 constexpr Color kBaseAmbient{0.35f, 0.35f, 0.4f, 1};
-constexpr float kSkyAmbientShare = 0.4f;
+constexpr float kSkyAmbientShare = 0.5f;
 constexpr Color kGroundTone{0.8f, 0.72f, 0.62f, 1};
 // Fog over a perspective view: clear up to kFogStartM, wholly the sky colour at kFogEndM (or
 // at the camera's far plane when that is nearer), so distant things fade in instead of
@@ -152,8 +156,10 @@ DirectionalLight Renderer::LightFor(const Camera* camera) {
     DirectionalLight light;  // the sun's direction, colour and strength are the same everywhere
     if (!camera) return light;
     const Color sky = camera->background;
-    light.skyAmbient = {Lerp(kBaseAmbient.r, sky.r, kSkyAmbientShare), Lerp(kBaseAmbient.g, sky.g, kSkyAmbientShare),
-                        Lerp(kBaseAmbient.b, sky.b, kSkyAmbientShare), 1};
+    const float k = Brightness(kBaseAmbient) / std::max(Brightness(sky), 1e-3f);
+    light.skyAmbient = {Lerp(kBaseAmbient.r, std::min(sky.r * k, 1.0f), kSkyAmbientShare),
+                        Lerp(kBaseAmbient.g, std::min(sky.g * k, 1.0f), kSkyAmbientShare),
+                        Lerp(kBaseAmbient.b, std::min(sky.b * k, 1.0f), kSkyAmbientShare), 1};
     light.groundAmbient = Mul(kBaseAmbient, kGroundTone);
     if (camera->orthographic) return light;
     light.fog = {sky.r, sky.g, sky.b, 1};
