@@ -22,7 +22,7 @@
     X(SDL_SetWindowFullscreen) X(SDL_ShowSimpleMessageBox) X(SDL_UnlockAudioDevice) X(SDL_UpdateTexture) X(SDL_WaitEvent)   \
     X(SDL_WasInit) X(SDL_GetCurrentVideoDriver) X(SDL_getenv) X(SDL_GetWindowDisplayIndex)                                 \
     X(SDL_GetCurrentDisplayMode) X(SDL_GameControllerOpen) X(SDL_GameControllerClose) X(SDL_GameControllerGetAxis)         \
-    X(SDL_GameControllerGetButton) X(SDL_GameControllerGetAttached)
+    X(SDL_GameControllerGetButton) X(SDL_GameControllerGetAttached) X(SDL_GameControllerRumble)
 // clang-format on
 
 namespace app {
@@ -101,4 +101,5 @@ template <class Each> void ForEachSdlFunction(SdlFunctions& f, Each&& each) {
 #define SDL_GameControllerGetAxis (::app::gSdl.SDL_GameControllerGetAxis)
 #define SDL_GameControllerGetButton (::app::gSdl.SDL_GameControllerGetButton)
 #define SDL_GameControllerGetAttached (::app::gSdl.SDL_GameControllerGetAttached)
+#define SDL_GameControllerRumble (::app::gSdl.SDL_GameControllerRumble)
 #endif

@@ -34,6 +34,7 @@ EM_JS(void, PageAnswer, (const char* text), { Module.webPage.answer = UTF8ToStri
 EM_JS(int, PageStepped, (), { return Module.webPage.stepped ? 1 : 0; });
 EM_JS(void, PageReady, (), { Module.webPage.gameReady(); });
 EM_JS(void, PageKeepScreenOn, (int on), { Module.webPage.keepScreenOn(!!on); });
+EM_JS(void, PageVibrate, (int ms), { Module.webPage.vibrate(ms); });
 
 // Frames run in one animation frame of the browser at most, when a test asks for many.
 constexpr int kStepsPerAnimationFrame = 4;
@@ -236,6 +237,8 @@ int main(int argc, char** argv) {
         PageOpenLink(https.c_str());
         return true;
     });
+    // The game's buzz is the phone's vibration, where the browser has it.
+    web->session->engine().SetVibrationHandler([](float seconds) { PageVibrate(int(seconds * 1000.0f + 0.5f)); });
     // The browser's animation frames drive the game; main returns at once and the page lives on.
     emscripten_set_main_loop_arg(AnimationFrame, nullptr, 0, false);
     PageReady();

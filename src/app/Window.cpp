@@ -16,6 +16,9 @@ namespace {
 
 // How far a held arrow (or W A S D) tilts the device, in g.
 constexpr float kKeyTiltG = 0.5f;
+// The gamepad's rumble at a buzz: its low and high frequency motors, of 0xFFFF.
+constexpr Uint16 kRumbleLow = 0x4000;
+constexpr Uint16 kRumbleHigh = 0xA000;
 
 enum PointerAction { kDown = 0, kMove = 1, kUp = 2 };
 
@@ -55,6 +58,7 @@ Window::~Window() {
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     CloseGl();  // the GPU renderer, its context and the window
 #ifndef __EMSCRIPTEN__
+    engine_.SetVibrationHandler({});
     if (pad_) SDL_GameControllerClose(pad_);
     if (padsInited_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 #endif
@@ -114,6 +118,10 @@ bool Window::Open(const Options& options, std::string& error) {
     // Gamepads: each one already plugged in arrives as an added device. Without them the game
     // plays on (the page reads the browser's pads itself).
     padsInited_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    // The game's buzz is the gamepad's rumble, where one is plugged in and can.
+    engine_.SetVibrationHandler([this](float seconds) {
+        if (pad_) SDL_GameControllerRumble(pad_, kRumbleLow, kRumbleHigh, Uint32(seconds * 1000.0f));
+    });
 #endif
     lastCounter_ = SDL_GetPerformanceCounter();
     return true;

@@ -71,6 +71,17 @@ const Option kMusic{keys::kMusicControl,
                     "Music",
                     {"On", "Off", nullptr},
                     &SettingButtonHandler::MusicText};
+// The phone's buzz at a crash, a fall or a find: the engine reads the stored value each time.
+const Option kVibration{keys::kVibration,
+                        keys::kVibrationOn,
+                        0,
+                        2,
+                        {"On", "off", nullptr},
+                        &SettingButtonHandler::Vibration,
+                        Option::Effect::None,
+                        "Vibration",
+                        {"On", "Off", nullptr},
+                        &SettingButtonHandler::VibrationText};
 }  // namespace
 
 RT_REGISTER(SettingButtonHandler) {
@@ -80,6 +91,8 @@ RT_REGISTER(SettingButtonHandler) {
     c.Field("MatricsText", &SettingButtonHandler::MatricsText);
     c.Field("GraphicsText", &SettingButtonHandler::GraphicsText);
     c.Field("MusicText", &SettingButtonHandler::MusicText);
+    c.Field("Vibration", &SettingButtonHandler::Vibration);
+    c.Field("VibrationText", &SettingButtonHandler::VibrationText);
     c.Field("savedText", &SettingButtonHandler::savedText);
     c.Op("SettingButtonClicked", &SettingButtonHandler::SettingButtonClicked);
     c.Op("ShowSettingDialogue", &SettingButtonHandler::ShowSettingDialogue);
@@ -93,6 +106,8 @@ RT_REGISTER(SettingButtonHandler) {
     c.Op("RightButtonGraphics", &SettingButtonHandler::RightButtonGraphics);
     c.Op("LeftButtonMusic", &SettingButtonHandler::LeftButtonMusic);
     c.Op("RightButtonMusic", &SettingButtonHandler::RightButtonMusic);
+    c.Op("LeftButtonVibration", &SettingButtonHandler::LeftButtonVibration);
+    c.Op("RightButtonVibration", &SettingButtonHandler::RightButtonVibration);
 }
 
 void SettingButtonHandler::Awake() { Bind(); }
@@ -124,6 +139,8 @@ void SettingButtonHandler::Start() {
     // with every option's state in view.
     ShowStored(kSteering);
     ShowStored(kSpeedUnit);
+    VibrationControl = 1;
+    ShowStored(kVibration);
 }
 
 // The panel opens on what the stored value means in play, so a profile that never chose a
@@ -188,3 +205,5 @@ void SettingButtonHandler::LeftButtonGraphics() { Press(kGraphics, GraphicsContr
 void SettingButtonHandler::RightButtonGraphics() { Press(kGraphics, GraphicsControl, true); }
 void SettingButtonHandler::LeftButtonMusic() { Press(kMusic, MusicControl, false); }
 void SettingButtonHandler::RightButtonMusic() { Press(kMusic, MusicControl, true); }
+void SettingButtonHandler::LeftButtonVibration() { Press(kVibration, VibrationControl, false); }
+void SettingButtonHandler::RightButtonVibration() { Press(kVibration, VibrationControl, true); }

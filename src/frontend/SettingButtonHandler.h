@@ -1,6 +1,7 @@
 #pragma once
-// The settings panel: steering mode, speed unit, graphics quality and music, each stepped by
-// a left and a right arrow, stored at once; graphics and music also take effect at once.
+// The settings panel: steering mode, speed unit, graphics quality, music and vibration, each
+// stepped by a left and a right arrow, stored at once; graphics, music and vibration also take
+// effect at once.
 #include <string>
 
 #include "engine/audio/Audio.h"
@@ -15,6 +16,7 @@ public:
     int MatricsControl = 1;
     int GraphicsControl = 1;
     int MusicControl = 1;
+    int VibrationControl = 1;
 
     // Scene-set: the steering-mode and speed-unit pictures.
     rt::Image* SteeringMode = nullptr;
@@ -24,6 +26,8 @@ public:
     rt::Text* MatricsText = nullptr;
     rt::Text* GraphicsText = nullptr;
     rt::Text* MusicText = nullptr;
+    rt::Image* Vibration = nullptr;
+    rt::Text* VibrationText = nullptr;
     rt::Text* savedText = nullptr;
     // Bound by name at creation.
     rt::Image* Graphics = nullptr;
@@ -50,6 +54,8 @@ public:
     void RightButtonGraphics();
     void LeftButtonMusic();
     void RightButtonMusic();
+    void LeftButtonVibration();
+    void RightButtonVibration();
 
     // One stored setting: its key, the picture of each value and what a value changes at once.
     struct Option;

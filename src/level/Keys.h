@@ -36,6 +36,12 @@ inline constexpr int kUnchosenSteeringPlays = 2;
 inline constexpr int kUnchosenSpeedUnitPlays = 2;
 inline constexpr const char* kControls = "Controls";        // lane cart: 1 buttons, 2 tilt
 inline constexpr const char* kMusicVolume = "MusicVolume";  // float, picture game toggle
+inline constexpr const char* kVibration = "Vibration";      // 1 on (default), 2 off
+inline constexpr int kVibrationOn = 1;
+inline constexpr int kVibrationOff = 2;
+inline const bool kVibrationDeclared = rt::Engine::DeclareVibrationSetting({kVibration, kVibrationOff});
+// How long the phone buzzes at a crash or a fall.
+inline constexpr float kCrashBuzzSeconds = 0.08f;
 
 // Values passed between scripts.
 inline constexpr const char* kBusSpeed = "BusSpeed";  // float

@@ -31,6 +31,7 @@ void PlayerFallenScript::OnTriggerEnter(rt::Collider& other) {
     if (!runner || !runner->CompareTag(kRunnerTag) || isGameFail) return;
     log().Info("here i am");
     isGameFail = true;
+    engine().Vibrate(keys::kCrashBuzzSeconds);
     if (auto* body = runner->GetComponent<rt::Rigidbody>()) body->SetUseGravity(true);
     if (auto* animator = runner->GetComponent<rt::Animator>()) animator->SetEnabled(false);
     // The view stays on the pit: followed down, the runner would take the camera under the
@@ -46,6 +47,7 @@ void PlayerFallenScript::OnCollisionEnter(const rt::Collision& c) {
     level::Play(MetalHit);
     level::Play(currentPlayer == kGirlCharacter ? GirlHitSound : PlayerHit);
     isGameFail = true;
+    engine().Vibrate(keys::kCrashBuzzSeconds);
     runner->SetActive(false);
     if (rt::SceneObject* ragdoll = level::CharacterEntry(Ragdoll, currentPlayer)) {
         ragdoll->SetPosition(runner->position());

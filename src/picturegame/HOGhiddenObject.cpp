@@ -7,6 +7,8 @@ namespace picturegame {
 
 namespace {
 const int kUpdateFoundObjectsOp = rt::InternOp("UpdateFoundObjects");
+// A find buzzes the phone briefly.
+constexpr float kFindBuzzSeconds = 0.03f;
 constexpr const char* kControllerTag = "GameController";
 }  // namespace
 
@@ -51,6 +53,7 @@ rt::Routine HOGhiddenObject::Appear() {
 rt::Routine HOGhiddenObject::Found() {
     if (!isHidden || found_) co_return;
     found_ = true;
+    engine().Vibrate(kFindBuzzSeconds);
     // Leaving the top edge marker takes the target out of later hints and sweeps.
     object()->SetParent(nullptr);
     if (rt::SceneObject* controller = engine().FindWithTag(kControllerTag))

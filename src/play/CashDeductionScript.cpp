@@ -27,6 +27,7 @@ void CashDeductionScript::Start() {
 void CashDeductionScript::OnCollisionEnter(const rt::Collision& c) {
     if (!IsPlayer(c) || ishitted) return;
     log().Info("cash deducted");
+    engine().Vibrate(keys::kCrashBuzzSeconds);
     level::Show(popUp, true);
     // Read afresh: cash earned since the scene started, or taken by another obstacle, counts.
     newCash = CashAfterHit(store().GetInt(keys::kUserCash, 0));

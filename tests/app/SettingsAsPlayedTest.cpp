@@ -67,3 +67,40 @@ TEST_F(SettingsAsPlayedTest, NoButtonWearsASettingsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsAsPlayedTest, TheVibrationRowTurnsThePhonesBuzzOffAndOn) {
+    LoadScene("MainMenu");
+    Frame(0.02f);
+    const std::string row = "Canvas/SettingMenu/Box/Vibration/";
+    EXPECT_EQ(Text(row + "Value"), "On");
+    EXPECT_EQ(Picture(row + "VibrationImage"), "On");
+    EXPECT_TRUE(engine().vibrationAllowed());
+    Comp<rt::Button>("Canvas/MainMenuButtons/setting")->Click();
+    Frame(0.02f);
+    for (const char* arrow : {"Right", "Left"}) {
+        SCOPED_TRACE(arrow);
+        Comp<rt::Button>(row + arrow)->Click();
+        Frame(0.02f);
+        EXPECT_EQ(store().GetInt("Vibration"), 2);
+        EXPECT_EQ(Text(row + "Value"), "Off");
+        EXPECT_EQ(Picture(row + "VibrationImage"), "off");
+        EXPECT_EQ(Text("Canvas/SettingMenu/Box/Saved"), "Vibration: Off, saved");
+        EXPECT_FALSE(engine().vibrationAllowed());
+        engine().Vibrate(0.08f);
+        EXPECT_EQ(engine().vibrations(), 0);
+        Comp<rt::Button>(row + arrow)->Click();
+        Frame(0.02f);
+        EXPECT_EQ(store().GetInt("Vibration"), 1);
+        EXPECT_EQ(Text(row + "Value"), "On");
+        EXPECT_TRUE(engine().vibrationAllowed());
+    }
+    // A profile that turned it off sees it off when the menu opens again.
+    store().SetInt("Vibration", 2);
+    LoadScene("MainMenu");
+    Frame(0.02f);
+    EXPECT_EQ(Text(row + "Value"), "Off");
+}
+
+}  // namespace

@@ -102,6 +102,32 @@ TEST_F(OutcomeScreensTest, AHitSwapsTheRunnerForItsRagdollWithItsCry) {
     }
 }
 
+TEST_F(OutcomeScreensTest, AFallOrAHitBuzzesThePhoneOnceUnlessVibrationIsOff) {
+    struct Case {
+        bool fall;
+        int stored;  // -1: never written
+        long buzzes;
+    };
+    for (const Case& c :
+         {Case{true, -1, 1}, Case{false, -1, 1}, Case{true, 1, 1}, Case{true, 2, 0}, Case{false, 2, 0}}) {
+        SCOPED_TRACE(std::string(c.fall ? "fall" : "hit") + ", stored " + std::to_string(c.stored));
+        FreshEngine();
+        if (c.stored >= 0) store().SetInt("Vibration", c.stored);
+        std::vector<float> buzzes;
+        engine().SetVibrationHandler([&](float seconds) { buzzes.push_back(seconds); });
+        OpenAndRun();
+        // The second failure of a run is no new failure.
+        for (int i = 0; i < 2; ++i)
+            if (c.fall)
+                pit().OnTriggerEnter(RunnerCollider(1));
+            else
+                obstacle().OnCollisionEnter(HitBy(1));
+        EXPECT_EQ(long(buzzes.size()), c.buzzes);
+        EXPECT_EQ(engine().vibrations(), c.buzzes);
+        for (float b : buzzes) EXPECT_EQ(b, 0.08f);
+    }
+}
+
 TEST_F(OutcomeScreensTest, OnlyTheFirstFailureOfARunPlaysItsEffects) {
     // A fall, then an obstacle.
     OpenAndRun();

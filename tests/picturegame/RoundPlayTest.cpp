@@ -354,3 +354,25 @@ TEST_F(RoundPlayTest, SceneButtonsStartTheClockTakeMissesAndOpenTheOptions) {
     EXPECT_TRUE(controller().isPaused);
     EXPECT_TRUE(Obj("Options")->activeSelf());
 }
+
+TEST_F(RoundPlayTest, AFindBuzzesThePhoneOnceUnlessVibrationIsOff) {
+    std::vector<float> buzzes;
+    engine().SetVibrationHandler([&](float seconds) { buzzes.push_back(seconds); });
+    Load(SceneSetup{.controller = kOneTarget});
+    controller().StartTimer();
+    rt::SceneObject* target = Targets()[0];
+    Tap(target);
+    Tap(target);  // a found target is gone: no second find
+    ASSERT_EQ(buzzes.size(), 1u);
+    EXPECT_EQ(buzzes[0], 0.03f);
+    // Tapping a decoy finds nothing and buzzes nothing.
+    RunFor(controller().nextRoundDelay, kDt);
+    Tap(Decoys()[0]);
+    EXPECT_EQ(buzzes.size(), 1u);
+    // With the setting off the next round's find is silent, and the store keeps the setting.
+    store().SetInt("Vibration", 2);
+    Tap(Targets()[0]);
+    EXPECT_EQ(buzzes.size(), 1u);
+    EXPECT_EQ(engine().vibrations(), 1);
+    EXPECT_EQ(store().GetInt("Vibration"), 2);
+}

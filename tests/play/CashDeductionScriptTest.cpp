@@ -138,4 +138,25 @@ TEST_F(PenaltyTest, ThePopUpsCaptionAndAmountDoNotOverlap) {
                                         << firstGold;
 }
 
+TEST_F(PenaltyTest, AHitBuzzesThePhoneUnlessVibrationIsOff) {
+    std::vector<float> buzzes;
+    engine().SetVibrationHandler([&](float seconds) { buzzes.push_back(seconds); });
+    StartLevel(500);
+    struct Case {
+        int stored;  // -1: never written
+        size_t buzzes;
+    };
+    size_t total = 0;
+    for (Case c : {Case{-1, 1}, Case{2, 0}, Case{1, 1}}) {
+        if (c.stored >= 0) store().SetInt("Vibration", c.stored);
+        Contact("A");
+        total += c.buzzes;
+        EXPECT_EQ(buzzes.size(), total) << "stored " << c.stored;
+    }
+    EXPECT_EQ(buzzes.front(), 0.08f);
+    // The rock is no obstacle of the runner's: no hit, no buzz.
+    obstacle("A").OnCollisionEnter(With("Rock"));
+    EXPECT_EQ(buzzes.size(), total);
+}
+
 }  // namespace

@@ -297,6 +297,16 @@
       page.wake.then((lock) => lock.release(), () => {});
     }
   }
+  // The game's buzz at a crash, a fall or a find: the phone vibrates where the browser lets it
+  // (it needs a touch on the page first, and most desktop browsers have no vibration).
+  page.vibrations = 0;
+  page.vibrate = function (ms) {
+    page.vibrations++;
+    if (document.visibilityState !== "visible" || !navigator.vibrate) return;
+    try {
+      navigator.vibrate(ms);
+    } catch (e) {}
+  };
   // The browser's back (a phone's back gesture) is the game's back key: the page keeps one
   // history entry of its own above the page, made again at the next touch after each back
   // (browsers skip entries made without one).

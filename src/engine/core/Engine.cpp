@@ -250,6 +250,31 @@ bool Engine::DeclareStoreNotices(StoreNotices notices) {
 
 Engine::StoreNotices Engine::storeNotices() { return DeclaredStoreNotices(); }
 
+namespace {
+Engine::VibrationSetting& DeclaredVibrationSetting() {
+    static Engine::VibrationSetting setting;
+    return setting;
+}
+}  // namespace
+
+bool Engine::DeclareVibrationSetting(VibrationSetting setting) {
+    DeclaredVibrationSetting() = setting;
+    return true;
+}
+
+bool Engine::vibrationAllowed() const {
+    const VibrationSetting& s = DeclaredVibrationSetting();
+    // A key never written is not off.
+    return !s.key || store_->GetInt(s.key, s.off + 1) != s.off;
+}
+
+void Engine::Vibrate(float seconds) {
+    if (seconds <= 0 || !vibrationAllowed()) return;
+    ++vibrations_;
+    lastVibrationSeconds_ = seconds;
+    if (vibrate_) vibrate_(seconds);
+}
+
 void Engine::TellStoreTrouble() {
     if (!store_->TakeNotice()) return;
     const StoreNotices& said = DeclaredStoreNotices();

@@ -233,6 +233,20 @@ public:
     // level sets it; every scene load clears it).
     void KeepScreenOn(bool on) { keepScreenOn_ = on; }
     bool screenKeptOn() const { return keepScreenOn_ && time_.timeScale > 0 && !covered_; }
+    // A short buzz of the phone (or the gamepad) for `seconds`, at a crash or a find, unless the
+    // player turned it off: the game declares the stored setting that does, and its value for
+    // off. The host's handler buzzes (the page's vibration, a gamepad's rumble); without one
+    // nothing does. vibrations() counts the buzzes asked for and allowed, handler or not.
+    struct VibrationSetting {
+        const char* key = nullptr;
+        int off = 0;
+    };
+    static bool DeclareVibrationSetting(VibrationSetting setting);  // true, for a static initialiser
+    bool vibrationAllowed() const;
+    void Vibrate(float seconds);
+    void SetVibrationHandler(std::function<void(float)> h) { vibrate_ = std::move(h); }
+    long vibrations() const { return vibrations_; }
+    float lastVibrationSeconds() const { return lastVibrationSeconds_; }
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // Opens an external link: with a window, through xdg-open (no shell); always logged.
@@ -361,6 +375,9 @@ private:
     std::function<bool(std::string&, int)> capture_;
     bool CaptureInto(int dirFd, const std::string& name, const std::string& shown, int factor);
     std::function<bool(const std::string&)> link_;
+    std::function<void(float)> vibrate_;
+    long vibrations_ = 0;
+    float lastVibrationSeconds_ = 0;
     double physicsAccumulator_ = 0;
     bool inTeardown_ = false;
     FILE* commitTrace_ = nullptr;  // GAME_TRACE_COMMITS: each committed state, for the kill test
