@@ -16,9 +16,11 @@ namespace {
 
 // How far a held arrow (or W A S D) tilts the device, in g.
 constexpr float kKeyTiltG = 0.5f;
+#ifndef __EMSCRIPTEN__
 // The gamepad's rumble at a buzz: its low and high frequency motors, of 0xFFFF.
 constexpr Uint16 kRumbleLow = 0x4000;
 constexpr Uint16 kRumbleHigh = 0xA000;
+#endif
 
 enum PointerAction { kDown = 0, kMove = 1, kUp = 2 };
 

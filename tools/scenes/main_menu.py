@@ -32,15 +32,15 @@ def settings_panel():
     "On" by name, so the panel is active in the file (the handler hides it when it starts)."""
     return panel("SettingMenu", [
         panel("Box", [
-            label("Title", "Settings", 0, 200, 400, 56, size=36, color=(1, 0.85, 0.2, 1)),
-            setting_row("Steering", "Steering", 100, "RightButtonSteeringMode", "steering", "SteeringImage", "Wheel"),
-            setting_row("SpeedUnit", "Speed unit", 34, "RightButtonMatrics", "kmh", "UnitImage", "km/h"),
-            setting_row("Graphics", "Graphics", -32, "RightButtonGraphics", "low", "Low", "Low"),
-            setting_row("Music", "Music", -98, "RightButtonMusic", "On", "On", "On"),
-            setting_row("Vibration", "Vibration", -164, "RightButtonVibration", "On", "VibrationImage", "On"),
-            label("Saved", "", 0, -204, 520, 24, size=20, color=(0.6, 1, 0.65, 1)),
-            button("Back", "Close", SETTINGS, "BackButton", x=0, y=-240, w=200, h=50),
-        ], color=(0.12, 0.16, 0.28, 0.97), w=600, h=530, sprite="panel"),
+            label("Title", "Settings", 0, 215, 400, 56, size=36, color=(1, 0.85, 0.2, 1)),
+            setting_row("Steering", "Steering", 140, "RightButtonSteeringMode", "steering", "SteeringImage", "Wheel"),
+            setting_row("SpeedUnit", "Speed unit", 74, "RightButtonMatrics", "kmh", "UnitImage", "km/h"),
+            setting_row("Graphics", "Graphics", 8, "RightButtonGraphics", "low", "Low", "Low"),
+            setting_row("Music", "Music", -58, "RightButtonMusic", "On", "On", "On"),
+            setting_row("Vibration", "Vibration", -124, "RightButtonVibration", "On", "VibrationImage", "On"),
+            label("Saved", "", 0, -165, 520, 24, size=20, color=(0.6, 1, 0.65, 1)),
+            button("Back", "Close", SETTINGS, "BackButton", x=0, y=-210, w=200, h=50),
+        ], color=(0.12, 0.16, 0.28, 0.97), w=600, h=510, sprite="panel"),
     ], color=(0, 0, 0, 0.6), stretch=True)
 
 
