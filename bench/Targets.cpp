@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -101,9 +102,13 @@ private:
     std::FILE* out_;
 };
 
-std::string Text(const char* format, double value) {
+// printf's formatting; the compiler checks the arguments against `format`.
+[[gnu::format(printf, 1, 2)]] std::string Text(const char* format, ...) {
     char text[64];
-    std::snprintf(text, sizeof text, format, value);
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(text, sizeof text, format, values);
+    va_end(values);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "gallery/SwipeCore.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace gallery {
@@ -80,9 +81,13 @@ float DampedStep(float current, float target, float& velocity, float smoothTime,
 }
 
 namespace {
-template <class... A> void Format(std::string& out, const char* fmt, A... args) {
+// printf's formatting into `out`; the compiler checks the arguments against `fmt`.
+[[gnu::format(printf, 2, 3)]] void Format(std::string& out, const char* fmt, ...) {
     char buf[160];
-    int n = std::snprintf(buf, sizeof buf, fmt, args...);
+    va_list args;
+    va_start(args, fmt);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, args);
+    va_end(args);
     out.assign(buf, n < 0 ? 0 : std::min(size_t(n), sizeof buf - 1));
 }
 }  // namespace

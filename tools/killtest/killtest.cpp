@@ -17,8 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,7 +72,9 @@ pid_t SpawnRun(const Options& o, const fs::path& dir, const fs::path& trace) {
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // Opens the store of `dir` with the game itself, as the player's next start would, and gives
