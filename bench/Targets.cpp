@@ -242,13 +242,16 @@ void PrintTargets(const Collector& c, std::FILE* out) {
     // Fog and blob shadows on the slowest device at the level it runs: the frame with them stays
     // within the software frame's target.
     {
-        const Added looks = MostAdded(c, "BM_SoftwareLooks/", "/level:0/looks:1/real_time", "/level:0/looks:0/real_time");
+        const Added looks =
+            MostAdded(c, "BM_SoftwareLooks/", "/level:0/looks:1/real_time", "/level:0/looks:0/real_time");
         const char* label = "software frame 960 x 540, lowest level, fog + blobs";
         if (looks.with < 0)
             table.Missing(label, "< 4 ms");
         else
-            table.Row(label, Text("%.2f ms (", looks.with * 1e3) + looks.scene + Text(", %+.2f ms for them)", looks.added * 1e3),
-                      "< 4 ms", looks.with < 4e-3);
+            table.Row(
+                label,
+                Text("%.2f ms (", looks.with * 1e3) + looks.scene + Text(", %+.2f ms for them)", looks.added * 1e3),
+                "< 4 ms", looks.with < 4e-3);
     }
 
     // The GPU renderer at 1920 x 1080: draw calls of a steady frame and the CPU time of the
@@ -261,14 +264,13 @@ void PrintTargets(const Collector& c, std::FILE* out) {
         auto submits = c.Matching("BM_GpuSubmit1080/");
         // The frame's own draws: the sun's shadow pass (level 5) is counted in the high level's
         // budget below.
-        auto [scene, calls] = Extreme(submits, [](const Result& r) {
-            return Counter(r, "draw_calls") - Counter(r, "shadow_draw_calls");
-        });
+        auto [scene, calls] = Extreme(
+            submits, [](const Result& r) { return Counter(r, "draw_calls") - Counter(r, "shadow_draw_calls"); });
         if (calls < 0)
             table.Missing("GPU frame 1920 x 1080, draw calls, most", "<= 8");
         else
-            table.Row("GPU frame 1920 x 1080, draw calls, most", Text("%.0f (", calls) + scene + ", the sun's shadow aside)",
-                      "<= 8", calls <= 8);
+            table.Row("GPU frame 1920 x 1080, draw calls, most",
+                      Text("%.0f (", calls) + scene + ", the sun's shadow aside)", "<= 8", calls <= 8);
         auto [slow, t] = Extreme(submits, [](const Result& r) { return r.cpuSeconds; });
         if (t < 0)
             table.Missing(submitName, "< 1 ms");

@@ -37,8 +37,8 @@ public:
     struct Stats {
         int drawCalls = 0;
         int shadowDrawCalls = 0;  // of them, the sun's shadow pass
-        int stateChanges = 0;  // program, vertex array, texture, sampler, switch and uniform changes
-        int uploads = 0;       // meshes and pictures made or sent again
+        int stateChanges = 0;     // program, vertex array, texture, sampler, switch and uniform changes
+        int uploads = 0;          // meshes and pictures made or sent again
     };
     const Stats& lastStats() const { return stats_; }
 

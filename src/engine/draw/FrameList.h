@@ -50,9 +50,7 @@ struct DirectionalLight {
     static constexpr int kSunMapSize = 2048;  // texels along each side of the shadow map
     bool Fogged() const { return fogEnd > fogStart; }
     // The fog's share at a view distance, 0 to 1.
-    float FogAt(float distance) const {
-        return Fogged() ? Clamp01((distance - fogStart) / (fogEnd - fogStart)) : 0.0f;
-    }
+    float FogAt(float distance) const { return Fogged() ? Clamp01((distance - fogStart) / (fogEnd - fogStart)) : 0.0f; }
     // The ambient colour for a world normal's y of a unit normal (-1 down to 1 up).
     Color AmbientAt(float normalY) const {
         const float up = Clamp01(0.5f + 0.5f * normalY);

@@ -498,9 +498,9 @@ struct PixelFog {
 // colour is interpolated; with kFog it is mixed into the fog by each pixel's distance; either
 // way alpha is 255. `start` holds the values at x0 and `step` their change per pixel, as in
 // FillTriangle.
-template <bool kGouraud, bool kFog>
-void FillOpaqueNearer(Rgba8* color, float* depth, int x0, int x1, const float* start, const float* step, uint32_t flat,
-                      const PixelFog* fog) {
+template <bool kGouraud, bool kFog> void FillOpaqueNearer(Rgba8* color, float* depth, int x0, int x1,
+                                                          const float* start, const float* step, uint32_t flat,
+                                                          const PixelFog* fog) {
     const Floats4 lanes{0, 1, 2, 3};
     const Rgba8 flatColor = Unpack(flat);
     int x = x0;
@@ -667,8 +667,9 @@ template <Shading kShading> void FillTriangle(Surface& target, const ScreenVerte
             if (fog) {
                 const float f = fog->At(invW);
                 const Rgba8 c = Unpack(shade);
-                shade = Pack(ToByte(float(c.r) + (fog->r - float(c.r)) * f), ToByte(float(c.g) + (fog->g - float(c.g)) * f),
-                             ToByte(float(c.b) + (fog->b - float(c.b)) * f), c.a);
+                shade =
+                    Pack(ToByte(float(c.r) + (fog->r - float(c.r)) * f), ToByte(float(c.g) + (fog->g - float(c.g)) * f),
+                         ToByte(float(c.b) + (fog->b - float(c.b)) * f), c.a);
             }
             uint32_t alpha = shade >> 24;
             if (alpha == 0) continue;

@@ -136,8 +136,8 @@ TEST_F(RendererTest, BlobShadowsLieUnderTheirObjects) {
         float y, rest;
         int darkest, lightest;  // the red channel under the object, of a white ground
     } const cases[] = {
-        {"standing", 0, 0, 130, 150},   {"standing on its wheels", 1.05f, 1.05f, 130, 150},
-        {"rising", 1.5f, 0, 170, 230},  {"high above", 3.5f, 0, 255, 255},
+        {"standing", 0, 0, 130, 150},     {"standing on its wheels", 1.05f, 1.05f, 130, 150},
+        {"rising", 1.5f, 0, 170, 230},    {"high above", 3.5f, 0, 255, 255},
         {"in a pit", -0.5f, 0, 255, 255},
     };
     for (const Case& c : cases) {
