@@ -2,7 +2,8 @@
 // The gallery measures in density-independent units, not screen pixels: a unit is a CSS pixel
 // in a browser and a point on a high-DPI desktop (Engine::pixelRatio screen pixels), so its
 // pictures, drags and buttons keep their size in the hand on any screen. At a ratio of 1 a unit
-// is a pixel. Plane positions, rectangles, drag widths and the displays' transforms are all in
+// is a pixel, and a unit is never larger than keeps the gallery inside its scene's layout (a
+// canvas of 960 x 540 fitted to the screen). Plane positions, rectangles, drag widths and the displays' transforms are all in
 // units; only what goes to the GUI and what comes from the pointer is turned.
 #include "engine/base/Math.h"
 #include "engine/core/Engine.h"

@@ -10,6 +10,7 @@
 
 #include "GalleryFixture.h"
 #include "gallery/SwipeControlCore.h"
+#include "gallery/Units.h"
 #include "gallery/second/Example3DObjects.h"
 #include "gallery/second/SwipeControl.h"
 
@@ -17,10 +18,10 @@ namespace {
 
 class DensityTest : public gallery_test::GalleryFixture, public ::testing::WithParamInterface<const char*> {
 protected:
-    // An 844 x 390 phone page at a pixel ratio of 3: 2532 x 1170 screen pixels.
+    // A 960 x 540 page at a pixel ratio of 3: 2880 x 1620 screen pixels.
     static constexpr float kRatio = 3;
     void Phone() {
-        SetScreen(2532, 1170);
+        SetScreen(2880, 1620);
         engine().SetPixelRatio(kRatio);
     }
     // At a ratio of 3 on the phone, or at 1 on a screen of the phone's size in units.
@@ -28,7 +29,7 @@ protected:
         if (dense)
             Phone();
         else
-            SetScreen(844, 390);
+            SetScreen(960, 540);
         const std::string set = GetParam();
         LoadJson(R"({"version":1,"objects":[{"name":"Gallery","components":[{"type":")" + set +
                  R"(.SwipeControl"},{"type":")" + set +
@@ -40,16 +41,16 @@ protected:
 
 TEST_P(DensityTest, PictureIsDrawnInUnitsAndCentredOnTheScreen) {
     gallery::SwipeControlCore& c = LoadDisplay();
-    // Centred on the screen in units, (844 / 2, 390 / 2), and drawn three times as large.
-    EXPECT_EQ(c.matrix, rt::Mat4::Translate({422, 195, 0}));
+    // Centred on the screen in units, (960 / 2, 540 / 2), and drawn three times as large.
+    EXPECT_EQ(c.matrix, rt::Mat4::Translate({480, 270, 0}));
     EXPECT_EQ(c.partWidth, 140);
     auto tex = Textures();
     ASSERT_FALSE(tex.empty());
     EXPECT_EQ(tex[0]->rect, (rt::Rect{-70, -50, 140, 100}));
     rt::Vec3 topLeft = tex[0]->matrix.MultiplyPoint3x4({-70, -50, 0});
     rt::Vec3 bottomRight = tex[0]->matrix.MultiplyPoint3x4({70, 50, 0});
-    EXPECT_FLOAT_EQ(topLeft.x, 1056);
-    EXPECT_FLOAT_EQ(topLeft.y, 435);
+    EXPECT_FLOAT_EQ(topLeft.x, 1230);
+    EXPECT_FLOAT_EQ(topLeft.y, 660);
     EXPECT_FLOAT_EQ(bottomRight.x - topLeft.x, 420);  // 140 units, 420 pixels
     EXPECT_FLOAT_EQ(bottomRight.y - topLeft.y, 300);
 }
@@ -67,18 +68,18 @@ TEST_P(DensityTest, DragsAndTapsInUnitsGoAsAtRatioOne) {
         auto note = [&] { steps.push_back({c.smoothValue, c.currentValue}); };
         // 140 units to the left (420 pixels on the phone), held, let go; then a tap on the
         // picture's right half.
-        PointerDown(470, 195);
+        PointerDown(528, 270);
         note();
-        for (float x = 440; x >= 330; x -= 22) {
-            PointerMove(x, 195);
+        for (float x = 498; x >= 388; x -= 22) {
+            PointerMove(x, 270);
             note();
         }
-        PointerUp(330, 195);
+        PointerUp(388, 270);
         note();
         RunFor(1.0f);
         note();
-        PointerDown(452, 195);
-        PointerUp(452, 195);
+        PointerDown(510, 270);
+        PointerUp(510, 270);
         RunFor(1.0f);
         note();
         return steps;
@@ -100,13 +101,13 @@ INSTANTIATE_TEST_SUITE_P(BothSets, DensityTest, testing::Values("gallery", "gall
 class DensityExamplesTest : public gallery_test::GalleryFixture {};
 
 TEST_F(DensityExamplesTest, PreviousAndNextKeepTheirRectanglesAndGrowOnTheScreen) {
-    SetScreen(2532, 1170);
+    SetScreen(2880, 1620);
     engine().SetPixelRatio(3);
     LoadJson(R"({"version":1,"objects":[{"name":"Ctrl","components":[{"type":"gallery2.SwipeControl",
         "skipAutoSetup":true,"maxValue":2},
         {"type":"gallery2.ExamplePrevNext"}]}]})");
     auto* c = Comp<gallery2::SwipeControl>("Ctrl");
-    c->matrix = rt::Mat4::Translate({422, 195, 0});
+    c->matrix = rt::Mat4::Translate({480, 270, 0});
     Frame();
     auto buttons = Commands(rt::GuiCommandKind::Button);
     ASSERT_EQ(buttons.size(), 2u);
@@ -115,10 +116,10 @@ TEST_F(DensityExamplesTest, PreviousAndNextKeepTheirRectanglesAndGrowOnTheScreen
     rt::Vec3 b = buttons[1]->matrix.MultiplyPoint3x4({150, 125, 0});
     EXPECT_FLOAT_EQ(b.x - a.x, 240);  // 80 units: 80 CSS pixels, 240 screen pixels
     EXPECT_FLOAT_EQ(b.y - a.y, 90);
-    // Pressed where it shows: (422 + 110, 195 + 110) units.
-    input().QueuePointerDown({532 * 3, 1170 - 305 * 3});
+    // Pressed where it shows: (480 + 110, 270 + 110) units.
+    input().QueuePointerDown({590 * 3, 1620 - 380 * 3});
     Frame();
-    input().QueuePointerUp({532 * 3, 1170 - 305 * 3});
+    input().QueuePointerUp({590 * 3, 1620 - 380 * 3});
     Frame();
     Frame();
     EXPECT_EQ(c->currentValue, 1);
@@ -135,6 +136,31 @@ TEST_F(DensityExamplesTest, RowOfObjectsSpansTheScreenInUnits) {
     ASSERT_TRUE(row->swipeCtrl);
     EXPECT_EQ(row->swipeCtrl->partWidth, 250);  // 1000 units / 4
     EXPECT_EQ(row->swipeCtrl->mouseRect, (rt::Rect{0, 0, 1000, 800}));
+}
+
+// A unit is the screen's density-independent unit, but never so large that the gallery's
+// 960 x 540 layout no longer fits the screen, and never smaller than a pixel.
+TEST_F(DensityExamplesTest, UnitsGrowWithDensityUpToTheLayoutsFit) {
+    struct Case {
+        int width, height;
+        float pixelRatio, unit;
+    } cases[] = {
+        {960, 540, 1, 1},
+        {1920, 1080, 1, 1},
+        {480, 270, 1, 1},
+        {2880, 1620, 3, 3},
+        {2532, 1170, 3, 1170.0f / 540},
+        {2960, 1440, 4, 1440.0f / 540},
+        {2048, 1536, 2, 2},
+        {1280, 720, 0.5f, 1},
+    };
+    for (const Case& c : cases) {
+        SetScreen(c.width, c.height);
+        engine().SetPixelRatio(c.pixelRatio);
+        gallery::Units u = gallery::ScreenUnits(engine());
+        EXPECT_FLOAT_EQ(u.ratio, c.unit) << c.width << " x " << c.height << " at " << c.pixelRatio;
+        EXPECT_FLOAT_EQ(u.width * u.ratio, float(c.width));
+    }
 }
 
 }  // namespace
