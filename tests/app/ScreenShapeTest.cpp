@@ -212,8 +212,8 @@ protected:
 
 TEST_P(ScreenShapeTest, ControlsLieOnTheScreenAndApart) {
     const auto& [scene, shape] = GetParam();
-    // The picture game's top bar cuts its clock on the phones (a fault of its board's fitting,
-    // mended with that fitting); its presses are world colliders, not checked here.
+    // On the phones the picture game's clock text box reaches past the top edge (its digits show
+    // whole, centred in the top bar); its presses are world colliders, not checked here.
     if (scene == "PictureGame" && std::string(shape.name).starts_with("phone"))
         GTEST_SKIP() << "the picture game's top bar on a phone";
     UseShape(shape);
