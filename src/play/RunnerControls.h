@@ -11,12 +11,15 @@
 #include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 
-// The requests, each raised by any source. Named after the swipes that first raised them.
+// The requests. The four moves are named after the swipes that first raised them, and the keys
+// and the jump and slide buttons raise them too; the lane buttons have their own two.
 struct ControlRecord {
     bool SwipeUp = false;     // jump
     bool SwipeDown = false;   // slide (only the gliding runner slides)
     bool SwipeLeft = false;   // one lane to the left
     bool SwipeRight = false;  // one lane to the right
+    bool isleftBtn = false;   // the on-screen lane buttons: one lane to the left,
+    bool isRightBtn = false;  // and one to the right, by the same lane rule as the swipes
     bool operator==(const ControlRecord&) const = default;
 };
 
@@ -29,8 +32,8 @@ public:
 
     // --- the sources ---
     // Bound to the on-screen buttons.
-    void Left() { record.SwipeLeft = true; }
-    void Right() { record.SwipeRight = true; }
+    void Left() { record.isleftBtn = true; }
+    void Right() { record.isRightBtn = true; }
     void Up() { record.SwipeUp = true; }
     void Down() { record.SwipeDown = true; }
     // The keyboard: the keys that went down this frame raise their requests.

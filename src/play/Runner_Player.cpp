@@ -38,7 +38,7 @@ void Runner_Player::Update() {
     if (!SwipeControl) return;  // jumping: requests wait for JumpEnd
 
     ControlRecord asked = controls_ ? controls_->Take() : ControlRecord{};
-    if (asked.SwipeLeft) StepLane(-kLaneWidth, SIDE::Left, kLeftLaneX);
+    if (asked.SwipeLeft || asked.isleftBtn) StepLane(-kLaneWidth, SIDE::Left, kLeftLaneX);
     if (asked.SwipeUp) {
         if (glider_)
             glider_->Jump();
@@ -47,7 +47,7 @@ void Runner_Player::Update() {
     }
     // A down request slides the gliding runner; the others have no such move.
     if (asked.SwipeDown && glider_) glider_->Slide();
-    if (asked.SwipeRight) StepLane(kLaneWidth, SIDE::Right, kRightLaneX);
+    if (asked.SwipeRight || asked.isRightBtn) StepLane(kLaneWidth, SIDE::Right, kRightLaneX);
     // A glide moves the runner itself; it ends on the lane `newPos` holds.
     if (!isjump && !(glider_ && glider_->gliding())) object()->SetPosition(newPos);
 }

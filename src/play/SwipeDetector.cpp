@@ -45,19 +45,19 @@ void SwipeDetector::JudgeStroke() {
     play::StrokeDir dir = play::MainAxisStroke(fingerUp, fingerDown, SWIPE_THRESHOLD);
     switch (dir) {
         case play::StrokeDir::Up:
-            if (controls_) controls_->Up();
+            if (controls_) controls_->record.SwipeUp = true;
             log().Info("Swipe UP");
             break;
         case play::StrokeDir::Down:
-            if (controls_) controls_->Down();
+            if (controls_) controls_->record.SwipeDown = true;
             log().Info("Swipe Down");
             break;
         case play::StrokeDir::Right:
-            if (controls_) controls_->Right();
+            if (controls_) controls_->record.SwipeRight = true;
             log().Info("Swipe Right");
             break;
         case play::StrokeDir::Left:
-            if (controls_) controls_->Left();
+            if (controls_) controls_->record.SwipeLeft = true;
             log().Info("Swipe Left");
             break;
         case play::StrokeDir::None: return;

@@ -1,5 +1,5 @@
 // The one control record: a swipe, a key and an on-screen button asking for the same move raise
-// the same request, and the runner that takes it moves exactly alike whichever raised it.
+// the same request (the lane buttons their own, taken by the same lane rule), and the runner that takes it moves exactly alike whichever raised it.
 #include "play/RunnerControls.h"
 
 #include <string>
@@ -12,7 +12,7 @@
 // For the failure messages.
 std::ostream& operator<<(std::ostream& os, const ControlRecord& r) {
     return os << "{up " << r.SwipeUp << ", down " << r.SwipeDown << ", left " << r.SwipeLeft << ", right "
-              << r.SwipeRight << "}";
+              << r.SwipeRight << ", left button " << r.isleftBtn << ", right button " << r.isRightBtn << "}";
 }
 
 namespace {
@@ -42,10 +42,11 @@ const char* Name(Source s) {
     return "";
 }
 
-ControlRecord Expected(Move m) {
+ControlRecord Expected(Move m, Source s) {
+    const bool button = s == Source::Button;
     switch (m) {
-        case Move::Left: return {.SwipeLeft = true};
-        case Move::Right: return {.SwipeRight = true};
+        case Move::Left: return button ? ControlRecord{.isleftBtn = true} : ControlRecord{.SwipeLeft = true};
+        case Move::Right: return button ? ControlRecord{.isRightBtn = true} : ControlRecord{.SwipeRight = true};
         case Move::Up: return {.SwipeUp = true};
         case Move::Down: return {.SwipeDown = true};
     }
@@ -149,7 +150,7 @@ TEST_F(RunnerControlsTest, EverySourceRaisesTheSameRequest) {
             controls().Clear();
             Raise(s, m);
             controls().ReadKeys();  // no runner here to take the record, and with it the keys
-            EXPECT_EQ(record(), Expected(m));
+            EXPECT_EQ(record(), Expected(m, s));
         }
 }
 
@@ -160,7 +161,7 @@ TEST_F(RunnerControlsTest, TakingHandsTheRecordOverOnceAndClearsIt) {
     controls().Up();
     input().QueueKeyDown(rt::Key::D);
     Frame(kFrame);
-    EXPECT_EQ(controls().Take(), (ControlRecord{.SwipeUp = true, .SwipeLeft = true, .SwipeRight = true}));
+    EXPECT_EQ(controls().Take(), (ControlRecord{.SwipeUp = true, .SwipeRight = true, .isleftBtn = true}));
     EXPECT_EQ(record(), ControlRecord{});
     Frame(kFrame);  // the key is no longer down
     EXPECT_EQ(controls().Take(), ControlRecord{});
@@ -203,7 +204,7 @@ TEST_F(RunnerControlsTest, TheLevelsButtonsWriteTheRecord) {
         auto* button = Comp<rt::Button>(c.button);
         ASSERT_NE(button, nullptr);
         for (const rt::UiBinding& b : button->onClick) rt::CallBinding(b);  // shown or not
-        EXPECT_EQ(record(), Expected(c.move));
+        EXPECT_EQ(record(), Expected(c.move, Source::Button));
     }
 }
 

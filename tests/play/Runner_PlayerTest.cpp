@@ -127,7 +127,7 @@ TEST_F(RunnerTest, RequestsRaisedDuringTheJumpAreHandledAfterJumpEnd) {
     controls().Left();
     input().QueueKeyDown(rt::Key::Up);  // a key during the jump is lost
     Frames(8, kFrame);
-    EXPECT_EQ(record(), (ControlRecord{.SwipeLeft = true}));
+    EXPECT_EQ(record(), (ControlRecord{.isleftBtn = true}));
     EXPECT_FALSE(log().Contains("jumping false"));
     Frame(kFrame);  // 1 s after the jump: its Update still waits, then JumpEnd runs
     EXPECT_TRUE(log().Contains("jumping false"));
@@ -135,7 +135,7 @@ TEST_F(RunnerTest, RequestsRaisedDuringTheJumpAreHandledAfterJumpEnd) {
     EXPECT_FALSE(Param("Jump"));
     EXPECT_FALSE(Param("isSlide"));
     EXPECT_TRUE(runner().SwipeControl);
-    EXPECT_TRUE(record().SwipeLeft);
+    EXPECT_TRUE(record().isleftBtn);
     EXPECT_NEAR(X(), kCentre, 1e-4f);
     Frame(kFrame);
     EXPECT_EQ(record(), ControlRecord{});
