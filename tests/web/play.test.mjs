@@ -62,13 +62,13 @@ test("whole flows by touch", async (t) => {
   });
 
   await t.test("the gallery swipes", async () => {
-    // The gallery draws its picture at its own pixel size in the screen's centre, so the
-    // finger swipes across the picture where the phone shows it (CSS pixels): right to left
-    // moves on to the next picture.
+    // The gallery draws its picture in the screen's centre, in density-independent units fitted
+    // to its layout (about 300 CSS pixels wide on this phone), so the finger swipes two thirds
+    // of the way across the picture where the phone shows it: right to left moves on to the next.
     const game = await Game.open(env, "?step&dt=0.02&scene=Gallery");
     const at = (frame, action, x) => ({frame, type: "pointer", action, page: [x, 175]});
-    const swipe = [at(30, "down", 470), at(31, "move", 440), at(32, "move", 410), at(33, "move", 380),
-      at(34, "up", 370)];
+    const swipe = [at(30, "down", 520), at(31, "move", 470), at(32, "move", 420), at(33, "move", 370),
+      at(34, "up", 320)];
     await play(game, {events: swipe, frames: 100});
     await game.screenshot("gallery-swiped.png");
     await expectState(game, {scene: "Gallery", text: {"Canvas/Caption": "Picture 2 of 6"}}, assert);
