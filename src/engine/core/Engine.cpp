@@ -237,10 +237,13 @@ void Engine::CommitStore() {
 }
 
 namespace {
-Engine::StoreNotices& DeclaredStoreNotices() {
-    static Engine::StoreNotices notices;
-    return notices;
+// What the game declares once for every engine (its texts and keys), kept process-wide.
+template <class T> T& Declared() {
+    static T value;
+    return value;
 }
+Engine::StoreNotices& DeclaredStoreNotices() { return Declared<Engine::StoreNotices>(); }
+Engine::VibrationSetting& DeclaredVibrationSetting() { return Declared<Engine::VibrationSetting>(); }
 }  // namespace
 
 bool Engine::DeclareStoreNotices(StoreNotices notices) {
@@ -249,13 +252,6 @@ bool Engine::DeclareStoreNotices(StoreNotices notices) {
 }
 
 Engine::StoreNotices Engine::storeNotices() { return DeclaredStoreNotices(); }
-
-namespace {
-Engine::VibrationSetting& DeclaredVibrationSetting() {
-    static Engine::VibrationSetting setting;
-    return setting;
-}
-}  // namespace
 
 bool Engine::DeclareVibrationSetting(VibrationSetting setting) {
     DeclaredVibrationSetting() = setting;
