@@ -38,8 +38,10 @@ constexpr double kMeanBound = 1.0;
 constexpr int kStrongDifference = 48;
 constexpr double kStrongShare = 0.0005;
 constexpr double kMultisampledStrongShare = 0.005;
-// Every screen in at most this many draw calls.
+// Every screen in at most this many draw calls, the sun's shadow pass included, and in at most
+// kMaxFrameDrawCalls without it.
 constexpr int kMaxDrawCalls = 60;
+constexpr int kMaxFrameDrawCalls = 8;
 
 struct Difference {
     double mean[4] = {};  // r, g, b, a
@@ -143,6 +145,7 @@ TEST_F(RendererComparison, EveryScenePixelByPixel) {
         const rt::Device::Stats& stats = gpu_->device().lastStats();
         EXPECT_EQ(stats.uploads, 0) << scene;
         EXPECT_LE(stats.drawCalls, kMaxDrawCalls) << scene;
+        EXPECT_LE(stats.drawCalls - stats.shadowDrawCalls, kMaxFrameDrawCalls) << scene;
         std::printf("%-16s draw calls with the sun's shadow %d\n", scene.c_str(), stats.drawCalls);
         renderer->SetDevice(nullptr);
     }

@@ -127,7 +127,9 @@ template <class F> void ForEachTriangle(const Mesh& mesh, F&& f) {
 class FrameList {
 public:
     static constexpr uint32_t kNone = ~0u;  // no picture
-    static constexpr int kBatchUnits = 8;   // pictures one batch samples from
+    // Pictures one batch samples from: with the unit uploads use and the sun's shadow map's,
+    // the 16 a fragment shader may always sample (OpenGL ES 3.0, WebGL 2).
+    static constexpr int kBatchUnits = 14;
 
     // The state a mesh is drawn with.
     struct Pipeline {

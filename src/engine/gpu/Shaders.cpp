@@ -118,19 +118,22 @@ void main() {
 
 // aSampler: the texture unit, then the mode (0 none, 1 bilinear, 2 nearest). Nearest samples
 // are taken at the texel's centre through the same filtering sampler.
-constexpr const char* kBatchFragment = R"(
+// Written out for kBatchUnits units: a shader may only index its samplers by constants.
+std::string BatchFragment() {
+    std::string uniforms, fetches;
+    for (int unit = 0; unit < kBatchUnits; ++unit) {
+        const std::string n = std::to_string(unit);
+        uniforms += "uniform sampler2D uTex" + n + ";\n";
+        fetches += unit + 1 < kBatchUnits ? "        " + std::string(unit ? "else " : "") + "if (unit == " + n + "u) "
+                                          : "        else ";
+        fetches += "t = Fetch(uTex" + n + ", vUv, nearest);\n";
+    }
+    return R"(
 in vec4 vColor;
 in vec2 vUv;
 flat in uvec2 vSampler;
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
-uniform sampler2D uTex2;
-uniform sampler2D uTex3;
-uniform sampler2D uTex4;
-uniform sampler2D uTex5;
-uniform sampler2D uTex6;
-uniform sampler2D uTex7;
-out vec4 fragColor;
+)" + uniforms +
+           R"(out vec4 fragColor;
 vec4 Fetch(sampler2D s, vec2 uv, bool nearest) {
     if (nearest) {
         vec2 size = vec2(textureSize(s, 0));
@@ -144,20 +147,14 @@ void main() {
         bool nearest = vSampler.y == 2u;
         uint unit = vSampler.x;
         vec4 t;
-        if (unit == 0u) t = Fetch(uTex0, vUv, nearest);
-        else if (unit == 1u) t = Fetch(uTex1, vUv, nearest);
-        else if (unit == 2u) t = Fetch(uTex2, vUv, nearest);
-        else if (unit == 3u) t = Fetch(uTex3, vUv, nearest);
-        else if (unit == 4u) t = Fetch(uTex4, vUv, nearest);
-        else if (unit == 5u) t = Fetch(uTex5, vUv, nearest);
-        else if (unit == 6u) t = Fetch(uTex6, vUv, nearest);
-        else t = Fetch(uTex7, vUv, nearest);
-        c *= t;
+)" + fetches +
+           R"(        c *= t;
     }
     if (c.a < 0.5 / 255.0) discard;
     fragColor = c;
 }
 )";
+}
 
 GLuint Compile(const Api& gl, GLenum kind, bool es, const char* body, std::string& error) {
     GLuint shader = gl.CreateShader(kind);
@@ -236,13 +233,11 @@ bool BuildShadowProgram(const Api& gl, bool es, ShadowProgram& out, std::string&
 }
 
 bool BuildBatchProgram(const Api& gl, bool es, BatchProgram& out, std::string& error) {
-    out.program = Link(gl, es, kBatchVertex, kBatchFragment, error);
+    out.program = Link(gl, es, kBatchVertex, BatchFragment().c_str(), error);
     if (!out.program) return false;
     gl.UseProgram(out.program);
-    for (int unit = 0; unit < kBatchUnits; ++unit) {
-        const char name[] = {'u', 'T', 'e', 'x', char('0' + unit), 0};
-        gl.Uniform1i(gl.GetUniformLocation(out.program, name), unit);
-    }
+    for (int unit = 0; unit < kBatchUnits; ++unit)
+        gl.Uniform1i(gl.GetUniformLocation(out.program, ("uTex" + std::to_string(unit)).c_str()), unit);
     return true;
 }
 

@@ -176,9 +176,10 @@ TEST(FrameListTest, MeshWhollyOutsideTheViewIsCulledAndNamesNothing) {
     EXPECT_EQ(f.culled(), 0);
 }
 
-TEST(FrameListTest, BatchesSampleAtMostEightPicturesAndBreakAtADepthTestedSprite) {
+TEST(FrameListTest, BatchesSampleAtMostTheirUnitsOfPicturesAndBreakAtADepthTestedSprite) {
+    constexpr int kUnits = FrameList::kBatchUnits;
     std::vector<Picture> pictures;
-    for (int i = 0; i < 9; ++i) pictures.emplace_back(1, 1, Rgba8{uint8_t(i), 0, 0, 255});
+    for (int i = 0; i < kUnits + 1; ++i) pictures.emplace_back(1, 1, Rgba8{uint8_t(i), 0, 0, 255});
     FrameList f;
     f.Begin(kSize, kSize);
     for (const Picture& p : pictures) f.DrawPicture(p, {0, 0, 4, 4});
@@ -192,8 +193,8 @@ TEST(FrameListTest, BatchesSampleAtMostEightPicturesAndBreakAtADepthTestedSprite
     using K = FrameList::DrawKind;
     ASSERT_EQ(Kinds(f), (std::vector<K>{K::Batch, K::Batch, K::Batch, K::Batch}));
     const auto& d = f.draws();
-    EXPECT_EQ(d[0].units, FrameList::kBatchUnits);
-    EXPECT_EQ(d[0].count, 8u * 6u);
+    EXPECT_EQ(d[0].units, kUnits);
+    EXPECT_EQ(d[0].count, uint32_t(kUnits) * 6u);
     EXPECT_EQ(d[1].units, 2);
     EXPECT_EQ(d[1].count, 3u * 6u);
     EXPECT_EQ(d[1].first, d[0].first + d[0].count);
@@ -201,8 +202,8 @@ TEST(FrameListTest, BatchesSampleAtMostEightPicturesAndBreakAtADepthTestedSprite
     EXPECT_EQ(d[2].wraps[0], FrameList::Wrap::Repeat);  // a sprite's UVs repeat, a quad's clamp
     EXPECT_EQ(d[3].wraps[0], FrameList::Wrap::Clamp);
     EXPECT_FALSE(d[3].depthTest);
-    EXPECT_EQ(f.pictures().size(), 9u);
-    EXPECT_EQ(f.items().size(), 13u);
+    EXPECT_EQ(f.pictures().size(), size_t(kUnits) + 1);
+    EXPECT_EQ(f.items().size(), size_t(kUnits) + 5);
 }
 
 TEST(FrameListTest, QuadCornersUvFlipAndDroppedIndicesAreWhatTheDrawsCarry) {
