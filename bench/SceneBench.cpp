@@ -78,13 +78,18 @@ void BM_SoftwareLooks(benchmark::State& state, std::string scene) {
     MeasureSteps(state, [&] { r->DrawFrame(1); });
 }
 
-// A whole steady frame as the window build runs it: scripts, physics, the GUI pass and drawing.
+// A whole steady frame as the window build runs it: scripts, physics, the GUI pass and drawing,
+// set up as test_steady counts it: the runner meets no obstacle or pit (a run's end is no
+// steady frame), and ten seconds first, so every look a scene cycles through was shown once.
 void BM_SteadyFrame(benchmark::State& state, std::string scene) {
     auto e = OpenScene(scene);
     if (!e) return state.SkipWithError("cannot open the scene");
+    if (const rt::ClassInfoBase* hazard = rt::ClassInfoBase::Find("PlayerFallenScript"))
+        for (rt::Component* c : e->FindObjectsOfType<rt::Component>())
+            if (&c->Class() == hazard) c->object()->SetActive(false);
     e->Get<rt::Quality>()->SetLevel(5);
     e->Get<rt::Renderer>()->SetDrawEveryFrame(true);
-    for (int i = 0; i < 3; ++i) e->RunFrame(1.0f / 60);
+    for (int i = 0; i < 600; ++i) e->RunFrame(1.0f / 60);
     MeasureSteps(state, [&] { e->RunFrame(1.0f / 60); });
 }
 
