@@ -2,6 +2,10 @@
 
 #include <EGL/eglext.h>
 
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +21,61 @@ bool HeadlessGpu::Open(std::string& error) {
 }
 #else
 namespace {
+
+// EGL is loaded when the first headless GPU opens, so a run with the software renderer (or a
+// window) never maps it and the GL dispatch library it brings. Each EGL call here goes through
+// these pointers; the names below stand for them in this file.
+// clang-format off
+#define APP_EGL_FUNCTIONS(X)                                                                                   \
+    X(eglBindAPI) X(eglChooseConfig) X(eglCreateContext) X(eglCreatePbufferSurface) X(eglDestroyContext)       \
+    X(eglDestroySurface) X(eglGetDisplay) X(eglGetError) X(eglGetProcAddress) X(eglInitialize) X(eglMakeCurrent) \
+    X(eglQueryString) X(eglTerminate)
+// clang-format on
+
+struct EglFunctions {
+#define APP_EGL_POINTER(name) decltype(&::name) name = nullptr;
+    APP_EGL_FUNCTIONS(APP_EGL_POINTER)
+#undef APP_EGL_POINTER
+};
+EglFunctions gEgl;
+
+// Loads EGL once; true when every function above was found (else `error` says why).
+bool LoadEgl(std::string& error) {
+    static std::string why;
+    static const bool loaded = [] {
+        void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* said = dlerror();
+            why = std::string("cannot load EGL: ") + (said ? said : "libEGL.so.1 not found");
+            return false;
+        }
+        EglFunctions found;
+#define APP_EGL_FIND(name)                                                              \
+    found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));            \
+    if (!found.name && why.empty()) why = "cannot load EGL: it has no " #name;
+        APP_EGL_FUNCTIONS(APP_EGL_FIND)
+#undef APP_EGL_FIND
+        if (!why.empty()) return false;
+        gEgl = found;
+        return true;
+    }();
+    if (!loaded) error = why;
+    return loaded;
+}
+
+#define eglBindAPI (gEgl.eglBindAPI)
+#define eglChooseConfig (gEgl.eglChooseConfig)
+#define eglCreateContext (gEgl.eglCreateContext)
+#define eglCreatePbufferSurface (gEgl.eglCreatePbufferSurface)
+#define eglDestroyContext (gEgl.eglDestroyContext)
+#define eglDestroySurface (gEgl.eglDestroySurface)
+#define eglGetDisplay (gEgl.eglGetDisplay)
+#define eglGetError (gEgl.eglGetError)
+#define eglGetProcAddress (gEgl.eglGetProcAddress)
+#define eglInitialize (gEgl.eglInitialize)
+#define eglMakeCurrent (gEgl.eglMakeCurrent)
+#define eglQueryString (gEgl.eglQueryString)
+#define eglTerminate (gEgl.eglTerminate)
 
 bool HasExtension(const char* list, const char* name) {
     if (!list) return false;
@@ -46,6 +105,7 @@ HeadlessGpu::~HeadlessGpu() {
 }
 
 bool HeadlessGpu::Open(std::string& error) {
+    if (!LoadEgl(error)) return false;
     // Surfaceless first: it needs neither a display server nor a GPU.
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto getPlatformDisplay =

@@ -75,8 +75,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens the GL library only when the window asks for a GPU context, so dpkg-shlibdeps cannot
 # see it; without it the window falls back to drawing in software. The .deb takes the font from
 # fonts-dejavu-core (a link in place of the copy the tarball ships: Packaged.cmake). SDL itself
-# is loaded when the window opens, so dpkg-shlibdeps does not see it either.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libsdl2-2.0-0, fonts-dejavu-core")
+# is loaded when the window opens, EGL when a headless run draws on the GPU, so dpkg-shlibdeps
+# does not see them either.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libsdl2-2.0-0, fonts-dejavu-core")
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/Packaged.cmake)
 set(CPACK_GAME_FONT_DIR ${CMAKE_INSTALL_DATADIR}/${GAME_NAME}/fonts)
 set(CPACK_GAME_SYSTEM_FONT ${GAME_FONT_SOURCE})
