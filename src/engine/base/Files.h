@@ -1,6 +1,9 @@
 #pragma once
 // Files the game makes in places a user or another program can also write to (the data
 // directory): always created new, and never through a link planted at the path.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -34,6 +37,14 @@ template <class Bytes> FileRead ReadWholeFile(const std::string& path, size_t ma
     out.clear();
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return FileRead::CannotOpen;
+    // A regular file is read in one piece into a buffer of its size (growing the buffer as the
+    // pieces come copies it over and over, and each large step maps fresh pages); then on in
+    // pieces, for what has no size (a pipe, a device) or grew meanwhile.
+    struct stat st {};
+    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        out.resize(std::min(size_t(st.st_size), maxBytes + 1));
+        out.resize(std::fread(out.data(), 1, out.size(), file));
+    }
     unsigned char piece[64 * 1024];
     size_t got = 0;
     while (out.size() <= maxBytes && (got = std::fread(piece, 1, sizeof piece, file)) > 0)
