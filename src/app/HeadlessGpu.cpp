@@ -33,7 +33,7 @@ namespace {
 // clang-format on
 
 struct EglFunctions {
-#define APP_EGL_POINTER(name) decltype(&::name) name = nullptr;
+#define APP_EGL_POINTER(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
     APP_EGL_FUNCTIONS(APP_EGL_POINTER)
 #undef APP_EGL_POINTER
 };
@@ -50,8 +50,8 @@ bool LoadEgl(std::string& error) {
             return false;
         }
         EglFunctions found;
-#define APP_EGL_FIND(name)                                                              \
-    found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));            \
+#define APP_EGL_FIND(name)                                                                                             \
+    found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                                           \
     if (!found.name && why.empty()) why = "cannot load EGL: it has no " #name;
         APP_EGL_FUNCTIONS(APP_EGL_FIND)
 #undef APP_EGL_FIND
