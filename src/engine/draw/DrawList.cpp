@@ -6,8 +6,13 @@
 namespace rt {
 
 namespace {
-// More bands than threads, so a thread that finishes a light band takes another.
+// More bands than threads, so a thread that finishes a light band takes another; the same for
+// the runs of meshes projected.
 constexpr int kBandsPerThread = 2;
+constexpr int kRunsPerThread = 4;
+
+// What projecting a mesh costs, about: its vertices and its triangles.
+size_t ProjectionCost(const Mesh& mesh) { return mesh.positions.size() + mesh.indices.size() / 3 + 1; }
 
 int DefaultThreads() {
 #ifdef __EMSCRIPTEN__
@@ -18,7 +23,10 @@ int DefaultThreads() {
 }
 }  // namespace
 
-DrawList::DrawList(int threads) { SetThreads(threads); }
+DrawList::DrawList(int threads) {
+    runs_.reserve(size_t(kMaxThreads) * size_t(kRunsPerThread));
+    SetThreads(threads);
+}
 
 DrawList::~DrawList() { StopThreads(); }
 
@@ -41,26 +49,25 @@ void DrawList::StopThreads() {
 
 void DrawList::Clear() {
     calls_.clear();
-    triangles_.clear();
-    reach_.clear();
+    meshCalls_ = meshCost_ = largestMesh_ = 0;
+    runs_.clear();
 }
 
-void DrawList::BeginMesh(const MeshOptions& options) {
+void DrawList::AddMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj, Color tint,
+                       const MeshOptions& options) {
     Call& c = calls_.emplace_back();
     c.mesh = true;
-    c.first = c.end = triangles_.size();
+    c.shape = &mesh;
+    c.model = model;
+    c.viewProj = viewProj;
+    c.color = tint;
     c.options = options;
-    c.options.bounds = nullptr;
-    // The bands read the texture's version at once; it is worked out here, before they start.
+    c.first = c.end = 0;
+    ++meshCalls_;
+    meshCost_ += ProjectionCost(mesh);
+    largestMesh_ = std::max(largestMesh_, mesh.positions.size());
+    // The threads read the texture's version at once; it is worked out here, before they start.
     if (options.texture) options.texture->Version();
-}
-
-void DrawList::AddTriangle(const Rasterizer::ScreenVertex& a, const Rasterizer::ScreenVertex& b,
-                           const Rasterizer::ScreenVertex& c, float area2) {
-    if (calls_.empty() || !calls_.back().mesh) return;
-    triangles_.push_back({area2, {a, b, c}});
-    reach_.push_back({std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y})});
-    calls_.back().end = triangles_.size();
 }
 
 void DrawList::AddQuad(const Picture* picture, Rect rect, Color color, const Mat4& transform, Rect uv,
@@ -76,15 +83,101 @@ void DrawList::AddQuad(const Picture* picture, Rect rect, Color color, const Mat
     if (picture) picture->Version();
 }
 
+void DrawList::Run::BeginMesh(const MeshOptions& options) {
+    call->drawn = options;
+    call->drawn.bounds = nullptr;
+    call->first = call->end = offset + count;
+}
+
+void DrawList::Run::AddTriangle(const Rasterizer::ScreenVertex& a, const Rasterizer::ScreenVertex& b,
+                                const Rasterizer::ScreenVertex& c, float area2) {
+    if (count < room) {
+        list->triangles_[offset + count] = {area2, {a, b, c}};
+        list->reach_[offset + count] = {std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y})};
+    }
+    ++count;
+    call->end = offset + count;
+}
+
+void DrawList::ProjectRun(Run& run, Rasterizer& projector) {
+    run.count = 0;
+    projector.ProjectInto(&run);
+    for (size_t i = run.firstCall; i < run.endCall; ++i) {
+        Call& c = calls_[i];
+        if (!c.mesh) continue;
+        run.call = &c;
+        projector.DrawMesh(*c.shape, c.model, c.viewProj, c.color, c.options);
+    }
+    run.call = nullptr;
+    projector.ProjectInto(nullptr);
+}
+
+void DrawList::ProjectMeshes(Framebuffer& target, int threads) {
+    // Runs of about the same cost, in the calls' order, each with room for a triangle per
+    // triangle of its meshes (and a few more): most give one or none (a back face), those cut
+    // by the near or far plane a few. The room of all runs together depends only on the meshes,
+    // not on where the runs split.
+    const size_t runCount = std::min(meshCalls_, size_t(threads == 1 ? 1 : threads * kRunsPerThread));
+    runs_.resize(runCount);
+    size_t call = 0, cost = 0, offset = 0;
+    for (size_t k = 0; k < runCount; ++k) {
+        Run& run = runs_[k];
+        run.list = this;
+        run.firstCall = call;
+        const size_t until = meshCost_ * (k + 1) / runCount;
+        size_t triangles = 0;
+        for (; call < calls_.size() && (k + 1 == runCount || cost < until); ++call) {
+            const Call& c = calls_[call];
+            if (!c.mesh) continue;
+            cost += ProjectionCost(*c.shape);
+            triangles += c.shape->TriangleCount() + 2;
+        }
+        run.endCall = call;
+        run.offset = offset;
+        run.room = triangles;
+        offset += triangles;
+    }
+    if (triangles_.size() < offset) {
+        triangles_.resize(offset);
+        reach_.resize(offset);
+    }
+    while (projectors_.size() < size_t(threads)) projectors_.push_back(std::make_unique<Rasterizer>(target));
+    for (int t = 0; t < threads; ++t) {
+        Rasterizer& p = *projectors_[size_t(t)];
+        p.SetTarget(target);
+        p.SetLight(light_);
+        p.ReserveVertices(largestMesh_);  // whichever meshes it takes, it does not grow mid-frame
+        p.HoldRows(0, target.Height());
+    }
+    RunTasks(Phase::Project, int(runCount));
+    // A run that came to more than its room is projected again after the others, with room
+    // for all of it.
+    for (Run& run : runs_) {
+        if (run.count <= run.room) continue;
+        run.offset = offset;
+        run.room = run.count;
+        offset += run.count;
+        if (triangles_.size() < offset) {
+            triangles_.resize(offset);
+            reach_.resize(offset);
+        }
+        ProjectRun(run, *projectors_[0]);
+    }
+    for (int t = 0; t < threads; ++t) projectors_[size_t(t)]->ReleaseRows();
+}
+
 void DrawList::DrawBand(Band& band) const {
     Rasterizer& r = band.raster;
-    const std::vector<uint32_t>& mine = band.triangles;
-    size_t next = 0;
+    // A pixel row is covered through its centre, so a triangle reaches the rows its corners
+    // span, give or take one.
+    const float rowBegin = float(band.rowBegin), rowEnd = float(band.rowEnd);
     for (const Call& c : calls_) {
         if (c.mesh) {
-            for (; next < mine.size() && mine[next] < c.end; ++next) {
-                const Triangle& t = triangles_[mine[next]];
-                r.DrawProjectedTriangle(t.v[0], t.v[1], t.v[2], t.area2, c.options);
+            for (size_t i = c.first; i < c.end; ++i) {
+                const Reach& reach = reach_[i];
+                if (rowBegin > reach.bottom + 1 || !(rowEnd >= reach.top - 1)) continue;
+                const Triangle& t = triangles_[i];
+                r.DrawProjectedTriangle(t.v[0], t.v[1], t.v[2], t.area2, c.drawn);
             }
         } else if (c.picture) {
             r.DrawPicture(*c.picture, c.rect, c.color, c.transform, c.uv, c.sampling);
@@ -94,42 +187,59 @@ void DrawList::DrawBand(Band& band) const {
     }
 }
 
+void DrawList::RunTask(Phase phase, int task, int thread) {
+    if (phase == Phase::Project)
+        ProjectRun(runs_[size_t(task)], *projectors_[size_t(thread)]);
+    else
+        DrawBand(*bands_[size_t(task)]);
+}
+
 void DrawList::StartThreads() {
     workers_.reserve(size_t(threads_ - 1));
     try {
-        while (int(workers_.size()) < threads_ - 1) workers_.emplace_back([this] { Work(); });
+        while (int(workers_.size()) < threads_ - 1) {
+            const int thread = int(workers_.size()) + 1;  // the calling thread is 0
+            workers_.emplace_back([this, thread] { Work(thread); });
+        }
     } catch (const std::system_error&) {
         // Fewer threads than asked for: the frame comes out the same, only slower.
     }
 }
 
-void DrawList::Work() {
+void DrawList::Work(int thread) {
     unsigned long seen = 0;
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stop_ || round_ != seen; });
         if (stop_) return;
         seen = round_;
-        while (nextBand_ < int(bands_.size())) {
-            Band& band = *bands_[size_t(nextBand_++)];
+        const Phase phase = phase_;
+        while (nextTask_ < taskCount_) {
+            const int task = nextTask_++;
             lock.unlock();
-            DrawBand(band);
+            RunTask(phase, task, thread);
             lock.lock();
         }
         if (--busy_ == 0) done_.notify_one();
     }
 }
 
-void DrawList::DrawBands() {
+void DrawList::RunTasks(Phase phase, int count) {
+    if (workers_.empty() || count <= 1) {
+        for (int task = 0; task < count; ++task) RunTask(phase, task, 0);
+        return;
+    }
     std::unique_lock lock(mutex_);
-    nextBand_ = 0;
+    phase_ = phase;
+    taskCount_ = count;
+    nextTask_ = 0;
     busy_ = int(workers_.size());
     ++round_;
     wake_.notify_all();
-    while (nextBand_ < int(bands_.size())) {
-        Band& band = *bands_[size_t(nextBand_++)];
+    while (nextTask_ < taskCount_) {
+        const int task = nextTask_++;
         lock.unlock();
-        DrawBand(band);
+        RunTask(phase, task, 0);
         lock.lock();
     }
     done_.wait(lock, [&] { return busy_ == 0; });
@@ -143,6 +253,7 @@ void DrawList::Draw(Framebuffer& target) {
     }
     if (threads_ > 1 && workers_.empty()) StartThreads();
     int threads = int(workers_.size()) + 1;
+    if (meshCalls_ > 0) ProjectMeshes(target, threads);
     size_t count = size_t(std::min(threads == 1 ? 1 : threads * kBandsPerThread, height));
     while (bands_.size() < count) bands_.push_back(std::make_unique<Band>(target));
     bands_.resize(count);
@@ -153,24 +264,8 @@ void DrawList::Draw(Framebuffer& target) {
         b.raster.SetTarget(target);
         b.cache.Reserve(size_t(target.Width()) * size_t(b.rowEnd - b.rowBegin));
         b.raster.HoldRows(b.rowBegin, b.rowEnd);
-        b.triangles.clear();
-        // A band holds at most every triangle: sized with the list, it never grows mid-frame.
-        if (b.triangles.capacity() < reach_.capacity()) b.triangles.reserve(reach_.capacity());
     }
-    // Each triangle goes to the bands it reaches: a pixel row is covered through its centre, so
-    // the rows its corners span, give or take one.
-    for (size_t i = 0; i < reach_.size(); ++i) {
-        const float top = reach_[i].top - 1, bottom = reach_[i].bottom + 1;
-        for (size_t k = 0; k < count; ++k) {
-            Band& b = *bands_[k];
-            if (float(b.rowBegin) > bottom) break;
-            if (float(b.rowEnd) >= top) b.triangles.push_back(uint32_t(i));
-        }
-    }
-    if (count == 1)
-        DrawBand(*bands_[0]);
-    else
-        DrawBands();
+    RunTasks(Phase::Bands, int(count));
     for (auto& b : bands_) b->raster.ReleaseRows();
     Clear();
 }

@@ -711,7 +711,13 @@ constexpr size_t kTexelsPerEntry = 64;
 }  // namespace
 
 void TexelCache::Reserve(size_t pixels, int frames) {
-    size_t texels = pixels * size_t(std::max(frames, 1));
+    if (full_ && fullBefore_ && extraFrames_ < kMaxExtraFrames) {
+        ++extraFrames_;
+        full_ = false;
+    }
+    fullBefore_ = full_;
+    full_ = false;
+    size_t texels = pixels * size_t(std::max(frames, 1) + extraFrames_);
     if (texels <= texels_.size()) return;
     texels_.assign(texels, 0);
     entries_.assign(std::bit_ceil(2 * texels / kTexelsPerEntry + 1), Entry{});
@@ -748,7 +754,10 @@ uint32_t* TexelCache::Insert(const Key& key) {
     size_t length = size_t(std::max(key.length, 0));
     if (length > texels_.size()) return nullptr;
     // Half the table stays free, so probes stay short and always end.
-    if (texelsUsed_ + length > texels_.size() || 2 * (entriesUsed_ + 1) > entries_.size()) Restart();
+    if (texelsUsed_ + length > texels_.size() || 2 * (entriesUsed_ + 1) > entries_.size()) {
+        Restart();
+        full_ = true;
+    }
     size_t i = Slot(key);
     while (entries_[i].used) i = (i + 1) & (entries_.size() - 1);
     pending_ = &entries_[i];
@@ -833,6 +842,13 @@ Rasterizer::ScreenVertex Rasterizer::Project(const ClipVertex& v, bool perspecti
     float invW = s.values[kInvW];
     for (int k = 0; k < kAttributes; ++k) s.values[kRed + k] = perspective ? v.attributes[k] * invW : v.attributes[k];
     return s;
+}
+
+void Rasterizer::ReserveVertices(size_t vertices) {
+    clipVertices_.reserve(vertices);
+    screenVertices_.reserve(vertices);
+    outcodes_.reserve(vertices);
+    shaded_.reserve(vertices);
 }
 
 void Rasterizer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj, Color tint,

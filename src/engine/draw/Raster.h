@@ -31,8 +31,12 @@ public:
         bool opaque;  // every texel has alpha 255
     };
 
-    // Keeps room for about `frames` frames of `pixels` pixels each.
+    // Keeps room for about `frames` frames of `pixels` pixels each, called before each draw. A
+    // cache that had to start over in two draws running gets room for one frame more each time
+    // (up to kMaxExtraFrames): a screen that stands still but samples more than the room would
+    // otherwise sample every row anew every frame.
     void Reserve(size_t pixels, int frames = 3);
+    static constexpr int kMaxExtraFrames = 5;
     // The row stored for `key`, if there is one.
     bool Find(const Key& key, Row& row) const;
     // Room for the texels of `key`, filled by the caller before Commit(opaque); nullptr when
@@ -53,6 +57,8 @@ private:
     std::vector<Entry> entries_;
     size_t texelsUsed_ = 0, entriesUsed_ = 0;
     Entry* pending_ = nullptr;
+    int extraFrames_ = 0;
+    bool full_ = false, fullBefore_ = false;  // started over for room since the last Reserve, and before that
 };
 
 class TriangleSink;
@@ -72,6 +78,9 @@ public:
     // triangles to it instead of filling them (the software device's DrawList, which fills them
     // later with the rows split over threads). The 2D calls always draw.
     void ProjectInto(TriangleSink* sink) { sink_ = sink; }
+    // Makes room in the scratch for meshes of up to `vertices` vertices, so drawing them
+    // allocates nothing.
+    void ReserveVertices(size_t vertices);
     // Clears the target (colour, and depth to the far plane).
     void Clear(Color color);
 

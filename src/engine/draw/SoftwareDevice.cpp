@@ -12,9 +12,7 @@ void SoftwareDevice::Submit(const FrameList& frame) {
     if (scaled && (scene_.Width() != frame.SceneWidth() || scene_.Height() != frame.SceneHeight()))
         scene_.Resize(frame.SceneWidth(), frame.SceneHeight());
     Framebuffer* into = scaled ? &scene_ : &target_;
-    recorder_.SetTarget(*into);
-    recorder_.ProjectInto(&drawList_);
-    recorder_.SetLight(frame.light());
+    drawList_.SetLight(frame.light());
     const auto& meshes = frame.meshes();
     const auto& pictures = frame.pictures();
     auto picture = [&](uint32_t slot) { return slot == FrameList::kNone ? nullptr : pictures[slot].picture; };
@@ -25,7 +23,6 @@ void SoftwareDevice::Submit(const FrameList& frame) {
             drawList_.Draw(scene_);
             ScaleUp(scene_, target_);
             into = &target_;
-            recorder_.SetTarget(target_);
         }
         switch (item.kind) {
             case FrameList::ItemKind::Clear:
@@ -43,7 +40,7 @@ void SoftwareDevice::Submit(const FrameList& frame) {
                 options.fogged = item.pipeline.fogged;
                 options.texture = picture(item.picture);
                 options.sampling = item.sampling;
-                recorder_.DrawMesh(*meshes[item.mesh].mesh, item.transform, item.viewProj, item.color, options);
+                drawList_.AddMesh(*meshes[item.mesh].mesh, item.transform, item.viewProj, item.color, options);
                 break;
             }
             case FrameList::ItemKind::Quad:
@@ -53,7 +50,6 @@ void SoftwareDevice::Submit(const FrameList& frame) {
     }
     drawList_.Draw(*into);
     if (into != &target_) ScaleUp(scene_, target_);  // a frame of nothing but the scene
-    recorder_.ProjectInto(nullptr);
 }
 
 void SoftwareDevice::ScaleUp(const Framebuffer& from, Framebuffer& to) {

@@ -1,8 +1,7 @@
 #pragma once
-// The software device: a frame list drawn on the CPU by the Rasterizer. The vertex work is done
-// once per mesh as the items are walked (the rasterizer keeps the projected triangles in a
-// DrawList); the DrawList then draws everything with the frame's rows split into bands over a
-// few threads. Pictures and meshes are read where they are, so there is nothing to upload. A
+// The software device: a frame list drawn on the CPU by the Rasterizer. The items are kept in a
+// DrawList, which does the vertex work of the meshes shared out over a few threads and then
+// draws everything with the frame's rows split into bands over the same threads. Pictures and meshes are read where they are, so there is nothing to upload. A
 // scene the frame list asks for smaller is drawn into a frame of its own and scaled up.
 #include <vector>
 
@@ -31,7 +30,6 @@ private:
     Framebuffer scene_;  // the 3D scene when it is drawn smaller than the frame
     std::vector<int> columnMap_;
     DrawList drawList_;
-    Rasterizer recorder_{target_};  // does the vertex work into drawList_, its scratch kept
 };
 
 }  // namespace rt

@@ -745,21 +745,22 @@ template <class Drawer> void DrawBandedScene(Drawer& r, const Picture& picture) 
     r.DrawMesh(floor, Mat4::Translate({0, -1, 5}), vp, {0.5f, 0.5f, 0.9f, 0.6f}, Unlit(false));
 }
 
-// The software device: the frame list's meshes projected once, then everything drawn with the
-// rows split over threads, byte for byte what one rasterizer draws.
-TEST(SoftwareDeviceTest, RowsSplitOverThreadsDrawWhatOneRasterizerDraws) {
-    const Picture picture = Pattern(23, 17);
-    // An odd height, so the bands are not all the same size.
-    Framebuffer direct(120, 71);
+// Draws `scene` with one rasterizer, then through the software device with 1 to 4 threads,
+// twice each (the second frame through the bands' filled texel caches and the room kept), and
+// expects the same pixels and depth state.
+template <class Scene>
+void ExpectDeviceDrawsWhatOneRasterizerDraws(int width, int height, const DirectionalLight& light, Scene&& scene) {
+    Framebuffer direct(width, height);
     Rasterizer plain(direct);
-    DrawBandedScene(plain, picture);
+    plain.SetLight(light);
+    scene(plain);
     for (int threads : {1, 2, 3, 4}) {
         SoftwareDevice device;
         device.SetThreads(threads);
         FrameList list;
-        for (int frame = 0; frame < 2; ++frame) {  // the second through the bands' filled texel caches
-            list.Begin(direct.Width(), direct.Height());
-            DrawBandedScene(list, picture);
+        for (int frame = 0; frame < 2; ++frame) {
+            list.Begin(width, height, light);
+            scene(list);
             list.End();
             device.Submit(list);
             const Framebuffer* banded = device.ReadFrame();
@@ -768,6 +769,64 @@ TEST(SoftwareDeviceTest, RowsSplitOverThreadsDrawWhatOneRasterizerDraws) {
             EXPECT_EQ(banded->DepthCleared(), direct.DepthCleared());
         }
     }
+}
+
+// The software device: the frame list's meshes projected, then everything drawn with the rows
+// split over threads, byte for byte what one rasterizer draws.
+TEST(SoftwareDeviceTest, RowsSplitOverThreadsDrawWhatOneRasterizerDraws) {
+    const Picture picture = Pattern(23, 17);
+    // An odd height, so the bands are not all the same size.
+    ExpectDeviceDrawsWhatOneRasterizerDraws(120, 71, DirectionalLight{}, [&](auto& r) { DrawBandedScene(r, picture); });
+}
+
+// Thin upright triangles side by side, each with one corner behind the camera: the near plane
+// cuts each into two.
+Mesh NearCutFan(int count) {
+    Mesh fan;
+    for (int i = 0; i < count; ++i) {
+        const float x = -3.0f + 6.0f * float(i) / float(count);
+        const auto first = uint32_t(fan.positions.size());
+        fan.positions.insert(fan.positions.end(), {{x, -0.8f, -1.0f}, {x + 0.02f, -0.8f, 6.0f}, {x, 0.2f, 6.0f}});
+        fan.indices.insert(fan.indices.end(), {first, first + 1, first + 2});
+    }
+    return fan;
+}
+
+// Many meshes of every kind with quads between them, lit and fogged, over a floor that the near,
+// far and side planes cut, and a fan whose triangles the near plane cuts into more than it has:
+// the device shares the meshes' vertex work out over its threads in runs (a run that comes to
+// more triangles than it has room for is projected again) and must still draw them in order.
+template <class Drawer> void DrawCrowdedScene(Drawer& r, const Picture& picture) {
+    static const Mesh sphere = Mesh::Sphere(0.4f, 10), box = Mesh::Box({0.6f, 0.6f, 0.6f}), quad = Mesh::Quad(1, 1),
+                      floor = Mesh::Plane(4000, 4000), fan = NearCutFan(200);
+    const Mat4 vp = ViewProjection({0, 0.5f, 0}, Quat::Euler({8, 0, 0}), 0.3f, 40.0f);
+    r.Clear({0.5f, 0.6f, 0.7f, 1});
+    r.DrawMesh(floor, Mat4::Translate({0, -1.5f, 0}), vp, {0.4f, 0.8f, 0.3f, 1}, MeshOptions{});
+    r.DrawMesh(fan, Mat4{}, vp, {0.9f, 0.4f, 0.2f, 0.7f}, Unlit(false));
+    MeshOptions textured;
+    textured.texture = &picture;
+    for (int i = 0; i < 60; ++i) {
+        const Vec3 at{float(i % 7) - 3.0f, float(i % 3) * 0.5f - 0.5f, 2.0f + float(i) * 0.5f};
+        const Color tint{0.3f + 0.01f * float(i), 0.8f, 0.5f, i % 5 == 4 ? 0.6f : 1.0f};
+        if (i % 3 == 0)
+            r.DrawMesh(sphere, Mat4::Translate(at), vp, tint, MeshOptions{});
+        else if (i % 3 == 1)
+            r.DrawMesh(box, Mat4::TRS(at, Quat::Euler({float(i) * 7, float(i) * 11, 0}), Vec3::One()), vp, tint,
+                       Unlit());
+        else
+            r.DrawMesh(quad, Mat4::Translate(at), vp, tint, textured);
+        if (i % 16 == 0) r.FillRect({float(i), 4, 30, 9}, {1, 0, 0, 0.4f});
+    }
+    r.DrawPicture(picture, {10, 50, 40, 20}, {1, 1, 1, 0.7f});
+}
+
+TEST(SoftwareDeviceTest, MeshesProjectedOverThreadsDrawWhatOneRasterizerDraws) {
+    const Picture picture = Pattern(23, 17);
+    DirectionalLight light;
+    light.fog = {0.6f, 0.6f, 0.7f, 1};
+    light.fogStart = 5;
+    light.fogEnd = 30;
+    ExpectDeviceDrawsWhatOneRasterizerDraws(130, 97, light, [&](auto& r) { DrawCrowdedScene(r, picture); });
 }
 
 TEST(TexelCacheTest, AChangedPictureIsSampledAgain) {
