@@ -284,14 +284,21 @@ public:
         if (cache_) key_.picture = picture.Version();
     }
 
+    // Starts reading what Draw will look up for this row, so that the lookup, nearly always
+    // out of the processor's caches, overlaps the row drawn before it.
+    void Prefetch(int x0, int x1, TexelWalk walk) {
+        if (!cache_ || x1 - x0 < kMinCachedRow) return;
+        SetKey(x1 - x0, walk);
+        cache_->Prefetch(key_);
+    }
+
     void Draw(Rgba8* pixels, int x0, int x1, TexelWalk walk) {
         int count = x1 - x0;
         if (!cache_ || count < kMinCachedRow) {
             spans_.blend(pixels + x0, count, walk, picture_, tint_);
             return;
         }
-        key_.walk[0] = walk.u, key_.walk[1] = walk.v, key_.walk[2] = walk.du, key_.walk[3] = walk.dv;
-        key_.length = count;
+        SetKey(count, walk);
         TexelCache::Row row{};
         if (!cache_->Find(key_, row)) {
             uint32_t* texels = cache_->Insert(key_);
@@ -310,6 +317,11 @@ public:
     }
 
 private:
+    void SetKey(int count, TexelWalk walk) {
+        key_.walk[0] = walk.u, key_.walk[1] = walk.v, key_.walk[2] = walk.du, key_.walk[3] = walk.dv;
+        key_.length = count;
+    }
+
     const Picture& picture_;
     Rgba8 tint_;
     TexelCache* cache_;
@@ -612,9 +624,21 @@ template <Shading kShading> void FillTriangle(Surface& target, const ScreenVerte
         pictureRows.emplace(*texture, tint, sampling, true, cache);
     }
 
+    // FlatTextured: where a row of the texture starts, for the row's first pixel x0.
+    auto flatWalk = [&](int row, int x0) {
+        const float px = float(x0) + 0.5f - v0.x, py = float(row) + 0.5f - v0.y;
+        const float u = v0.values[kU] + ddx[kU] * px + ddy[kU] * py, v = v0.values[kV] + ddx[kV] * px + ddy[kV] * py;
+        return TexelWalk{ToFixed(WrapTexel(u * uScale, texWidth) - half),
+                         ToFixed(WrapTexel(FlipV(v * flatW) * texHeight, texHeight) - half), stepU, stepV};
+    };
     for (int row = spans.FirstRow(); row < spans.EndRow(); ++row) {
         int x0 = 0, x1 = 0;
         if (!spans.Columns(row, x0, x1)) continue;
+        if constexpr (kShading == Shading::FlatTextured) {
+            int next0 = 0, next1 = 0;
+            if (!depthTest && row + 1 < spans.EndRow() && spans.Columns(row + 1, next0, next1))
+                pictureRows->Prefetch(next0, next1, flatWalk(row + 1, next0));
+        }
         float px = float(x0) + 0.5f - v0.x, py = float(row) + 0.5f - v0.y;
         auto at = [&](int k) { return v0.values[k] + ddx[k] * px + ddy[k] * py; };
         float z = at(kDepth), invW = at(kInvW), r = at(kRed), g = at(kGreen), b = at(kBlue), a = at(kAlpha), u = at(kU),
@@ -624,8 +648,7 @@ template <Shading kShading> void FillTriangle(Surface& target, const ScreenVerte
         if (depthWrite) target.depthCleared = false;
         Rgba8* color = target.ColorRow(row);
         if constexpr (kShading == Shading::FlatTextured) {
-            const TexelWalk walk{ToFixed(WrapTexel(u * uScale, texWidth) - half),
-                                 ToFixed(WrapTexel(FlipV(v * flatW) * texHeight, texHeight) - half), stepU, stepV};
+            const TexelWalk walk = flatWalk(row, x0);
             if (!depthTest) {
                 pictureRows->Draw(color, x0, x1, walk);
                 continue;
@@ -736,6 +759,10 @@ size_t TexelCache::Slot(const Key& key) const {
     h = (h ^ (uint64_t(key.tint) << 32 | uint32_t(key.length))) * 0x94D049BB133111EBull;
     h ^= key.mode;
     return size_t(h ^ (h >> 31)) & (entries_.size() - 1);
+}
+
+void TexelCache::Prefetch(const Key& key) const {
+    if (!entries_.empty()) __builtin_prefetch(&entries_[Slot(key)]);
 }
 
 bool TexelCache::Find(const Key& key, Row& row) const {

@@ -39,6 +39,8 @@ public:
     static constexpr int kMaxExtraFrames = 5;
     // The row stored for `key`, if there is one.
     bool Find(const Key& key, Row& row) const;
+    // Starts reading the place where Find(key) looks first.
+    void Prefetch(const Key& key) const;
     // Room for the texels of `key`, filled by the caller before Commit(opaque); nullptr when
     // the row is larger than the cache.
     uint32_t* Insert(const Key& key);
