@@ -9,6 +9,7 @@ namespace {
 // More bands than threads, so a thread that finishes a light band takes another; the same for
 // the runs of meshes projected.
 constexpr int kBandsPerThread = 2;
+static_assert(DrawList::kMaxThreads * kBandsPerThread <= 8, "a band is a bit of a byte");
 constexpr int kRunsPerThread = 4;
 
 // What projecting a mesh costs, about: its vertices and its triangles.
@@ -51,6 +52,7 @@ void DrawList::Clear() {
     calls_.clear();
     meshCalls_ = meshCost_ = largestMesh_ = 0;
     runs_.clear();
+    clearFirst_ = false;
 }
 
 void DrawList::AddMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj, Color tint,
@@ -63,6 +65,7 @@ void DrawList::AddMesh(const Mesh& mesh, const Mat4& model, const Mat4& viewProj
     c.color = tint;
     c.options = options;
     c.first = c.end = 0;
+    c.bands = 0;
     ++meshCalls_;
     meshCost_ += ProjectionCost(mesh);
     largestMesh_ = std::max(largestMesh_, mesh.positions.size());
@@ -87,13 +90,16 @@ void DrawList::Run::BeginMesh(const MeshOptions& options) {
     call->drawn = options;
     call->drawn.bounds = nullptr;
     call->first = call->end = offset + count;
+    call->bands = 0;
 }
 
 void DrawList::Run::AddTriangle(const Rasterizer::ScreenVertex& a, const Rasterizer::ScreenVertex& b,
                                 const Rasterizer::ScreenVertex& c, float area2) {
     if (count < room) {
         list->triangles_[offset + count] = {area2, {a, b, c}};
-        list->reach_[offset + count] = {std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y})};
+        const uint8_t bands = list->BandsReached(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}));
+        list->reach_[offset + count] = bands;
+        call->bands |= bands;
     }
     ++count;
     call->end = offset + count;
@@ -166,16 +172,27 @@ void DrawList::ProjectMeshes(Framebuffer& target, int threads) {
     for (int t = 0; t < threads; ++t) projectors_[size_t(t)]->ReleaseRows();
 }
 
-void DrawList::DrawBand(Band& band) const {
-    Rasterizer& r = band.raster;
+uint8_t DrawList::BandsReached(float top, float bottom) const {
     // A pixel row is covered through its centre, so a triangle reaches the rows its corners
     // span, give or take one.
-    const float rowBegin = float(band.rowBegin), rowEnd = float(band.rowEnd);
+    top -= 1, bottom += 1;
+    uint8_t bands = 0;
+    for (size_t k = 0; k < bandCount_; ++k) {
+        const Band& b = *bands_[k];
+        if (float(b.rowBegin) > bottom) break;
+        if (float(b.rowEnd) >= top) bands |= b.bit;
+    }
+    return bands;
+}
+
+void DrawList::DrawBand(Band& band) const {
+    Rasterizer& r = band.raster;
+    if (clearFirst_) r.ClearRows(clearColor_);
     for (const Call& c : calls_) {
         if (c.mesh) {
+            if (!(c.bands & band.bit)) continue;
             for (size_t i = c.first; i < c.end; ++i) {
-                const Reach& reach = reach_[i];
-                if (rowBegin > reach.bottom + 1 || !(rowEnd >= reach.top - 1)) continue;
+                if (!(reach_[i] & band.bit)) continue;
                 const Triangle& t = triangles_[i];
                 r.DrawProjectedTriangle(t.v[0], t.v[1], t.v[2], t.area2, c.drawn);
             }
@@ -245,27 +262,35 @@ void DrawList::RunTasks(Phase phase, int count) {
     done_.wait(lock, [&] { return busy_ == 0; });
 }
 
+void DrawList::SetBands(Framebuffer& target, int threads) {
+    const int height = target.Height();
+    bandCount_ = size_t(std::min(threads == 1 ? 1 : threads * kBandsPerThread, height));
+    while (bands_.size() < bandCount_) bands_.push_back(std::make_unique<Band>(target));
+    bands_.resize(bandCount_);
+    for (size_t i = 0; i < bandCount_; ++i) {
+        Band& b = *bands_[i];
+        b.rowBegin = int(size_t(height) * i / bandCount_);
+        b.rowEnd = int(size_t(height) * (i + 1) / bandCount_);
+        b.bit = uint8_t(1u << i);
+        b.raster.SetTarget(target);
+        b.cache.Reserve(size_t(target.Width()) * size_t(b.rowEnd - b.rowBegin));
+    }
+}
+
 void DrawList::Draw(Framebuffer& target) {
     int height = target.Height();
     if (calls_.empty() || height == 0 || target.Width() == 0) {
+        if (clearFirst_) target.Clear(clearColor_);
         Clear();
         return;
     }
+    if (clearFirst_) target.NoteDepthCleared();  // before the bands take their rows
     if (threads_ > 1 && workers_.empty()) StartThreads();
     int threads = int(workers_.size()) + 1;
+    SetBands(target, threads);
     if (meshCalls_ > 0) ProjectMeshes(target, threads);
-    size_t count = size_t(std::min(threads == 1 ? 1 : threads * kBandsPerThread, height));
-    while (bands_.size() < count) bands_.push_back(std::make_unique<Band>(target));
-    bands_.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        Band& b = *bands_[i];
-        b.rowBegin = int(size_t(height) * i / count);
-        b.rowEnd = int(size_t(height) * (i + 1) / count);
-        b.raster.SetTarget(target);
-        b.cache.Reserve(size_t(target.Width()) * size_t(b.rowEnd - b.rowBegin));
-        b.raster.HoldRows(b.rowBegin, b.rowEnd);
-    }
-    RunTasks(Phase::Bands, int(count));
+    for (size_t i = 0; i < bandCount_; ++i) bands_[i]->raster.HoldRows(bands_[i]->rowBegin, bands_[i]->rowEnd);
+    RunTasks(Phase::Bands, int(bandCount_));
     for (auto& b : bands_) b->raster.ReleaseRows();
     Clear();
 }

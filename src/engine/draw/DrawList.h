@@ -27,8 +27,14 @@ public:
 
     static constexpr int kMaxThreads = 4;
 
-    // Forgets the calls kept.
+    // Forgets the calls kept (and a clear asked for).
     void Clear();
+    // The next Draw first clears its target to `color` and its depth to the far plane, each
+    // band its own rows.
+    void ClearFirst(Color color) {
+        clearFirst_ = true;
+        clearColor_ = color;
+    }
     // The light the meshes are lit and fogged by when they are drawn.
     void SetLight(const DirectionalLight& light) { light_ = light; }
     // A mesh, drawn as Rasterizer::DrawMesh draws it; a quad. The meshes, their bounds and the
@@ -47,12 +53,13 @@ public:
 private:
     struct Call {
         bool mesh;  // a mesh, or else a quad
-        // The mesh: what DrawMesh is given, then the options it draws the triangles with and
-        // where they are, [first, end) of the list's triangles.
+        // The mesh: what DrawMesh is given, then the options it draws the triangles with, where
+        // they are, [first, end) of the list's triangles, and the bands they reach (a bit each).
         const Mesh* shape;
         Mat4 model, viewProj;
         MeshOptions options, drawn;
         size_t first, end;
+        uint8_t bands;
         // The quad.
         const Picture* picture;  // none: filled with the colour
         Rect rect, uv;
@@ -63,9 +70,6 @@ private:
     struct Triangle {
         float area2;
         Rasterizer::ScreenVertex v[3];
-    };
-    struct Reach {
-        float top, bottom;  // the rows a triangle can reach
     };
     // A run of the calls, [firstCall, endCall), whose meshes one thread projects into the
     // triangles [offset, offset + room) of the list (`count` of them, or more when they did not
@@ -84,8 +88,12 @@ private:
         Rasterizer raster;
         TexelCache cache;
         int rowBegin = 0, rowEnd = 0;
+        uint8_t bit = 0;  // its bit in the triangles' and calls' bands
     };
     enum class Phase { Project, Bands };
+    // The bands a triangle with corners from row `top` to row `bottom` reaches.
+    uint8_t BandsReached(float top, float bottom) const;
+    void SetBands(Framebuffer& target, int threads);
     void ProjectMeshes(Framebuffer& target, int threads);
     void ProjectRun(Run& run, Rasterizer& projector);
     void DrawBand(Band& band) const;
@@ -98,15 +106,18 @@ private:
 
     int threads_ = 1;
     DirectionalLight light_;
+    bool clearFirst_ = false;
+    Color clearColor_;
     std::vector<Call> calls_;
     size_t meshCalls_ = 0, meshCost_ = 0, largestMesh_ = 0;  // of the calls kept
     std::vector<Run> runs_;
     // The projected triangles of every run, kept between frames (sized to the most a frame has
     // needed, never shrunk).
     std::vector<Triangle> triangles_;
-    std::vector<Reach> reach_;                             // of each triangle
+    std::vector<uint8_t> reach_;                           // the bands each triangle reaches, a bit each
     std::vector<std::unique_ptr<Rasterizer>> projectors_;  // one per thread
     std::vector<std::unique_ptr<Band>> bands_;
+    size_t bandCount_ = 0;  // of this Draw
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;

@@ -121,6 +121,9 @@ public:
     Rgba8* ColorRows() { return color_.Row(0); }
     float* DepthRows() { return depth_.data(); }
     void NoteDepthWritten() { depthCleared_ = false; }
+    // For a drawer that clears the rows itself (Rasterizer::ClearRows, the rows shared out over
+    // threads): every depth is the far plane again, or is about to be before anything reads it.
+    void NoteDepthCleared() { depthCleared_ = true; }
     bool SavePng(const std::string& path) const { return color_.SavePng(path); }
     bool EncodePng(std::string& out) const { return color_.EncodePng(out); }
 

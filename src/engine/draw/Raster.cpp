@@ -513,12 +513,19 @@ struct PixelFog {
 template <bool kGouraud, bool kFog> void FillOpaqueNearer(Rgba8* color, float* depth, int x0, int x1,
                                                           const float* start, const float* step, uint32_t flat,
                                                           const PixelFog* fog) {
-    const Floats4 lanes{0, 1, 2, 3};
     const Rgba8 flatColor = Unpack(flat);
+    // Everything the loop reads but the pixels, held here: the stores to the rows could
+    // otherwise alias them and have them read again for every four pixels.
+    const float z0 = start[kDepth], dz = step[kDepth], w0 = start[kInvW], dw = step[kInvW];
+    const float r0 = start[kRed], dr = step[kRed], g0 = start[kGreen], dg = step[kGreen], b0 = start[kBlue],
+                db = step[kBlue];
+    const PixelFog mist = kFog ? *fog : PixelFog{};
+    // The offsets from x0 are whole numbers, exact when stepped by 4.
+    Floats4 offsets{0, 1, 2, 3};
     int x = x0;
-    for (; x + 4 <= x1; x += 4) {
-        Floats4 offset = lanes + float(x - x0);
-        Floats4 z = start[0] + step[0] * offset, old;
+    for (; x + 4 <= x1; x += 4, offsets += 4.0f) {
+        const Floats4 offset = offsets;
+        Floats4 z = z0 + dz * offset, old;
         std::memcpy(&old, depth + x, sizeof old);
         Ints4 nearer = z < old;
         Ints4 depthBits = ((Ints4)z & nearer) | ((Ints4)old & ~nearer);
@@ -528,13 +535,13 @@ template <bool kGouraud, bool kFog> void FillOpaqueNearer(Rgba8* color, float* d
             Floats4 r = Floats4{} + float(flatColor.r), g = Floats4{} + float(flatColor.g),
                     b = Floats4{} + float(flatColor.b);
             if constexpr (kGouraud) {
-                r = start[kRed] + step[kRed] * offset;
-                g = start[kGreen] + step[kGreen] * offset;
-                b = start[kBlue] + step[kBlue] * offset;
+                r = r0 + dr * offset;
+                g = g0 + dg * offset;
+                b = b0 + db * offset;
             }
             if constexpr (kFog) {
-                const Floats4 invW = start[kInvW] + step[kInvW] * offset;
-                Floats4 f = (1.0f / invW - fog->start) * fog->inverseRange;
+                const Floats4 invW = w0 + dw * offset;
+                Floats4 f = (1.0f / invW - mist.start) * mist.inverseRange;
                 f = f < 0.0f ? Floats4{} : f;
                 f = f > 1.0f ? Floats4{} + 1.0f : f;
                 // As the pixel-by-pixel mix does: on the colour clamped to [0, 255].
@@ -542,9 +549,9 @@ template <bool kGouraud, bool kFog> void FillOpaqueNearer(Rgba8* color, float* d
                 r = r < lo ? lo : r > hi ? hi : r;
                 g = g < lo ? lo : g > hi ? hi : g;
                 b = b < lo ? lo : b > hi ? hi : b;
-                r += (fog->r - r) * f;
-                g += (fog->g - g) * f;
-                b += (fog->b - b) * f;
+                r += (mist.r - r) * f;
+                g += (mist.g - g) * f;
+                b += (mist.b - b) * f;
             }
             shade = ToBytes4(r) | ToBytes4(g) << 8 | ToBytes4(b) << 16 | int32_t(kOpaque);
         }
@@ -830,6 +837,14 @@ void Rasterizer::Unbind() {
 }
 
 void Rasterizer::Clear(Color color) { target_->Clear(color); }
+
+void Rasterizer::ClearRows(Color color) {
+    if (!held_ || !surface_.color) return;
+    const size_t begin = size_t(surface_.rowBegin) * size_t(surface_.width),
+                 end = size_t(surface_.rowEnd) * size_t(surface_.width);
+    std::fill(surface_.color + begin, surface_.color + end, ToRgba8(color));
+    std::fill(surface_.depth + begin, surface_.depth + end, Framebuffer::kFarDepth);
+}
 
 void Rasterizer::HoldRows(int begin, int end) {
     if (held_) Unbind();

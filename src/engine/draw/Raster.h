@@ -85,6 +85,9 @@ public:
     void ReserveVertices(size_t vertices);
     // Clears the target (colour, and depth to the far plane).
     void Clear(Color color);
+    // The same for the rows held only (see HoldRows); the target's note that its depth is
+    // cleared is the caller's (Framebuffer::NoteDepthCleared, before the rows are held).
+    void ClearRows(Color color);
 
     // Between HoldRows and ReleaseRows only rows [begin, end) of the target are drawn, and the
     // drawing calls touch nothing of the target but those rows, so rasterizers holding

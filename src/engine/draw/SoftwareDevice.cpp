@@ -26,9 +26,10 @@ void SoftwareDevice::Submit(const FrameList& frame) {
         }
         switch (item.kind) {
             case FrameList::ItemKind::Clear:
-                // What is kept is drawn first, over the last clear.
+                // What is kept is drawn first, over the last clear; the bands clear their rows
+                // as they start the next.
                 drawList_.Draw(*into);
-                into->Clear(item.color);
+                drawList_.ClearFirst(item.color);
                 break;
             case FrameList::ItemKind::Mesh: {
                 // Culled, lit and textured as the list decided; the rest is the rasterizer's.
