@@ -68,17 +68,18 @@ Ray Camera::ScreenPointToRay(Vec2 screen) const {
     return {nearP, (farP - nearP).Normalized()};
 }
 
+// The engine lists its cameras as they join (with the rest of their scene's components), and
+// lets them go with their objects.
+void Camera::OnAttach() { engine().cameras_.push_back(this); }
+
 Camera* Camera::main(const Engine& e) {
     Camera* first = nullptr;
-    Camera* tagged = nullptr;
-    e.ForEachComponentOfType<Camera>([&](Camera& c) {
-        if (tagged || !c.isActiveAndEnabled()) return;
-        if (c.object()->CompareTag("MainCamera"))
-            tagged = &c;
-        else if (!first)
-            first = &c;
-    });
-    return tagged ? tagged : first;
+    for (Camera* c : e.cameras()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (c->object()->CompareTag("MainCamera")) return c;
+        if (!first) first = c;
+    }
+    return first;
 }
 
 }  // namespace rt

@@ -45,6 +45,8 @@ public:
     Vec3 WorldToViewportPoint(Vec3 world) const;
 
     static Camera* main(const Engine& e);
+
+    void OnAttach() override;
 };
 
 }  // namespace rt

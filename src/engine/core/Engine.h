@@ -22,6 +22,7 @@
 namespace rt {
 
 class Engine;
+class Camera;
 struct OpInfo;
 
 // A plain file name: not empty, no path separators or NUL, not starting with a dot.
@@ -194,6 +195,8 @@ public:
             if (c)
                 if (auto p = dynamic_cast<T*>(c)) f(*p);
     }
+    // The live cameras, in the order they joined the scene (Camera::main's candidates).
+    const std::vector<Camera*>& cameras() const { return cameras_; }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
@@ -353,6 +356,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> templates_;  // scene templates (never live)
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;  // live components, in creation order
+    std::vector<Camera*> cameras_;        // the cameras among them, in the same order
     std::vector<Script*> scripts_;        // live scripts, in creation order
     // Live scripts whose class has a physics step, per-frame step, late step or GUI pass.
     std::vector<Script*> fixedScripts_, updateScripts_, lateScripts_, guiScripts_;
@@ -382,6 +386,7 @@ private:
     bool inTeardown_ = false;
     FILE* commitTrace_ = nullptr;  // GAME_TRACE_COMMITS: each committed state, for the kill test
     friend class SceneObject;
+    friend class Camera;
 };
 
 }  // namespace rt

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Files.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Registry.h"
 #include "engine/core/EngineDetail.h"
 #include "engine/core/SceneFile.h"
@@ -160,6 +161,7 @@ void Engine::PurgeDestroyed() {
         std::erase_if(*list, gone);
     std::erase_if(startQueue_, gone);
     std::erase_if(components_, [](const Component* c) { return !c || c->object()->destroyed_; });
+    std::erase_if(cameras_, [](const Component* c) { return c->object()->destroyed_; });
     if (std::erase_if(invokes_, [](const Invocation& i) { return i.script->object()->destroyed_; }) > 0)
         std::make_heap(invokes_.begin(), invokes_.end(), InvokeLater<Invocation, Invocation>);
     for (auto& t : tasks_)
@@ -296,6 +298,7 @@ void Engine::UnloadScene() {
     roots_.clear();
     for (auto* list : {&scripts_, &fixedScripts_, &updateScripts_, &lateScripts_, &guiScripts_}) list->clear();
     components_.clear();
+    cameras_.clear();
     sceneName_.clear();
 }
 

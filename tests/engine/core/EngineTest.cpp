@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Fixture.h"
+#include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 
@@ -307,6 +308,38 @@ TEST_F(EngineTest, FindingByNameTagPathAndClass) {
     EXPECT_EQ(engine().FindWithTag("Timer"), nullptr);
     EXPECT_NE(Obj("Canvas")->FindChild("Base/TimerText"), nullptr) << "child paths include inactive objects";
     EXPECT_EQ(engine().FindObjectOfType<Recorder>(), Comp<Recorder>("Player"));
+}
+
+// The main camera: the first active, enabled camera tagged "MainCamera", else the first active
+// camera, as cameras join (scene, copies, new components), switch off and go.
+TEST_F(EngineTest, MainCameraFollowsCamerasJoiningSwitchingAndLeaving) {
+    LoadJson(R"({"version": 1,
+      "templates": [{"name": "Rig", "tag": "MainCamera", "components": [{"type": "Camera"}]}],
+      "objects": [{"name": "Plain", "components": [{"type": "Camera"}]},
+                  {"name": "Hidden", "active": false, "tag": "MainCamera", "components": [{"type": "Camera"}]},
+                  {"name": "Tagged", "tag": "MainCamera", "components": [{"type": "Camera"}]}]})");
+    auto main = [this] { return rt::Camera::main(engine()); };
+    EXPECT_EQ(main(), Comp<rt::Camera>("Tagged"));
+    Obj("Hidden")->SetActive(true);
+    EXPECT_EQ(main(), Comp<rt::Camera>("Hidden")) << "the first tagged one in the order they joined";
+    Comp<rt::Camera>("Hidden")->SetEnabled(false);
+    Comp<rt::Camera>("Tagged")->SetEnabled(false);
+    EXPECT_EQ(main(), Comp<rt::Camera>("Plain")) << "no tagged camera on: the first one on";
+    rt::SceneObject* copy = engine().Instantiate(engine().FindTemplate("Rig"));
+    EXPECT_EQ(main(), copy->GetComponent<rt::Camera>());
+    engine().Destroy(copy);
+    Frame();
+    EXPECT_EQ(main(), Comp<rt::Camera>("Plain"));
+    rt::SceneObject* added = engine().CreateObject("Added");
+    added->SetTag("MainCamera");
+    auto* camera = added->AddComponent<rt::Camera>();
+    EXPECT_EQ(main(), camera);
+    engine().Destroy(Obj("Plain"));
+    engine().Destroy(added);
+    Frame();
+    EXPECT_EQ(main(), nullptr);
+    LoadJson(R"({"version": 1, "objects": [{"name": "Next", "components": [{"type": "Camera"}]}]})");
+    EXPECT_EQ(main(), Comp<rt::Camera>("Next")) << "a new scene's cameras only";
 }
 
 // A parent of a few children is searched in order; a wide one through a table by name. Both
