@@ -13,6 +13,101 @@ using namespace physics_detail;
 
 RT_SUBSYSTEM(Physics, 20);
 
+// ---------------------------------------------------------------- the world
+
+World::World(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
+             btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), broadphase_(broadphase) {}
+
+namespace {
+// The broadphase's stage lists, as it keeps them: a proxy joins at the head.
+void LinkToCurrentStage(btDbvtBroadphase& bp, btDbvtProxy* proxy) {
+    proxy->stage = bp.m_stageCurrent;
+    proxy->links[0] = nullptr;
+    proxy->links[1] = bp.m_stageRoots[proxy->stage];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy;
+    bp.m_stageRoots[proxy->stage] = proxy;
+}
+void Unlink(btDbvtBroadphase& bp, btDbvtProxy* proxy) {
+    if (proxy->links[0])
+        proxy->links[0]->links[1] = proxy->links[1];
+    else
+        bp.m_stageRoots[proxy->stage] = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->links[0] = proxy->links[1] = nullptr;
+}
+btDbvtProxy* ProxyIn(btCollisionObject* o) { return static_cast<btDbvtProxy*>(o->getBroadphaseHandle()); }
+}  // namespace
+
+void World::SettleAfterRefresh(btCollisionObject* o) {
+    if (o->getUserIndex3() != kSettled) o->setUserIndex3(kSettleAfterRefresh);
+}
+
+void World::Refresh(btCollisionObject* o) {
+    if (o->getUserIndex3() != kSettled) {
+        updateSingleAabb(o);
+        return;
+    }
+    // Back on a stage list for the refresh (the broadphase moves it to the current stage), then off.
+    LinkToCurrentStage(*broadphase_, ProxyIn(o));
+    updateSingleAabb(o);
+    Settle(o);
+}
+
+void World::Settle(btCollisionObject* o) {
+    btDbvtProxy* proxy = ProxyIn(o);
+    if (!proxy || proxy->stage == btDbvtBroadphase::STAGECOUNT) {  // in the fixed tree: left as it is
+        o->setUserIndex3(kRefreshed);
+        return;
+    }
+    Unlink(*broadphase_, proxy);
+    o->setUserIndex3(kSettled);
+}
+
+void World::Unsettle(btCollisionObject* o) {
+    if (o->getUserIndex3() != kSettled) return;
+    LinkToCurrentStage(*broadphase_, ProxyIn(o));
+    o->setUserIndex3(kRefreshed);
+    refreshedStale_ = true;
+}
+
+void World::updateAabbs() {
+    if (refreshedStale_) {
+        refreshed_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+            if (m_collisionObjects[i]->getUserIndex3() != kSettled) refreshed_.push_back(m_collisionObjects[i]);
+        refreshedStale_ = false;
+    }
+    // As Bullet's own, over the objects that are not settled, in the world's order.
+    bool settle = false;
+    for (btCollisionObject* o : refreshed_) {
+        if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        settle = settle || o->getUserIndex3() == kSettleAfterRefresh;
+    }
+    if (!settle) return;
+    for (btCollisionObject* o : refreshed_)
+        if (o->getUserIndex3() == kSettleAfterRefresh) Settle(o);
+    refreshedStale_ = true;
+}
+
+void World::addCollisionObject(btCollisionObject* o, int group, int mask) {
+    o->setUserIndex3(kRefreshed);
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+    refreshedStale_ = true;
+}
+
+void World::removeCollisionObject(btCollisionObject* o) {
+    Unsettle(o);  // the broadphase takes it off its stage list
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+    o->setUserIndex3(kRefreshed);
+    refreshedStale_ = true;
+}
+
+void World::removeRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+    refreshedStale_ = true;
+}
+
 // ---------------------------------------------------------------- the service
 
 Physics::Impl::Impl(Physics& owner) : physics(owner) {
@@ -25,8 +120,7 @@ Physics::Impl::Impl(Physics& owner) : physics(owner) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    worldOwner =
-        std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    worldOwner = std::make_unique<World>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world = worldOwner.get();
     world->setGravity(Bt(owner.gravity()));
     pairs.reserve(64);

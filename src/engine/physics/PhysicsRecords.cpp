@@ -239,6 +239,7 @@ void Physics::Impl::AddOwnObject(ColliderRec* c) {
     }
     PlaceOwnObject(c);
     world->addCollisionObject(o, group, mask);
+    world->SettleAfterRefresh(o);
     c->inWorld = true;
     c->hash = ChainHash(c->collider->object());
     c->hashValid = true;
@@ -254,7 +255,7 @@ void Physics::Impl::PlaceOwnObject(ColliderRec* c) {
     o->setWorldTransform(t);
     o->setInterpolationWorldTransform(t);
     if (!c->inWorld) return;
-    world->updateSingleAabb(o);
+    world->Refresh(o);
     if (!wake) return;
     // Bodies asleep where it was or where it is now wake up and notice the move.
     btVector3 lo1, hi1;

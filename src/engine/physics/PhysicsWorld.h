@@ -3,7 +3,7 @@
 // and collider to its component. For components that need Bullet itself (vehicle physics):
 //
 //   auto& w = engine().Get<rt::Physics>()->impl();
-//   btDiscreteDynamicsWorld* world = w.world;
+//   btDiscreteDynamicsWorld* world = w.world;           // a physics_detail::World
 //   btRigidBody* chassis = w.BodyOf(rigidbody);          // built and up to date
 //   rt::Collider* c = w.ColliderOf(rayResult.m_collisionObject, rayResult.m_localShapeInfo
 //                                  ? rayResult.m_localShapeInfo->m_triangleIndex : -1);
@@ -23,6 +23,8 @@
 // - Collision groups: the service's objects use the bits in kGroup*; their masks include the
 //   standard Bullet groups (btBroadphaseProxy::DefaultFilter ...), so foreign objects added with
 //   the standard groups meet them as usual.
+// - The service's own collision objects (static and trigger colliders) move only when the
+//   service places them (physics_detail::World): the step does not refresh their bounds.
 // - The world steps once per engine physics step (stepSimulation(dt, 0)). Before each step
 //   (and before each ray cast) Sync() brings Bullet up to date with the scene: objects moved by
 //   code, fields changed, colliders switched on and off. Components that change Bullet objects
@@ -127,6 +129,38 @@ struct Pair {
     Vec3 relativeVelocity;  // velocity of a minus velocity of b, before the step
 };
 
+// The Bullet world the service steps. Bullet refreshes the bounds of every object at every
+// step, which keeps every proxy in its broadphase's tree of moving proxies for good (a proxy
+// goes to the tree of fixed ones only after two steps without a refresh). The service's own
+// collision objects move only when the service places them, so once the step has refreshed
+// one after it joined the world (its first refresh widens the bound it joined with) it is
+// settled: no step refreshes it again, and it is taken off the broadphase's stage lists, so
+// it stays in the tree of moving proxies as before. A refresh of a bound that has not changed
+// touches nothing but those lists, so the trees, the pairs and the order in which they are
+// found and dispatched stay what they were with every bound refreshed.
+class World : public btDiscreteDynamicsWorld {
+public:
+    World(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
+          btCollisionConfiguration* config);
+    // `o` (in the world, moved only by Refresh) is settled after the step's next refresh.
+    void SettleAfterRefresh(btCollisionObject* o);
+    // Brings the bound of `o` up to date now, settled or not.
+    void Refresh(btCollisionObject* o);
+
+    void updateAabbs() override;
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override;
+    void removeCollisionObject(btCollisionObject* o) override;
+    void removeRigidBody(btRigidBody* body) override;
+
+private:
+    enum : int { kRefreshed = 0, kSettleAfterRefresh = 1, kSettled = 2 };  // user index 3
+    void Settle(btCollisionObject* o);
+    void Unsettle(btCollisionObject* o);
+    btDbvtBroadphase* broadphase_;
+    std::vector<btCollisionObject*> refreshed_;  // the objects the step refreshes, in world order
+    bool refreshedStale_ = true;
+};
+
 }  // namespace physics_detail
 
 struct Physics::Impl {
@@ -142,8 +176,8 @@ struct Physics::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> worldOwner;
-    btDiscreteDynamicsWorld* world = nullptr;
+    std::unique_ptr<physics_detail::World> worldOwner;
+    physics_detail::World* world = nullptr;
 
     // --- lookups for other components ---
     // The service's record behind a collision object, or nullptr for foreign objects.

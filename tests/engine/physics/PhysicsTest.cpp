@@ -374,6 +374,33 @@ TEST_F(PhysicsTest, BodyMovedByCodeMovesItsBody) {
     EXPECT_NEAR(Obj("Crate")->position().z, 1.0f, 1e-3f);
 }
 
+// Static colliders settle after their first step (the step no longer refreshes their bounds):
+// moved by code they are met where they are now, and they leave the world cleanly.
+TEST_F(PhysicsTest, SettledStaticCollidersFollowCodeAndLeaveCleanly) {
+    Scene(R"(
+      {"name": "Ball", "position": [20, 6, 0], "components": [
+         {"type": "Rigidbody"}, {"type": "SphereCollider"}, {"type": "PhysProbe"}]},
+      {"name": "Floor", "components": [{"type": "BoxCollider", "size": [4, 1, 4]}]},
+      {"name": "Sensor", "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 1, 2]}]},
+      {"name": "Other", "position": [-20, 0, 0], "components": [{"type": "BoxCollider"}]})");
+    Step(3);
+    Obj("Floor")->SetPosition({20, 0, 0});
+    Obj("Sensor")->SetPosition({20, 2, 0});
+    Step(80);
+    EXPECT_NEAR(Obj("Ball")->position().y, 1.0f, 0.05f) << "resting on the floor where it was moved";
+    EXPECT_EQ(Probe("Ball").Count("TriggerEnter:Sensor"), 1);
+    engine().Destroy(Obj("Floor"));
+    engine().Destroy(Obj("Sensor"));
+    Step(40);
+    EXPECT_LT(Obj("Ball")->position().y, -1.0f) << "the floor left the world";
+    rt::RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({-20, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.object, Obj("Other"));
+    Obj("Other")->SetPosition({20, -10, 0});
+    Step(80);
+    EXPECT_NEAR(Obj("Ball")->position().y, -9.0f, 0.05f) << "a settled collider moved by code after others left";
+}
+
 TEST_F(PhysicsTest, AddedAtRunTimeWithFieldsSetAfterwards) {
     Scene(R"({"name": "Ground", "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]})");
     rt::SceneObject* o = engine().CreateObject("Runtime");
