@@ -314,7 +314,15 @@ bool Engine::LoadSceneNow(std::string_view name, std::string& error) {
     }
     std::string text;
     switch (ReadWholeFile(path, kMaxSceneFileBytes, text)) {
-        case FileRead::Read: return LoadSceneFromJson(text, path, error);
+        case FileRead::Read: {
+            // The compiled form is only a faster way to the same tree: missing or not matching
+            // the text, it is passed over.
+            std::string compiled;
+            if (ReadWholeFile(config_.contentDir + "/compiled/" + std::string(name) + ".scene", 4 * kMaxSceneFileBytes,
+                              compiled) != FileRead::Read)
+                compiled.clear();
+            return LoadSceneFromJson(text, path, error, compiled);
+        }
         case FileRead::CannotOpen: error = path + ": cannot open the scene file"; return false;
         case FileRead::TooLarge:
             error = path + ": larger than a scene file may be (" + std::to_string(kMaxSceneFileBytes >> 20) + " MiB)";
@@ -325,12 +333,13 @@ bool Engine::LoadSceneNow(std::string_view name, std::string& error) {
     return false;
 }
 
-bool Engine::LoadSceneFromJson(const std::string& text, const std::string& fileName, std::string& error) {
+bool Engine::LoadSceneFromJson(const std::string& text, const std::string& fileName, std::string& error,
+                               std::string_view compiled) {
     SceneBuild build;
     // Building touches nothing of the open scene, so running out of memory there leaves play
     // as it was, with a line that says so.
     try {
-        if (!BuildScene(*this, text, fileName, build, error)) return false;
+        if (!BuildScene(*this, text, fileName, build, error, compiled)) return false;
     } catch (const std::bad_alloc&) {
         build = SceneBuild{};
         error = fileName + ": not enough memory to load the scene";

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
+#include "engine/core/SceneBinary.h"
 #include "engine/store/Store.h"
 
 namespace rt {
@@ -202,8 +203,9 @@ std::string CheckSceneLimits(const Json& j) {
 }  // namespace
 
 bool BuildScene(Engine& engine, const std::string& text, const std::string& fileName, SceneBuild& out,
-                std::string& error) {
-    Json j = Json::parse(text, nullptr, false);
+                std::string& error, std::string_view compiled) {
+    Json j;
+    if (compiled.empty() || !ReadCompiledScene(compiled, text, j)) j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         // Parse again with exceptions to learn where it broke.
         try {

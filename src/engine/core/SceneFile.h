@@ -18,6 +18,7 @@
 // takes the path of its object and the field's type picks the component.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -45,8 +46,10 @@ struct SceneBuild {
 
 // Builds a scene from the text of a file without touching the open scene. On a fault the
 // error names the file and the place ("Level1.json: /objects/2/components/0/LevelTime: ...").
+// `compiled`, the bytes of the file's compiled form where there is one (SceneBinary.h), gives
+// the same tree without parsing when it was made from exactly this text.
 bool BuildScene(Engine& engine, const std::string& text, const std::string& fileName, SceneBuild& out,
-                std::string& error);
+                std::string& error, std::string_view compiled = {});
 
 // The open scene's tree: {"scene": NAME, "objects": [{"name", "tag", "active", "position",
 // "text" (labels only), "components": [type names], "children": [...]}]}.
