@@ -25,7 +25,7 @@ target_link_options(game PRIVATE
 # command line. Everywhere else a throw ends the program, as it does on the desktop.
 set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${WEB_SRC}/program.js)
 
-set_source_files_properties(src/engine/core/SceneFile.cpp src/engine/store/Store.cpp src/app/App.cpp
+set_source_files_properties(src/engine/core/SceneFile.cpp src/engine/core/SceneBinary.cpp src/engine/store/Store.cpp src/app/App.cpp
   PROPERTIES COMPILE_OPTIONS -fexceptions)
 
 # The page's other files: copied as they are, and the service worker stamped with the list of
