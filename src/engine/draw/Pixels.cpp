@@ -83,22 +83,9 @@ void Picture::Resize(int width, int height) {
     pixels_.resize(size_t(width_) * size_t(height_));
 }
 
-namespace {
-// Sets every element to `value`, copying ever larger runs of what is set already.
-template <class T> void FillByDoubling(std::vector<T>& items, T value) {
-    if (items.empty()) return;
-    items[0] = value;
-    for (size_t done = 1; done < items.size();) {
-        size_t n = std::min(done, items.size() - done);
-        std::memcpy(static_cast<void*>(items.data() + done), items.data(), n * sizeof(T));
-        done += n;
-    }
-}
-}  // namespace
-
 void Picture::Fill(Rgba8 color) {
     changed_ = true;
-    FillByDoubling(pixels_, color);
+    FillByDoubling(pixels_.data(), pixels_.size(), color);
 }
 
 uint64_t Picture::Version() const {
@@ -123,7 +110,7 @@ void Framebuffer::Clear(Color color) {
 }
 
 void Framebuffer::ClearDepth() {
-    FillByDoubling(depth_, kFarDepth);
+    FillByDoubling(depth_.data(), depth_.size(), kFarDepth);
     depthCleared_ = true;
 }
 

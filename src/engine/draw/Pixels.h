@@ -6,6 +6,7 @@
 // (origin top left, y down, one unit per pixel). Screen space has its origin at the bottom left
 // with y up; Framebuffer::RowOfScreenY and ScreenToGui convert between the two.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,18 @@ struct Rgba8 {
     uint8_t r = 0, g = 0, b = 0, a = 0;
     constexpr bool operator==(const Rgba8&) const = default;
 };
+
+// Sets `count` elements from `items` to `value`, copying ever larger runs of what is set already
+// (a copy of memory is what the machine does fastest).
+template <class T> void FillByDoubling(T* items, size_t count, T value) {
+    if (count == 0) return;
+    items[0] = value;
+    for (size_t done = 1; done < count;) {
+        const size_t n = done < count - done ? done : count - done;
+        std::memcpy(static_cast<void*>(items + done), items, n * sizeof(T));
+        done += n;
+    }
+}
 
 // Each channel clamped to [0, 1] and rounded to the nearest of 256 steps.
 Rgba8 ToRgba8(Color c);

@@ -842,8 +842,8 @@ void Rasterizer::ClearRows(Color color) {
     if (!held_ || !surface_.color) return;
     const size_t begin = size_t(surface_.rowBegin) * size_t(surface_.width),
                  end = size_t(surface_.rowEnd) * size_t(surface_.width);
-    std::fill(surface_.color + begin, surface_.color + end, ToRgba8(color));
-    std::fill(surface_.depth + begin, surface_.depth + end, Framebuffer::kFarDepth);
+    FillByDoubling(surface_.color + begin, end - begin, ToRgba8(color));
+    FillByDoubling(surface_.depth + begin, end - begin, Framebuffer::kFarDepth);
 }
 
 void Rasterizer::HoldRows(int begin, int end) {
