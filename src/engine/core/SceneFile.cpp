@@ -89,11 +89,44 @@ private:
         return false;
     }
 
-    bool ReadVec(const Json& o, const char* key, const std::string& where, Vec3& v) {
-        if (!o.contains(key)) return true;
-        std::string err = ReadFloats(o[key], &v.x, 3);
+    bool ReadVec(const Json* value, const char* key, const std::string& where, Vec3& v) {
+        if (!value) return true;
+        std::string err = ReadFloats(*value, &v.x, 3);
         if (!err.empty()) return Fail(where + "/" + key, err);
         return true;
+    }
+
+    // An object's keys, found in one walk over them (each by name would be a search apiece).
+    struct ObjectKeys {
+        const Json *name = nullptr, *tag = nullptr, *active = nullptr, *position = nullptr, *rotation = nullptr,
+                   *scale = nullptr, *components = nullptr, *children = nullptr;
+        const std::string* unknown = nullptr;  // the first key of no meaning here
+    };
+    static ObjectKeys FindKeys(const Json& j) {
+        ObjectKeys k;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            const Json* value = &it.value();
+            if (key == "name")
+                k.name = value;
+            else if (key == "tag")
+                k.tag = value;
+            else if (key == "active")
+                k.active = value;
+            else if (key == "position")
+                k.position = value;
+            else if (key == "rotation")
+                k.rotation = value;
+            else if (key == "scale")
+                k.scale = value;
+            else if (key == "components")
+                k.components = value;
+            else if (key == "children")
+                k.children = value;
+            else if (!k.unknown)
+                k.unknown = &key;
+        }
+        return k;
     }
 
     // `where` is the object's JSON pointer; its children's are appended to it and taken off
@@ -103,56 +136,52 @@ private:
         auto obj = std::make_unique<SceneObject>(&engine_);
         SceneObject* o = obj.get();
         (templ ? out_.templates : out_.objects).push_back(std::move(obj));
-        if (j.contains("name")) {
-            if (!j["name"].is_string()) return Fail(where + "/name", "expected a text"), nullptr;
-            o->SetName(j["name"].get<std::string>());
+        const ObjectKeys k = FindKeys(j);
+        if (k.name) {
+            if (!k.name->is_string()) return Fail(where + "/name", "expected a text"), nullptr;
+            o->SetName(k.name->get_ref<const std::string&>());
         }
-        if (j.contains("tag")) {
-            if (!j["tag"].is_string()) return Fail(where + "/tag", "expected a text"), nullptr;
-            o->SetTag(j["tag"].get<std::string>());
+        if (k.tag) {
+            if (!k.tag->is_string()) return Fail(where + "/tag", "expected a text"), nullptr;
+            o->SetTag(k.tag->get_ref<const std::string&>());
         }
-        if (j.contains("active")) {
-            if (!j["active"].is_boolean()) return Fail(where + "/active", "expected true or false"), nullptr;
-            o->SetActive(j["active"].get<bool>());
+        if (k.active) {
+            if (!k.active->is_boolean()) return Fail(where + "/active", "expected true or false"), nullptr;
+            o->SetActive(k.active->get<bool>());
         }
         Vec3 pos, rot, scale = Vec3::One();
-        if (!ReadVec(j, "position", where, pos) || !ReadVec(j, "rotation", where, rot) ||
-            !ReadVec(j, "scale", where, scale))
+        if (!ReadVec(k.position, "position", where, pos) || !ReadVec(k.rotation, "rotation", where, rot) ||
+            !ReadVec(k.scale, "scale", where, scale))
             return nullptr;
         o->SetLocalPosition(pos);
         o->SetLocalEulerAngles(rot);
         o->SetLocalScale(scale);
         if (parent) o->SetParent(parent, false);
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            static const char* known[] = {"name",     "tag",   "active",     "position",
-                                          "rotation", "scale", "components", "children"};
-            bool ok = false;
-            for (auto* k : known) ok = ok || it.key() == k;
-            if (!ok) return Fail(where + "/" + it.key(), "unknown key of a scene object"), nullptr;
-        }
-        if (j.contains("components")) {
-            const Json& comps = j["components"];
+        if (k.unknown) return Fail(where + "/" + *k.unknown, "unknown key of a scene object"), nullptr;
+        if (k.components) {
+            const Json& comps = *k.components;
             if (!comps.is_array()) return Fail(where + "/components", "expected a list"), nullptr;
             for (size_t i = 0; i < comps.size(); ++i) {
                 std::string cw = where + "/components/" + std::to_string(i);
                 const Json& c = comps[i];
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                const auto typeKey = c.is_object() ? c.find("type") : c.end();
+                if (typeKey == c.end() || !typeKey->is_string())
                     return Fail(cw, "expected a component with a \"type\""), nullptr;
-                std::string type = c["type"].get<std::string>();
+                const std::string& type = typeKey->get_ref<const std::string&>();
                 const ClassInfoBase* info = ClassInfoBase::Find(type);
                 if (!info) return Fail(cw + "/type", "unknown component type \"" + type + "\""), nullptr;
                 auto comp = info->Create();
                 if (!comp) return Fail(cw + "/type", "component type \"" + type + "\" cannot be created"), nullptr;
-                if (c.contains("enabled")) {
-                    if (!c["enabled"].is_boolean()) return Fail(cw + "/enabled", "expected true or false"), nullptr;
-                    if (auto* s = dynamic_cast<Script*>(comp.get())) s->SetEnabled(c["enabled"].get<bool>());
+                if (const auto enabled = c.find("enabled"); enabled != c.end()) {
+                    if (!enabled->is_boolean()) return Fail(cw + "/enabled", "expected true or false"), nullptr;
+                    if (auto* sc = dynamic_cast<Script*>(comp.get())) sc->SetEnabled(enabled->get<bool>());
                 }
                 pending_.push_back({comp.get(), &c, cw});
                 o->Attach(std::move(comp));
             }
         }
-        if (j.contains("children")) {
-            const Json& kids = j["children"];
+        if (k.children) {
+            const Json& kids = *k.children;
             if (!kids.is_array()) return Fail(where + "/children", "expected a list"), nullptr;
             const size_t mark = where.size();
             for (size_t i = 0; i < kids.size(); ++i) {
