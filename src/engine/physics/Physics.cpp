@@ -208,7 +208,14 @@ void Physics::Impl::Sync() {
     for (auto& c : colliders) {
         if (c->dead) continue;
         if (c->collider->isTrigger != c->isTrigger) structureDirty = true;
-        uint64_t sig = ParentSig(c->collider->object());
+        // A collider with an object of its own: its transform chain in the same walk up (the
+        // roles below move no object, so it still holds when the object is placed).
+        uint64_t sig = 0;
+        c->chainSeen = c->role == Role::Static || c->role == Role::Trigger;
+        if (c->chainSeen)
+            ChainAndParents(c->collider->object(), c->chain, sig);
+        else
+            sig = ParentSig(c->collider->object());
         if (sig != c->parentSig) {
             c->parentSig = sig;
             structureDirty = true;
@@ -225,7 +232,7 @@ void Physics::Impl::Sync() {
         if (c->dead || (c->role != Role::Static && c->role != Role::Trigger)) continue;
         SceneObject* x = c->collider->object();
         bool rebuild = ReadColliderFields(c);
-        uint64_t h = ChainHash(x);
+        uint64_t h = c->chainSeen ? c->chain : ChainHash(x);
         bool moved = !c->hashValid || h != c->hash;
         if (moved) {
             Vec3 s = x->lossyScale();

@@ -91,6 +91,8 @@ struct ColliderRec {
     uint64_t relHash = 0;    // transform chain up to the owner's object (Child)
     uint64_t parentSig = 0;  // the object's ancestors
     bool hashValid = false;
+    bool chainSeen = false;  // `chain` holds this step's ChainHash of the object
+    uint64_t chain = 0;
 };
 
 struct BodyRec {
