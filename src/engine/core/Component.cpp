@@ -1,5 +1,6 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
 
@@ -8,6 +9,9 @@ namespace rt {
 const std::string& Component::TypeName() const { return Class().name(); }
 
 Script::~Script() = default;
+
+void* Script::operator new(std::size_t size) { return BlockPool::Scripts().Allocate(size); }
+void Script::operator delete(void* p, std::size_t size) noexcept { BlockPool::Scripts().Free(p, size); }
 
 void Script::SetEnabled(bool e) {
     if (e == enabled_) return;

@@ -1,6 +1,8 @@
 #pragma once
 // Components and scripts. A script is a component with the engine-called operations.
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,14 @@ public:
     Script(const Script& o) : Component(o), enabled_(o.enabled_) {}
     Script& operator=(const Script&) { return *this; }
     ~Script() override;
+
+    // Scripts come from a pool of blocks by size, in the order they are made, so that the
+    // per-frame pass reads one script after another from memory.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    // Classes aligned beyond the pool's blocks go to the heap.
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept { ::operator delete(p, align); }
 
     // --- engine-called operations ---
     virtual void Awake() {}

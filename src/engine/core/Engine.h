@@ -320,9 +320,7 @@ private:
             if (i + 2 * kAhead < n) __builtin_prefetch(list[i + 2 * kAhead]);
             if (i + kAhead < n)
                 if (const Script* next = list[i + kAhead]) {
-                    const SceneObject* o = next->object();
-                    __builtin_prefetch(&o->activeInHierarchy_);
-                    __builtin_prefetch(&o->localPosition_);
+                    __builtin_prefetch(next->object());
                 }
             Script* s = list[i];
             if (s && s->enabled_ && s->started_ && s->object()->activeInHierarchy_) f(*s);

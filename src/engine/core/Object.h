@@ -18,7 +18,9 @@ class Script;
 
 enum class Space { Self, World };
 
-class SceneObject {
+// Aligned to a cache line: the fields the per-frame pass and most steps read (activity, parent,
+// local transform, its change count) come first and share that line.
+class alignas(64) SceneObject {
 public:
     explicit SceneObject(Engine* engine, std::string name = "Object");
     ~SceneObject();
@@ -152,15 +154,21 @@ public:
 
 private:
     void Touch() { ++transformVersion_; }
-    Engine* engine_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    // --- one cache line: what the per-frame pass and the transform's readers take ---
+    SceneObject* parent_ = nullptr;
+    Vec3 localPosition_;
+    unsigned transformVersion_ = 0;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::One();
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
     bool awakened_ = false;
     bool live_ = false;
-    SceneObject* parent_ = nullptr;
+    // --- the rest ---
+    Engine* engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
     std::vector<SceneObject*> children_;
     // A hash of each child's name, in the children's order, for FindChild, and on a parent of
     // more than kWideParent children a table of them by hash; worked out again when a child is
@@ -176,10 +184,6 @@ private:
     void ChildrenChanged() { childHashesValid_ = false; }
     static constexpr size_t kHashGroup = 4;
     const SceneObject* ChildNamed(std::string_view name) const;
-    Vec3 localPosition_;
-    Quat localRotation_;
-    Vec3 localScale_ = Vec3::One();
-    unsigned transformVersion_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     friend class Engine;
 };
