@@ -13,15 +13,6 @@ SceneObject::SceneObject(Engine* engine, std::string name) : engine_(engine), na
 
 SceneObject::~SceneObject() = default;
 
-namespace {
-// FNV-1a: cheap, and good enough to tell a few dozen sibling names apart before they are compared.
-uint32_t NameHash(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ uint8_t(c)) * 16777619u;
-    return h;
-}
-}  // namespace
-
 void SceneObject::SetName(std::string n) {
     name_ = std::move(n);
     if (parent_) parent_->ChildrenChanged();
@@ -92,41 +83,106 @@ SceneObject* SceneObject::GetChild(int index) const {
     return children_[size_t(index)];
 }
 
-const SceneObject* SceneObject::ChildNamed(std::string_view name) const {
-    const size_t n = children_.size();
-    if (!childHashesValid_) {
-        // Padded to whole groups; the padding is never taken for a child.
-        childHashes_.assign((n + kHashGroup - 1) / kHashGroup * kHashGroup, 0);
-        for (size_t i = 0; i < n; ++i) childHashes_[i] = NameHash(children_[i]->name_);
-        // A wide parent also keeps a table by hash (open addressing, at most half full) of the
-        // first child of each name.
-        childTable_.clear();
-        if (n > kWideParent) {
-            size_t size = 1;
-            while (size < 2 * n) size <<= 1;
-            childTable_.assign(size, {});
-            for (size_t i = 0; i < n; ++i) {
-                size_t slot = childHashes_[i] & (size - 1);
-                for (; childTable_[slot].child; slot = (slot + 1) & (size - 1))
-                    if (childTable_[slot].hash == childHashes_[i] &&
-                        childTable_[slot].child->name_ == children_[i]->name_)
-                        break;
-                if (!childTable_[slot].child) childTable_[slot] = {childHashes_[i], children_[i]};
-            }
-        }
-        childHashesValid_ = true;
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+constexpr uint64_t kSlashes = 0x2f2f2f2f2f2f2f2full;
+
+uint64_t Mix(uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 29);
+}
+
+// The bytes of `text` from `at` on, at most eight, as a little-endian word (zero past the end).
+uint64_t Word(std::string_view text, size_t at) {
+    uint64_t w = 0;
+    const size_t left = text.size() - at;
+    if (left >= 8) {
+        std::memcpy(&w, text.data() + at, 8);
+    } else if (text.size() >= 8) {
+        // The last eight bytes, shifted down: one load instead of a byte at a time.
+        std::memcpy(&w, text.data() + text.size() - 8, 8);
+        w = left ? w >> (8 * (8 - left)) : 0;
+    } else {
+        for (size_t i = 0; i < left; ++i) w |= uint64_t(uint8_t(text[at + i])) << (8 * i);
     }
-    const uint32_t hash = NameHash(name);
+    return w;
+}
+
+bool SameName(const std::string& a, std::string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
+}
+
+}  // namespace
+
+// The name at `at` in `text`, up to the next '/' or the end, eight bytes at a time.
+inline SceneObject::NameKey SceneObject::ReadName(std::string_view text, size_t at) {
+    NameKey key;
+    uint64_t h = 0;
+    const size_t start = at;
+    for (size_t words = 0;; ++words) {
+        uint64_t w = Word(text, at);
+        const uint64_t x = w ^ kSlashes;
+        const uint64_t slash = (x - kOnes) & ~x & kHighs;  // the high bit of the first '/' byte
+        size_t take = slash ? size_t(__builtin_ctzll(slash)) / 8 : 8;
+        take = std::min(take, text.size() - at);
+        if (take < 8) w &= (uint64_t(1) << (8 * take)) - 1;
+        if (words < 2) key.head[words] = w;
+        h = Mix(h, w);
+        at += take;
+        if (take < 8) break;
+    }
+    key.size = uint32_t(at - start);
+    key.hash = uint32_t(Mix(h, key.size));
+    return key;
+}
+
+void SceneObject::IndexChildren() const {
+    const size_t n = children_.size();
+    // Padded to whole groups; the padding is never taken for a child.
+    childHashes_.assign((n + kHashGroup - 1) / kHashGroup * kHashGroup, 0);
+    // A wide parent also keeps a table by hash (open addressing, at most half full) of the first
+    // child of each name with the start of the name, so that a step down it reads the table and
+    // not the children.
+    childTable_.clear();
+    size_t size = 0;
+    if (n > kWideParent) {
+        size = 1;
+        while (size < 2 * n) size <<= 1;
+        childTable_.assign(size, {});
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& name = children_[i]->name_;
+        NameKey key = ReadName(name, 0);
+        key.size = uint32_t(name.size());  // a name with a '/' in it is never a step of a path
+        childHashes_[i] = key.hash;
+        if (!size) continue;
+        size_t slot = key.hash & (size - 1);
+        for (; childTable_[slot].child; slot = (slot + 1) & (size - 1))
+            if (childTable_[slot].key.hash == key.hash && childTable_[slot].child->name_ == name) break;
+        if (!childTable_[slot].child) childTable_[slot] = {children_[i], key};
+    }
+    childHashesValid_ = true;
+}
+
+const SceneObject* SceneObject::ChildNamed(const NameKey& key, std::string_view name) const {
+    if (!childHashesValid_) IndexChildren();
     if (!childTable_.empty()) {
         const size_t mask = childTable_.size() - 1;
-        for (size_t slot = hash & mask; childTable_[slot].child; slot = (slot + 1) & mask)
-            if (childTable_[slot].hash == hash && childTable_[slot].child->name_ == name)
-                return childTable_[slot].child;
+        for (size_t slot = key.hash & mask; childTable_[slot].child; slot = (slot + 1) & mask) {
+            const ChildSlot& s = childTable_[slot];
+            // One test of all four rather than four branches.
+            const uint64_t differ = uint64_t(s.key.hash ^ key.hash) | uint64_t(s.key.size ^ key.size) |
+                                    (s.key.head[0] ^ key.head[0]) | (s.key.head[1] ^ key.head[1]);
+            if (differ) continue;
+            if (key.size <= sizeof key.head || SameName(s.child->name_, name)) return s.child;
+        }
         return nullptr;
     }
     // Four hashes compared at a time.
+    const size_t n = children_.size();
     using Group = uint32_t __attribute__((vector_size(4 * kHashGroup)));
-    const Group wanted = Group{} + hash;
+    const Group wanted = Group{} + key.hash;
     for (size_t g = 0; g < childHashes_.size(); g += kHashGroup) {
         Group hashes;
         std::memcpy(&hashes, childHashes_.data() + g, sizeof hashes);
@@ -135,19 +191,20 @@ const SceneObject* SceneObject::ChildNamed(std::string_view name) const {
         std::memcpy(halves, &same, sizeof halves);
         if (!(halves[0] | halves[1])) continue;
         for (size_t i = g; i < g + kHashGroup && i < n; ++i)
-            if (childHashes_[i] == hash && children_[i]->name_ == name) return children_[i];
+            if (childHashes_[i] == key.hash && SameName(children_[i]->name_, name)) return children_[i];
     }
     return nullptr;
 }
 
 SceneObject* SceneObject::FindChild(std::string_view path) const {
     const SceneObject* cur = this;
-    while (!path.empty() && cur) {
-        size_t slash = path.find('/');
-        std::string_view part = path.substr(0, slash);
-        cur = cur->ChildNamed(part);
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
+    // The whole path is kept so that a step near its end still reads it eight bytes at a time.
+    for (size_t at = 0; at < path.size() && cur;) {
+        const NameKey key = ReadName(path, at);
+        cur = cur->ChildNamed(key, path.substr(at, key.size));
+        at += key.size;
+        if (at == path.size()) break;
+        ++at;  // the '/'
     }
     return const_cast<SceneObject*>(cur == this ? nullptr : cur);
 }

@@ -165,25 +165,35 @@ private:
     bool destroyed_ = false;
     bool awakened_ = false;
     bool live_ = false;
-    // --- the rest ---
+    // --- the next line: what a step of a child path reads ---
     Engine* engine_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    std::vector<SceneObject*> children_;
     // A hash of each child's name, in the children's order, for FindChild, and on a parent of
     // more than kWideParent children a table of them by hash; worked out again when a child is
     // added, removed, moved or renamed.
-    struct ChildSlot {
+    // A name as a lookup compares it: its hash, its size and its first 16 bytes (zero after
+    // its end).
+    struct NameKey {
         uint32_t hash = 0;
-        const SceneObject* child = nullptr;  // nullptr: a free slot
+        uint32_t size = 0;
+        uint64_t head[2] = {};
     };
-    mutable std::vector<uint32_t> childHashes_;
+    struct alignas(32) ChildSlot {
+        const SceneObject* child = nullptr;  // nullptr: a free slot
+        NameKey key;
+    };
     mutable std::vector<ChildSlot> childTable_;
-    static constexpr size_t kWideParent = 16;
+    mutable std::vector<uint32_t> childHashes_;
     mutable bool childHashesValid_ = false;
-    void ChildrenChanged() { childHashesValid_ = false; }
+    static constexpr size_t kWideParent = 16;
     static constexpr size_t kHashGroup = 4;
-    const SceneObject* ChildNamed(std::string_view name) const;
+    void ChildrenChanged() { childHashesValid_ = false; }
+    void IndexChildren() const;
+    static NameKey ReadName(std::string_view text, size_t at);
+    const SceneObject* ChildNamed(const NameKey& key, std::string_view name) const;
+    // --- the rest ---
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     friend class Engine;
 };
