@@ -88,10 +88,9 @@ namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
 constexpr uint64_t kSlashes = 0x2f2f2f2f2f2f2f2full;
 
-uint64_t Mix(uint64_t h, uint64_t w) {
-    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
-    return h ^ (h >> 29);
-}
+// One multiply a word: the product's high bits depend on every bit of the name, so the hash is
+// the high half and a table takes its slot from the hash's top bits.
+uint64_t Mix(uint64_t h, uint64_t w) { return (h ^ w) * 0x9e3779b97f4a7c15ull; }
 
 // The bytes of `text` from `at` on, at most eight, as a little-endian word (zero past the end).
 uint64_t Word(std::string_view text, size_t at) {
@@ -108,6 +107,9 @@ uint64_t Word(std::string_view text, size_t at) {
     }
     return w;
 }
+
+// A table's first slot for a hash: its top bits (`size` a power of two, at least 2).
+size_t HomeSlot(uint32_t hash, size_t size) { return hash >> (32 - __builtin_ctzll(size)); }
 
 bool SameName(const std::string& a, std::string_view b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
@@ -133,7 +135,7 @@ inline SceneObject::NameKey SceneObject::ReadName(std::string_view text, size_t 
         if (take < 8) break;
     }
     key.size = uint32_t(at - start);
-    key.hash = uint32_t(Mix(h, key.size));
+    key.hash = uint32_t(h >> 32);
     return key;
 }
 
@@ -157,7 +159,7 @@ void SceneObject::IndexChildren() const {
         key.size = uint32_t(name.size());  // a name with a '/' in it is never a step of a path
         childHashes_[i] = key.hash;
         if (!size) continue;
-        size_t slot = key.hash & (size - 1);
+        size_t slot = HomeSlot(key.hash, size);
         for (; childTable_[slot].child; slot = (slot + 1) & (size - 1))
             if (childTable_[slot].key.hash == key.hash && childTable_[slot].child->name_ == name) break;
         if (!childTable_[slot].child) childTable_[slot] = {children_[i], key};
@@ -169,7 +171,7 @@ const SceneObject* SceneObject::ChildNamed(const NameKey& key, std::string_view 
     if (!childHashesValid_) IndexChildren();
     if (!childTable_.empty()) {
         const size_t mask = childTable_.size() - 1;
-        for (size_t slot = key.hash & mask; childTable_[slot].child; slot = (slot + 1) & mask) {
+        for (size_t slot = HomeSlot(key.hash, mask + 1); childTable_[slot].child; slot = (slot + 1) & mask) {
             const ChildSlot& s = childTable_[slot];
             // One test of all four rather than four branches.
             const uint64_t differ = uint64_t(s.key.hash ^ key.hash) | uint64_t(s.key.size ^ key.size) |

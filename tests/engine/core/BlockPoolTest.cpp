@@ -42,6 +42,7 @@ TEST(BlockPoolTest, BlocksOfAClassFollowEachOtherAndFreedOnesComeBackToTheirClas
         EXPECT_EQ(pool.Allocate(c.size), blocks[5]);
         EXPECT_EQ(pool.Allocate(c.size), blocks[3]);
         EXPECT_NE(pool.Allocate(c.size), blocks[3]);
+        pool.Free(other, c.size + BlockPool::kGrain);  // from the heap when past the largest class
     }
 }
 

@@ -373,6 +373,46 @@ TEST_F(EngineTest, ChildPathsOnNarrowAndWideParentsFollowChanges) {
     }
 }
 
+// A step of a child path is read eight bytes at a time: names ending on either side of a word's
+// end, long names that share their first 16 bytes, bytes above 127, paths shorter than a word,
+// and prefixes or extensions of a name, on a parent searched in order and on one with a table.
+TEST_F(EngineTest, ChildPathStepsOfEveryLengthFindOnlyTheirOwnName) {
+    const std::vector<std::string> names = {"A",
+                                            "Seven77",
+                                            "Eight888",
+                                            "Nine99999",
+                                            "Fifteen15151515",
+                                            "Sixteen161616161",
+                                            "Seventeen17171717",
+                                            "TwentyFour24242424242424",
+                                            "SharedPrefix1234-one",
+                                            "SharedPrefix1234-two",
+                                            "\xc3\x9c"
+                                            "ber\xc3\xa4ll",
+                                            "Has/Slash"};
+    for (int filler : {0, 30}) {
+        SCOPED_TRACE("other children: " + std::to_string(filler));
+        rt::SceneObject* root = engine().CreateObject("Root" + std::to_string(filler));
+        for (int i = 0; i < filler; ++i) engine().CreateObject("Item" + std::to_string(i), root);
+        std::vector<rt::SceneObject*> kids;
+        for (const std::string& n : names) kids.push_back(engine().CreateObject(n, root));
+        rt::SceneObject* deep = engine().CreateObject("Seventeen17171717", kids[3]);
+        rt::SceneObject* b = engine().CreateObject("B", kids[0]);
+        for (size_t i = 0; i + 1 < names.size(); ++i) EXPECT_EQ(root->FindChild(names[i]), kids[i]) << names[i];
+        EXPECT_EQ(root->FindChild("Has/Slash"), nullptr) << "a '/' always divides steps";
+        EXPECT_EQ(root->FindChild("Nine99999/Seventeen17171717"), deep);
+        EXPECT_EQ(root->FindChild("A/B"), b) << "a path shorter than a word";
+        EXPECT_EQ(root->FindChild("A/B/"), b);
+        EXPECT_EQ(root->FindChild("A//B"), nullptr);
+        for (const char* miss : {"Seven7", "Seven777", "Eight88", "Eight8888", "Sixteen16161616", "Sixteen1616161611",
+                                 "SharedPrefix1234-thr", "SharedPrefix1234", "SharedPrefix1234-one!",
+                                 "\xc3\x9c"
+                                 "ber",
+                                 "Nine99999/Seventeen1717171", "A/BB", "Has"})
+            EXPECT_EQ(root->FindChild(miss), nullptr) << miss;
+    }
+}
+
 TEST_F(EngineTest, TransformsReparentingAndSiblingOrder) {
     LoadJson(R"({"version": 1, "objects": [
       {"name": "P", "position": [10, 0, 0], "rotation": [0, 90, 0], "children": [{"name": "C", "position": [0, 0, 1]}, {"name": "D"}]},
