@@ -8,8 +8,8 @@ namespace rt {
 namespace {
 // More bands than threads, so a thread that finishes a light band takes another; the same for
 // the runs of meshes projected.
-constexpr int kBandsPerThread = 2;
-static_assert(DrawList::kMaxThreads * kBandsPerThread <= 8, "a band is a bit of a byte");
+constexpr int kBandsPerThread = 4;
+static_assert(DrawList::kMaxThreads * kBandsPerThread <= 16, "a band is a bit of a 16-bit mask");
 constexpr int kRunsPerThread = 4;
 
 // What projecting a mesh costs, about: its vertices and its triangles.
@@ -97,7 +97,7 @@ void DrawList::Run::AddTriangle(const Rasterizer::ScreenVertex& a, const Rasteri
                                 const Rasterizer::ScreenVertex& c, float area2) {
     if (count < room) {
         list->triangles_[offset + count] = {area2, {a, b, c}};
-        const uint8_t bands = list->BandsReached(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}));
+        const BandMask bands = list->BandsReached(std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}));
         list->reach_[offset + count] = bands;
         call->bands |= bands;
     }
@@ -172,11 +172,11 @@ void DrawList::ProjectMeshes(Framebuffer& target, int threads) {
     for (int t = 0; t < threads; ++t) projectors_[size_t(t)]->ReleaseRows();
 }
 
-uint8_t DrawList::BandsReached(float top, float bottom) const {
+DrawList::BandMask DrawList::BandsReached(float top, float bottom) const {
     // A pixel row is covered through its centre, so a triangle reaches the rows its corners
     // span, give or take one.
     top -= 1, bottom += 1;
-    uint8_t bands = 0;
+    BandMask bands = 0;
     for (size_t k = 0; k < bandCount_; ++k) {
         const Band& b = *bands_[k];
         if (float(b.rowBegin) > bottom) break;
@@ -271,7 +271,7 @@ void DrawList::SetBands(Framebuffer& target, int threads) {
         Band& b = *bands_[i];
         b.rowBegin = int(size_t(height) * i / bandCount_);
         b.rowEnd = int(size_t(height) * (i + 1) / bandCount_);
-        b.bit = uint8_t(1u << i);
+        b.bit = BandMask(1u << i);
         b.raster.SetTarget(target);
         b.cache.Reserve(size_t(target.Width()) * size_t(b.rowEnd - b.rowBegin));
     }

@@ -51,6 +51,7 @@ public:
     void SetThreads(int threads);
 
 private:
+    using BandMask = uint16_t;  // a bit for each band
     struct Call {
         bool mesh;  // a mesh, or else a quad
         // The mesh: what DrawMesh is given, then the options it draws the triangles with, where
@@ -59,7 +60,7 @@ private:
         Mat4 model, viewProj;
         MeshOptions options, drawn;
         size_t first, end;
-        uint8_t bands;
+        BandMask bands;
         // The quad.
         const Picture* picture;  // none: filled with the colour
         Rect rect, uv;
@@ -88,11 +89,11 @@ private:
         Rasterizer raster;
         TexelCache cache;
         int rowBegin = 0, rowEnd = 0;
-        uint8_t bit = 0;  // its bit in the triangles' and calls' bands
+        BandMask bit = 0;  // its bit in the triangles' and calls' bands
     };
     enum class Phase { Project, Bands };
     // The bands a triangle with corners from row `top` to row `bottom` reaches.
-    uint8_t BandsReached(float top, float bottom) const;
+    BandMask BandsReached(float top, float bottom) const;
     void SetBands(Framebuffer& target, int threads);
     void ProjectMeshes(Framebuffer& target, int threads);
     void ProjectRun(Run& run, Rasterizer& projector);
@@ -114,7 +115,7 @@ private:
     // The projected triangles of every run, kept between frames (sized to the most a frame has
     // needed, never shrunk).
     std::vector<Triangle> triangles_;
-    std::vector<uint8_t> reach_;                           // the bands each triangle reaches, a bit each
+    std::vector<BandMask> reach_;                          // the bands each triangle reaches, a bit each
     std::vector<std::unique_ptr<Rasterizer>> projectors_;  // one per thread
     std::vector<std::unique_ptr<Band>> bands_;
     size_t bandCount_ = 0;  // of this Draw
