@@ -143,14 +143,14 @@ void SceneObject::IndexChildren() const {
     const size_t n = children_.size();
     // Padded to whole groups; the padding is never taken for a child.
     childHashes_.assign((n + kHashGroup - 1) / kHashGroup * kHashGroup, 0);
-    // A wide parent also keeps a table by hash (open addressing, at most half full) of the first
-    // child of each name with the start of the name, so that a step down it reads the table and
-    // not the children.
+    // A wide parent also keeps a table by hash (open addressing, at most a quarter full, so that
+    // a step seldom probes a second slot) of the first child of each name with the start of the
+    // name, so that a step down it reads the table and not the children.
     childTable_.clear();
     size_t size = 0;
     if (n > kWideParent) {
         size = 1;
-        while (size < 2 * n) size <<= 1;
+        while (size < 4 * n) size <<= 1;
         childTable_.assign(size, {});
     }
     for (size_t i = 0; i < n; ++i) {
