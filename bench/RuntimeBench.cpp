@@ -20,6 +20,15 @@ void* operator new(std::size_t n) {
 void operator delete(void* p) noexcept { std::free(p); }
 long AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Over-aligned ones too (scene objects are aligned to a cache line).
+void* operator new(std::size_t n, std::align_val_t a) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t align = std::size_t(a);
+    if (void* p = std::aligned_alloc(align, ((n ? n : 1) + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 

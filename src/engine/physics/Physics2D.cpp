@@ -10,6 +10,7 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/physics/ChainSignature.h"
 #include "engine/physics/Physics.h"
 #include "engine/core/Registry.h"
 
@@ -61,24 +62,6 @@ RT_SUBSYSTEM(Physics2D, 21);
 namespace {
 
 constexpr float kMinRadius = 1e-4f;
-
-inline uint64_t Mix(uint64_t h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h * 0xff51afd7ed558ccdull;
-}
-uint64_t ChainHash(const SceneObject* o, const SceneObject* stop = nullptr) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (; o && o != stop; o = o->parent()) {
-        h = Mix(h, reinterpret_cast<uintptr_t>(o));
-        h = Mix(h, o->transformVersion());
-    }
-    return h;
-}
-uint64_t ParentSig(const SceneObject* o) {
-    uint64_t h = 0x84222325cbf29ce4ull;
-    for (o = o->parent(); o; o = o->parent()) h = Mix(h, reinterpret_cast<uintptr_t>(o));
-    return h;
-}
 
 // The turn of an object about z, in radians (counter-clockwise, x toward y).
 float AngleZ(Quat q) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/physics/ChainSignature.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace rt {
@@ -33,37 +34,6 @@ inline Quat Q(const btQuaternion& q) {
     return Quat{float(q.x()), float(q.y()), float(q.z()), float(q.w())}.Normalized();
 }
 inline Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
-
-// The signatures below are compared only with themselves. Each step of a walk up is a rotation
-// and an exclusive or (no multiply in the chain of steps), so a change of one object's term
-// always changes the whole.
-inline uint64_t HashStep(uint64_t h, uint64_t term) { return ((h << 7) | (h >> 57)) ^ term; }
-inline uint64_t PlaceTerm(const SceneObject* o) {
-    return reinterpret_cast<uintptr_t>(o) ^ (uint64_t(o->transformVersion()) * 0x9e3779b97f4a7c15ull);
-}
-// The transforms of an object and its ancestors up to (not including) `stop`: changes when any
-// of them moves or the chain is re-parented.
-inline uint64_t ChainHash(const SceneObject* o, const SceneObject* stop = nullptr) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (; o && o != stop; o = o->parent()) h = HashStep(h, PlaceTerm(o));
-    return h;
-}
-inline uint64_t ParentSig(const SceneObject* o) {
-    uint64_t h = 0x84222325cbf29ce4ull;
-    for (o = o->parent(); o; o = o->parent()) h = HashStep(h, reinterpret_cast<uintptr_t>(o));
-    return h;
-}
-// ChainHash(o) and ParentSig(o) in one walk up.
-inline void ChainAndParents(const SceneObject* o, uint64_t& chain, uint64_t& parents) {
-    uint64_t h = HashStep(0xcbf29ce484222325ull, PlaceTerm(o));
-    uint64_t p = 0x84222325cbf29ce4ull;
-    for (o = o->parent(); o; o = o->parent()) {
-        h = HashStep(h, PlaceTerm(o));
-        p = HashStep(p, reinterpret_cast<uintptr_t>(o));
-    }
-    chain = h;
-    parents = p;
-}
 
 // Linear drag (v *= 1 / (1 + drag dt) per step) as Bullet damping (v *= (1 - d)^dt).
 inline float DampingFor(float drag, float dt) {
