@@ -2,9 +2,7 @@
 
 #include <EGL/eglext.h>
 
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
+#include "app/Library.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,19 +41,13 @@ EglFunctions gEgl;
 bool LoadEgl(std::string& error) {
     static std::string why;
     static const bool loaded = [] {
-        void* library = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* said = dlerror();
-            why = std::string("cannot load EGL: ") + (said ? said : "libEGL.so.1 not found");
-            return false;
-        }
         EglFunctions found;
-#define APP_EGL_FIND(name)                                                                                             \
-    found.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                                           \
-    if (!found.name && why.empty()) why = "cannot load EGL: it has no " #name;
-        APP_EGL_FUNCTIONS(APP_EGL_FIND)
-#undef APP_EGL_FIND
-        if (!why.empty()) return false;
+        auto forEach = [&](auto each) {
+#define APP_EGL_EACH(name) each(#name, reinterpret_cast<void**>(&found.name));
+            APP_EGL_FUNCTIONS(APP_EGL_EACH)
+#undef APP_EGL_EACH
+        };
+        if (!LoadLibraryFunctions("libEGL.so.1", "EGL", forEach, why)) return false;
         gEgl = found;
         return true;
     }();

@@ -1,8 +1,6 @@
 #include "app/Sdl.h"
 
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
+#include "app/Library.h"
 
 namespace app {
 
@@ -17,18 +15,10 @@ SdlFunctions gSdl;
 bool LoadSdl(std::string& error) {
     static std::string why;
     static const bool loaded = [] {
-        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* said = dlerror();
-            why = std::string("cannot load SDL: ") + (said ? said : "libSDL2-2.0.so.0 not found");
-            return false;
-        }
         SdlFunctions found;
-        ForEachSdlFunction(found, [&](const char* name, void** slot) {
-            *slot = dlsym(library, name);
-            if (!*slot && why.empty()) why = std::string("cannot load SDL: it has no ") + name;
-        });
-        if (!why.empty()) return false;  // the library stays loaded: a failed start ends soon
+        if (!LoadLibraryFunctions(
+                "libSDL2-2.0.so.0", "SDL", [&](auto each) { ForEachSdlFunction(found, each); }, why))
+            return false;
         gSdl = found;
         return true;
     }();
