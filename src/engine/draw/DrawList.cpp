@@ -9,7 +9,7 @@ namespace {
 // More bands than threads, so a thread that finishes a light band takes another; the same for
 // the runs of meshes projected.
 constexpr int kBandsPerThread = 4;
-static_assert(DrawList::kMaxThreads * kBandsPerThread <= 16, "a band is a bit of a 16-bit mask");
+static_assert(DrawList::kMaxThreads * kBandsPerThread <= 32, "a band is a bit of a 32-bit mask");
 constexpr int kRunsPerThread = 4;
 
 // What projecting a mesh costs, about: its vertices and its triangles.

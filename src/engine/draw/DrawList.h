@@ -25,7 +25,7 @@ public:
     DrawList(const DrawList&) = delete;
     DrawList& operator=(const DrawList&) = delete;
 
-    static constexpr int kMaxThreads = 4;
+    static constexpr int kMaxThreads = 8;
 
     // Forgets the calls kept (and a clear asked for).
     void Clear();
@@ -51,7 +51,7 @@ public:
     void SetThreads(int threads);
 
 private:
-    using BandMask = uint16_t;  // a bit for each band
+    using BandMask = uint32_t;  // a bit for each band
     struct Call {
         bool mesh;  // a mesh, or else a quad
         // The mesh: what DrawMesh is given, then the options it draws the triangles with, where

@@ -745,7 +745,7 @@ template <class Drawer> void DrawBandedScene(Drawer& r, const Picture& picture) 
     r.DrawMesh(floor, Mat4::Translate({0, -1, 5}), vp, {0.5f, 0.5f, 0.9f, 0.6f}, Unlit(false));
 }
 
-// Draws `scene` with one rasterizer, then through the software device with 1 to 4 threads,
+// Draws `scene` with one rasterizer, then through the software device with 1 to 4 and 8 threads,
 // twice each (the second frame through the bands' filled texel caches and the room kept), and
 // expects the same pixels and depth state.
 template <class Scene>
@@ -754,7 +754,7 @@ void ExpectDeviceDrawsWhatOneRasterizerDraws(int width, int height, const Direct
     Rasterizer plain(direct);
     plain.SetLight(light);
     scene(plain);
-    for (int threads : {1, 2, 3, 4}) {
+    for (int threads : {1, 2, 3, 4, 8}) {  // 8: bands past the sixteenth
         SoftwareDevice device;
         device.SetThreads(threads);
         FrameList list;
