@@ -107,10 +107,20 @@ std::string ReadObjectRef(const Json& j, SceneObject*& out, LinkContext& ctx) {
 RT_PLAIN_READER(int, j.is_number_integer() || j.is_boolean(), "an integer")
 RT_PLAIN_READER(float, j.is_number(), "a number")
 RT_PLAIN_READER(double, j.is_number(), "a number")
-RT_PLAIN_READER(bool, j.is_boolean() || j.is_number_integer(), "true or false")
 RT_PLAIN_READER(std::string, j.is_string(), "a text")
 #undef RT_PLAIN_READER
 // NOLINTEND(bugprone-macro-parentheses)
+
+// true or false, or an integer (0 is false); the tree gives a bool only for true or false.
+std::string FieldCodec<bool>::Read(const Json& j, bool& out, LinkContext&) {
+    if (j.is_boolean())
+        out = j.get<bool>();
+    else if (j.is_number_integer())
+        out = j.get<int64_t>() != 0;
+    else
+        return "expected true or false";
+    return {};
+}
 
 std::string FieldCodec<Vec2>::Read(const Json& j, Vec2& v, LinkContext&) { return ReadFloats(j, &v.x, 2); }
 std::string FieldCodec<Vec3>::Read(const Json& j, Vec3& v, LinkContext&) { return ReadFloats(j, &v.x, 3); }

@@ -16,7 +16,10 @@ using Json = nlohmann::json;
 
 static_assert(std::endian::native == std::endian::little, "compiled scenes are read as little-endian");
 
-enum Tag : uint8_t { kNull, kFalse, kTrue, kSigned, kUnsigned, kFloat, kText, kList, kObject };
+using V = CompiledValue;
+constexpr uint8_t kNull = V::kNull, kFalse = V::kFalse, kTrue = V::kTrue, kSigned = V::kSigned,
+                  kUnsigned = V::kUnsigned, kFloat = V::kFloat, kText = V::kText, kList = V::kList,
+                  kObject = V::kObject;
 
 constexpr char kMagic[4] = {'L', 'R', 'S', 'C'};
 constexpr size_t kHeaderBytes = sizeof kMagic + sizeof(uint32_t) + 4 * sizeof(uint64_t);
@@ -81,83 +84,73 @@ bool Write(const Json& j, std::string& out, int depth) {
             return true;
         case Json::value_t::string: out += char(kText); return PutText(out, j.get_ref<const std::string&>());
         case Json::value_t::array:
+        case Json::value_t::object: {
             if (j.size() > std::numeric_limits<uint32_t>::max()) return false;
-            out += char(kList);
+            out += char(j.is_array() ? kList : kObject);
             Put32(out, uint32_t(j.size()));
-            for (const Json& item : j)
-                if (!Write(item, out, depth + 1)) return false;
+            const size_t sizeAt = out.size();
+            Put32(out, 0);  // the size of the items, once they are written
+            if (j.is_array()) {
+                for (const Json& item : j)
+                    if (!Write(item, out, depth + 1)) return false;
+            } else {
+                for (auto it = j.begin(); it != j.end(); ++it)
+                    if (!PutText(out, it.key()) || !Write(it.value(), out, depth + 1)) return false;
+            }
+            const size_t bytes = out.size() - sizeAt - 4;
+            if (bytes > std::numeric_limits<uint32_t>::max()) return false;
+            const auto size32 = uint32_t(bytes);
+            std::memcpy(out.data() + sizeAt, &size32, sizeof size32);
             return true;
-        case Json::value_t::object:
-            if (j.size() > std::numeric_limits<uint32_t>::max()) return false;
-            out += char(kObject);
-            Put32(out, uint32_t(j.size()));
-            for (auto it = j.begin(); it != j.end(); ++it)
-                if (!PutText(out, it.key()) || !Write(it.value(), out, depth + 1)) return false;
-            return true;
+        }
         case Json::value_t::binary:
         case Json::value_t::discarded: return false;
     }
     return false;
 }
 
-// Builds the tree in place, each text in one piece and each list at its final size.
-class Reader {
+// Checks a tree's bytes whole before anything reads them: every tag known, every size within
+// its container, each container's items filling exactly its stated bytes, each object's keys
+// ascending (so distinct, in the tree's order).
+class Checker {
 public:
-    Reader(const char* at, const char* end) : at_(at), end_(end) {}
+    Checker(const char* at, const char* end) : at_(at), end_(end) {}
 
-    bool Value(Json& out, int depth) {
+    bool Value(int depth) {
         if (depth > kMaxDepth || at_ == end_) return false;
         const auto tag = uint8_t(*at_++);
         switch (tag) {
-            case kNull: out = nullptr; return true;
-            case kFalse: out = false; return true;
-            case kTrue: out = true; return true;
+            case kNull:
+            case kFalse:
+            case kTrue: return true;
             case kSigned:
-                if (!Has(8)) return false;
-                out = int64_t(Load64(at_));
-                at_ += 8;
-                return true;
             case kUnsigned:
-                if (!Has(8)) return false;
-                out = Load64(at_);
-                at_ += 8;
-                return true;
-            case kFloat:
-                if (!Has(8)) return false;
-                out = BitsDouble(Load64(at_));
-                at_ += 8;
-                return true;
+            case kFloat: return Skip(8);
             case kText: {
                 std::string_view text;
-                if (!Text(text)) return false;
-                out = std::string(text);
-                return true;
+                return Text(text);
             }
-            case kList: {
-                uint32_t n = 0;
-                if (!Count(n)) return false;
-                out = Json::array();
-                auto& list = out.get_ref<Json::array_t&>();
-                list.resize(n);
-                for (Json& item : list)
-                    if (!Value(item, depth + 1)) return false;
-                return true;
-            }
+            case kList:
             case kObject: {
-                uint32_t n = 0;
-                if (!Count(n)) return false;
-                out = Json::object();
-                auto& map = out.get_ref<Json::object_t&>();
+                if (!Has(8)) return false;
+                const uint32_t n = Load32(at_), bytes = Load32(at_ + 4);
+                at_ += 8;
+                // Each item takes at least a byte, so a damaged count never asks for more.
+                if (!Has(bytes) || n > bytes) return false;
+                const char* const end = at_ + bytes;
+                const char* const outer = end_;
+                end_ = end;
+                std::string_view previous;
                 for (uint32_t i = 0; i < n; ++i) {
-                    std::string_view key;
-                    if (!Text(key)) return false;
-                    // Keys come in the tree's order, so each goes at the end; one seen before
-                    // is a damaged file.
-                    auto it = map.emplace_hint(map.end(), std::piecewise_construct, std::forward_as_tuple(key),
-                                               std::forward_as_tuple());
-                    if (map.size() != size_t(i) + 1 || !Value(it->second, depth + 1)) return false;
+                    if (tag == kObject) {
+                        std::string_view key;
+                        if (!Text(key) || (i > 0 && !(previous < key))) return false;
+                        previous = key;
+                    }
+                    if (!Value(depth + 1)) return false;
                 }
-                return true;
+                end_ = outer;
+                return at_ == end;
             }
             default: return false;
         }
@@ -167,16 +160,16 @@ public:
 
 private:
     bool Has(size_t n) const { return size_t(end_ - at_) >= n; }
-    // A count of items, each at least a byte, so a damaged count never asks for more.
-    bool Count(uint32_t& n) {
-        if (!Has(4)) return false;
-        n = Load32(at_);
-        at_ += 4;
-        return Has(n);
+    bool Skip(size_t n) {
+        if (!Has(n)) return false;
+        at_ += n;
+        return true;
     }
     bool Text(std::string_view& text) {
-        uint32_t n = 0;
-        if (!Count(n)) return false;
+        if (!Has(4)) return false;
+        const uint32_t n = Load32(at_);
+        at_ += 4;
+        if (!Has(n)) return false;
         text = {at_, n};
         at_ += n;
         return true;
@@ -188,15 +181,24 @@ private:
 
 }  // namespace
 
+// Four lanes of eight bytes a step, so their multiplies overlap, then the lanes folded into one.
 uint64_t SceneTextHash(std::string_view bytes) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ uint64_t(bytes.size());
+    const char* p = bytes.data();
+    const size_t n = bytes.size();
+    uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ uint64_t(n), 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                        0x27D4EB2F165667C5ull};
+    auto mix = [](uint64_t h, uint64_t word) {
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 31);
+    };
     size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        h = (h ^ Load64(bytes.data() + i)) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-    }
+    for (; i + 32 <= n; i += 32)
+        for (int l = 0; l < 4; ++l) lane[l] = mix(lane[l], Load64(p + i + 8 * size_t(l)));
+    uint64_t h = lane[0];
+    for (int l = 1; l < 4; ++l) h = mix(h, lane[l]);
+    for (; i + 8 <= n; i += 8) h = mix(h, Load64(p + i));
     uint64_t tail = 0;
-    if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    if (i < n) std::memcpy(&tail, p + i, n - i);
     h = (h ^ tail) * 0x94D049BB133111EBull;
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93ull;
@@ -217,17 +219,61 @@ bool WriteCompiledScene(const Json& tree, std::string_view source, std::string& 
     return true;
 }
 
-bool ReadCompiledScene(std::string_view compiled, std::string_view source, Json& tree) {
+bool OpenCompiledScene(std::string_view compiled, std::string_view source, CompiledValue& top) {
     if (compiled.size() < kHeaderBytes || std::memcmp(compiled.data(), kMagic, sizeof kMagic) != 0) return false;
     const char* h = compiled.data() + sizeof kMagic;
     const std::string_view body = compiled.substr(kHeaderBytes);
     if (Load32(h) != kCompiledSceneVersion || Load64(h + 4) != uint64_t(source.size()) ||
-        Load64(h + 12) != SceneTextHash(source) || Load64(h + 20) != uint64_t(body.size()) ||
+        Load64(h + 20) != uint64_t(body.size()) || Load64(h + 12) != SceneTextHash(source) ||
         Load64(h + 28) != SceneTextHash(body))
         return false;
-    Reader reader(body.data(), body.data() + body.size());
+    Checker checker(body.data(), body.data() + body.size());
+    if (!checker.Value(0) || !checker.AtEnd()) return false;
+    top = CompiledValue(body.data());
+    return true;
+}
+
+void CompiledValue::ToJson(Json& out) const {
+    switch (kind()) {
+        case kNull: out = nullptr; return;
+        case kFalse: out = false; return;
+        case kTrue: out = true; return;
+        case kSigned: out = int64_t(Word(1)); return;
+        case kUnsigned: out = Word(1); return;
+        case kFloat: out = BitsDouble(Word(1)); return;
+        case kText: out = std::string(Text()); return;
+        case kList: {
+            out = Json::array();
+            auto& list = out.get_ref<Json::array_t&>();
+            list.resize(size());
+            auto item = list.begin();
+            EachItem([&](CompiledValue v) {
+                v.ToJson(*item++);
+                return true;
+            });
+            return;
+        }
+        case kObject: {
+            out = Json::object();
+            auto& map = out.get_ref<Json::object_t&>();
+            // Keys come ascending, so each goes at the end.
+            EachMember([&](std::string_view key, CompiledValue v) {
+                auto it = map.emplace_hint(map.end(), std::piecewise_construct, std::forward_as_tuple(key),
+                                           std::forward_as_tuple());
+                v.ToJson(it->second);
+                return true;
+            });
+            return;
+        }
+        default: return;
+    }
+}
+
+bool ReadCompiledScene(std::string_view compiled, std::string_view source, Json& tree) {
+    CompiledValue top;
+    if (!OpenCompiledScene(compiled, source, top)) return false;
     Json read;
-    if (!reader.Value(read, 0) || !reader.AtEnd()) return false;
+    top.ToJson(read);
     tree = std::move(read);
     return true;
 }

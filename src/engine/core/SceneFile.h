@@ -46,8 +46,8 @@ struct SceneBuild {
 
 // Builds a scene from the text of a file without touching the open scene. On a fault the
 // error names the file and the place ("Level1.json: /objects/2/components/0/LevelTime: ...").
-// `compiled`, the bytes of the file's compiled form where there is one (SceneBinary.h), gives
-// the same tree without parsing when it was made from exactly this text.
+// `compiled`, the bytes of the file's compiled form where there is one (SceneBinary.h), builds
+// the same scene without parsing when it was made from exactly this text.
 bool BuildScene(Engine& engine, const std::string& text, const std::string& fileName, SceneBuild& out,
                 std::string& error, std::string_view compiled = {});
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <nlohmann/json.hpp>
 
 #include "Fixture.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Registry.h"
+#include "engine/core/SceneBinary.h"
 
 namespace {
 
@@ -448,6 +450,15 @@ TEST_P(BadSceneTest, NamesTheFileAndThePlaceAndKeepsTheOpenScene) {
     std::string err;
     EXPECT_FALSE(engine().LoadSceneFromJson(GetParam().json, "Broken.json", err));
     EXPECT_EQ(err, GetParam().error);
+    EXPECT_EQ(engine().sceneName(), "Good");
+    EXPECT_NE(Obj("A"), nullptr);
+    // Built from its compiled form, the scene fails in the same words.
+    const nlohmann::json tree = nlohmann::json::parse(GetParam().json, nullptr, false);
+    std::string compiled;
+    if (tree.is_discarded() || !rt::WriteCompiledScene(tree, GetParam().json, compiled)) return;
+    err.clear();
+    EXPECT_FALSE(engine().LoadSceneFromJson(GetParam().json, "Broken.json", err, compiled));
+    EXPECT_EQ(err, GetParam().error) << "compiled";
     EXPECT_EQ(engine().sceneName(), "Good");
     EXPECT_NE(Obj("A"), nullptr);
 }
