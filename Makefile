@@ -14,16 +14,22 @@ deps:
 test-deps:
 	@tools/install-deps --test
 
+# Bullet and Box2D as static libraries, built once from Debian's sources (tools/build-native-deps)
+# and linked into the program; where they cannot be built, Debian's shared ones.
+NATIVE_CONFIGURE = mkdir -p $(BUILD) && { JOBS=$(JOBS) tools/build-native-deps $(BUILD)/.native-deps || \
+	  echo "build-native-deps: linking Debian's shared Bullet and Box2D instead" >&2; } && \
+	cmake --preset $(PRESET) -DNATIVE_DEPS="$$(cat $(BUILD)/.native-deps 2>/dev/null)" >/dev/null
+
 # The program alone, for playing: no test or benchmark is built.
 game: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@$(NATIVE_CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS) --target game
 
 play: game
 	$(BUILD)/game
 
 build: test-deps
-	@cmake --preset $(PRESET) >/dev/null
+	@$(NATIVE_CONFIGURE)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build

@@ -26,6 +26,16 @@ dpkg-deb -x "$deb" "$tmp/root"
 mkdir -p "$(dirname "$tmp/root$system_font")"
 cp "$system_font" "$tmp/root$system_font"
 [ ! -e "$tmp/root/usr/share/$name/fonts/DejaVuSans.copyright" ] || fail "the .deb carries the font's licence without the font"
+# With Bullet and Box2D linked in, the .deb needs neither and its copyright carries their notes.
+copyright=$tmp/root/usr/share/doc/$name/copyright
+if [ "${GAME_STATIC_PHYSICS:-OFF}" = ON ]; then
+    [[ "$(dpkg-deb -f "$deb" Depends)" != *libbullet* && "$(dpkg-deb -f "$deb" Depends)" != *libbox2d* ]] ||
+        fail "the .deb depends on the physics libraries it has linked in"
+    grep -q "^Upstream-Name: Bullet" "$copyright" && grep -q "^Upstream-Name: [Bb]ox2[Dd]" "$copyright" ||
+        fail "the .deb's copyright lacks Bullet's or Box2D's notes"
+else
+    [[ "$(dpkg-deb -f "$deb" Depends)" == *libbullet* ]] || fail "the .deb does not depend on the shared Bullet"
+fi
 tar -tvzf "$tgz" >"$tmp/tgz.txt"
 grep -q "^-.*/$font\$" "$tmp/tgz.txt" || fail "the tarball does not carry its own font"
 

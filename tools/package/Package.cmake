@@ -38,6 +38,16 @@ endforeach()
 # The copyright note: the game's licence, and the shipped font's in full.
 file(READ ${GAME_FONT_LICENCE} FONT_LICENCE)
 file(READ ${CMAKE_SOURCE_DIR}/LICENSE GAME_LICENCE)
+# Bullet and Box2D, when the program has them linked in (cmake/NativeLibraries.cmake), bring
+# their notes as their Debian source packages give them.
+set(GAME_LINKED_LICENCES "")
+if(GAME_STATIC_PHYSICS)
+  file(READ ${NATIVE_DEPS}/copyright/bullet BULLET_LICENCE)
+  file(READ ${NATIVE_DEPS}/copyright/box2d BOX2D_LICENCE)
+  string(CONCAT GAME_LINKED_LICENCES "\nThe program has the Bullet physics library (its dynamics, collision and linear "
+    "maths)\nand the Box2D library linked in, built from Debian's source packages bullet and box2d.\n"
+    "Their copyright notes, as those packages give them, follow.\n\nBullet:\n\n${BULLET_LICENCE}\nBox2D:\n\n${BOX2D_LICENCE}")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${CMAKE_BINARY_DIR}/package/copyright @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${GAME_NAME})
 
