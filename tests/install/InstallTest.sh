@@ -53,10 +53,10 @@ if [ "${GAME_HARDENED:-ON}" != OFF ]; then
 fi
 
 # Built with the static physics libraries (tools/build-native-deps), the program loads no shared
-# library at start but libc and libm: Bullet, Box2D and the C++ runtime are linked in.
+# library at start but libc, libm and the loader: Bullet, Box2D and the C++ runtime are linked in.
 if [ "${GAME_STATIC_PHYSICS:-OFF}" = ON ]; then
     for lib in $(LC_ALL=C readelf -d "$installed" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-        case $lib in libc.so.* | libm.so.*) ;; *) fail "the program loads $lib at start" ;; esac
+        case $lib in libc.so.* | libm.so.* | ld-linux*.so.*) ;; *) fail "the program loads $lib at start" ;; esac
     done
 fi
 
