@@ -177,6 +177,12 @@ public:
     // Removes the object at the end of this frame, or after `delay` seconds of game time.
     void Destroy(SceneObject* obj, float delay = 0);
     const std::vector<SceneObject*>& roots() const { return roots_; }
+    // The next object on the list of moved objects (SceneObject::WatchPlace), taken off it, or
+    // nullptr when the list is empty.
+    SceneObject* TakeMoved();
+    // Counts the changes of objects' parents: a watcher of places walks every watched object
+    // again when it changes.
+    unsigned hierarchyVersion() const { return hierarchyVersion_; }
     SceneObject* FindTemplate(std::string_view name) const;
 
     // Active objects only; the name may also be a path ("Canvas/Panel").
@@ -352,6 +358,8 @@ private:
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::unordered_map<std::type_index, Subsystem*> subsystemByType_;
 
+    SceneObject* moved_ = nullptr;  // the list of moved objects (outlives the objects)
+    unsigned hierarchyVersion_ = 0;
     std::vector<std::unique_ptr<SceneObject>> objects_;    // every live object
     std::vector<std::unique_ptr<SceneObject>> templates_;  // scene templates (never live)
     std::vector<SceneObject*> roots_;

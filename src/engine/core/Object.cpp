@@ -11,7 +11,9 @@ namespace rt {
 
 SceneObject::SceneObject(Engine* engine, std::string name) : engine_(engine), name_(std::move(name)) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    if (placeMarks_ & kMovedListed) UnlistMoved();
+}
 
 void SceneObject::SetName(std::string n) {
     name_ = std::move(n);
@@ -67,6 +69,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         parent_->AppendChild(this);
     else if (live_)
         engine_->roots_.push_back(this);
+    if (engine_) ++engine_->hierarchyVersion_;
+    if (placeMarks_ & kPlaceWatchedBelow) WatchBelow(parent_);
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
@@ -76,6 +80,46 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     }
     Touch();
     if (live_) RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+// ---------------------------------------------------------------- change marks
+
+// Every object above a watched one is marked as having one below it.
+void SceneObject::WatchBelow(SceneObject* from) {
+    for (SceneObject* o = from; o && !(o->placeMarks_ & kPlaceWatchedBelow); o = o->parent_)
+        o->placeMarks_ |= kPlaceWatchedBelow;
+}
+
+void SceneObject::WatchPlace() {
+    placeMarks_ |= kPlaceWatched;
+    WatchBelow(this);
+}
+
+// The list of moved objects is linked through the objects (nothing is allocated), newest first.
+void SceneObject::ListMoved() {
+    if (!engine_) return;
+    SceneObject*& head = engine_->moved_;
+    prevMoved_ = nullptr;
+    nextMoved_ = head;
+    if (head) head->prevMoved_ = this;
+    head = this;
+    placeMarks_ |= kMovedListed;
+}
+
+void SceneObject::UnlistMoved() {
+    if (prevMoved_)
+        prevMoved_->nextMoved_ = nextMoved_;
+    else
+        engine_->moved_ = nextMoved_;
+    if (nextMoved_) nextMoved_->prevMoved_ = prevMoved_;
+    prevMoved_ = nextMoved_ = nullptr;
+    placeMarks_ &= uint8_t(~kMovedListed);
+}
+
+SceneObject* Engine::TakeMoved() {
+    SceneObject* o = moved_;
+    if (o) o->UnlistMoved();
+    return o;
 }
 
 SceneObject* SceneObject::GetChild(int index) const {

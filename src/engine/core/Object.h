@@ -105,6 +105,16 @@ public:
     // Counts every change of this object's transform (physics uses it to follow moves by code).
     unsigned transformVersion() const { return transformVersion_; }
 
+    // --- change marks ---
+    // The 3D physics follows the places of the objects that carry its static colliders: it
+    // marks them here, and a change of the transform of such an object or of one above it puts
+    // the object whose transform changed on the engine's list of moved objects (once, until
+    // Engine::TakeMoved takes it). The marks last as long as the object.
+    void WatchPlace();
+    bool placeWatched() const { return placeMarks_ & kPlaceWatched; }
+    // This object or one below it is watched.
+    bool placeWatchedBelow() const { return placeMarks_ & kPlaceWatchedBelow; }
+
     // --- components ---
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
@@ -153,7 +163,14 @@ public:
     bool awakened() const { return awakened_; }
 
 private:
-    void Touch() { ++transformVersion_; }
+    enum : uint8_t { kPlaceWatched = 1, kPlaceWatchedBelow = 2, kMovedListed = 4 };
+    void Touch() {
+        ++transformVersion_;
+        if ((placeMarks_ & (kPlaceWatchedBelow | kMovedListed)) == kPlaceWatchedBelow) ListMoved();
+    }
+    void ListMoved();
+    void UnlistMoved();
+    static void WatchBelow(SceneObject* from);
     // --- one cache line: what the per-frame pass and the transform's readers take ---
     SceneObject* parent_ = nullptr;
     Vec3 localPosition_;
@@ -165,6 +182,7 @@ private:
     bool destroyed_ = false;
     bool awakened_ = false;
     bool live_ = false;
+    uint8_t placeMarks_ = 0;
     // --- the next line: what a step of a child path reads ---
     Engine* engine_;
     // A hash of each child's name, in the children's order, for FindChild, and on a parent of
@@ -195,6 +213,8 @@ private:
     std::string tag_ = "Untagged";
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    SceneObject* prevMoved_ = nullptr;  // on the engine's list of moved objects
+    SceneObject* nextMoved_ = nullptr;
     friend class Engine;
 };
 

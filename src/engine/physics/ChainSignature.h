@@ -27,16 +27,4 @@ inline uint64_t ParentSig(const SceneObject* o) {
     for (o = o->parent(); o; o = o->parent()) h = HashStep(h, reinterpret_cast<uintptr_t>(o));
     return h;
 }
-// ChainHash(o) and ParentSig(o) in one walk up.
-inline void ChainAndParents(const SceneObject* o, uint64_t& chain, uint64_t& parents) {
-    uint64_t h = HashStep(0xcbf29ce484222325ull, PlaceTerm(o));
-    uint64_t p = 0x84222325cbf29ce4ull;
-    for (o = o->parent(); o; o = o->parent()) {
-        h = HashStep(h, PlaceTerm(o));
-        p = HashStep(p, reinterpret_cast<uintptr_t>(o));
-    }
-    chain = h;
-    parents = p;
-}
-
 }  // namespace rt::physics_detail

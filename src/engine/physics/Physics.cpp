@@ -17,7 +17,13 @@ RT_SUBSYSTEM(Physics, 20);
 
 World::World(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
              btCollisionConfiguration* config)
-    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), broadphase_(broadphase) {}
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), broadphase_(broadphase) {
+    // The islands are ours: the base made its own as it makes it (aligned memory), and lets it go so.
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = &islands_;
+    m_ownsIslandManager = false;
+}
 
 namespace {
 // The broadphase's stage lists, as it keeps them: a proxy joins at the head.
@@ -62,50 +68,96 @@ void World::Settle(btCollisionObject* o) {
     }
     Unlink(*broadphase_, proxy);
     o->setUserIndex3(kSettled);
+    // The marks the step's walks over every object give a static one (see Islands).
+    o->setIslandTag(-1);
+    o->setCompanionId(-2);
+    o->setHitFraction(1);
 }
 
 void World::Unsettle(btCollisionObject* o) {
     if (o->getUserIndex3() != kSettled) return;
     LinkToCurrentStage(*broadphase_, ProxyIn(o));
     o->setUserIndex3(kRefreshed);
-    refreshedStale_ = true;
+    steppedStale_ = true;
+}
+
+const std::vector<btCollisionObject*>& World::Stepped() {
+    if (steppedStale_) {
+        stepped_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+            if (m_collisionObjects[i]->getUserIndex3() != kSettled) stepped_.push_back(m_collisionObjects[i]);
+        steppedStale_ = false;
+    }
+    return stepped_;
 }
 
 void World::updateAabbs() {
-    if (refreshedStale_) {
-        refreshed_.clear();
-        for (int i = 0; i < m_collisionObjects.size(); ++i)
-            if (m_collisionObjects[i]->getUserIndex3() != kSettled) refreshed_.push_back(m_collisionObjects[i]);
-        refreshedStale_ = false;
-    }
     // As Bullet's own, over the objects that are not settled, in the world's order.
     bool settle = false;
-    for (btCollisionObject* o : refreshed_) {
+    for (btCollisionObject* o : Stepped()) {
         if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
         settle = settle || o->getUserIndex3() == kSettleAfterRefresh;
     }
     if (!settle) return;
-    for (btCollisionObject* o : refreshed_)
+    for (btCollisionObject* o : stepped_)
         if (o->getUserIndex3() == kSettleAfterRefresh) Settle(o);
-    refreshedStale_ = true;
+    steppedStale_ = true;
+}
+
+void World::saveKinematicState(btScalar timeStep) {
+    // As Bullet's own: a settled object is no rigid body.
+    for (btCollisionObject* o : Stepped()) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
+    }
 }
 
 void World::addCollisionObject(btCollisionObject* o, int group, int mask) {
     o->setUserIndex3(kRefreshed);
     btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
-    refreshedStale_ = true;
+    steppedStale_ = true;
 }
 
 void World::removeCollisionObject(btCollisionObject* o) {
     Unsettle(o);  // the broadphase takes it off its stage list
     btDiscreteDynamicsWorld::removeCollisionObject(o);
     o->setUserIndex3(kRefreshed);
-    refreshedStale_ = true;
+    steppedStale_ = true;
 }
 
 void World::removeRigidBody(btRigidBody* body) {
     btDiscreteDynamicsWorld::removeRigidBody(body);
-    refreshedStale_ = true;
+    steppedStale_ = true;
+}
+
+// As Bullet's own passes, over the objects that are not settled: the same objects of an island
+// get the same numbers in the same order, and each island element keeps its object's place in
+// the world's list.
+void Islands::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+    int index = 0;
+    for (btCollisionObject* o : world_.Stepped()) {
+        if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, world);
+}
+
+void Islands::storeIslandActivationState(btCollisionWorld*) {
+    int index = 0;
+    for (btCollisionObject* o : world_.Stepped()) {
+        if (!o->isStaticOrKinematicObject()) {
+            o->setIslandTag(getUnionFind().find(index));
+            getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+            o->setCompanionId(-1);
+            ++index;
+        } else {
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the service
@@ -125,6 +177,7 @@ Physics::Impl::Impl(Physics& owner) : physics(owner) {
     world->setGravity(Bt(owner.gravity()));
     pairs.reserve(64);
     current.reserve(64);
+    followed.reserve(64);
 }
 
 Physics::Impl::~Impl() {
@@ -205,21 +258,32 @@ void Physics::Impl::SceneUnloading() {
 
 void Physics::Impl::Sync() {
     if (anyDead && !delivering) PurgeDead();
-    for (auto& c : colliders) {
-        if (c->dead) continue;
-        if (c->collider->isTrigger != c->isTrigger) structureDirty = true;
-        // A collider with an object of its own: its transform chain in the same walk up (the
-        // roles below move no object, so it still holds when the object is placed).
-        uint64_t sig = 0;
-        c->chainSeen = c->role == Role::Static || c->role == Role::Trigger;
-        if (c->chainSeen)
-            ChainAndParents(c->collider->object(), c->chain, sig);
-        else
-            sig = ParentSig(c->collider->object());
-        if (sig != c->parentSig) {
-            c->parentSig = sig;
-            structureDirty = true;
+    Engine& e = physics.engine();
+    // After a change of parents every collider is looked at; otherwise only the ones that may
+    // have changed.
+    bool everyOne = e.hierarchyVersion() != hierarchySeen;
+    if (everyOne) {
+        hierarchySeen = e.hierarchyVersion();
+        while (e.TakeMoved()) {}
+        for (ColliderRec* c : followed) c->queued = false;
+        followed.clear();
+        for (auto& c : colliders) {
+            if (c->dead) continue;
+            if (c->collider->isTrigger != c->isTrigger) structureDirty = true;
+            uint64_t sig = ParentSig(c->collider->object());
+            if (sig != c->parentSig) {
+                c->parentSig = sig;
+                structureDirty = true;
+            }
         }
+    } else {
+        while (SceneObject* o = e.TakeMoved())
+            if (o->placeWatchedBelow()) FollowBelow(o);
+        // In the colliders' order, as every one would be looked at.
+        std::sort(followed.begin(), followed.end(),
+                  [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+        for (ColliderRec* c : followed)
+            if (!c->dead && c->collider->isTrigger != c->isTrigger) structureDirty = true;
     }
     if (structureDirty) {
         structureDirty = false;
@@ -227,32 +291,61 @@ void Physics::Impl::Sync() {
     }
     for (auto& b : bodies)
         if (!b->dead && b->inWorld) SyncBody(b.get());
-    for (auto& up : colliders) {
-        ColliderRec* c = up.get();
-        if (c->dead || (c->role != Role::Static && c->role != Role::Trigger)) continue;
-        SceneObject* x = c->collider->object();
-        bool rebuild = ReadColliderFields(c);
-        uint64_t h = c->chainSeen ? c->chain : ChainHash(x);
-        bool moved = !c->hashValid || h != c->hash;
-        if (moved) {
-            Vec3 s = x->lossyScale();
-            if (!(s == c->scale)) {
-                c->scale = s;
-                rebuild = true;
-            }
+    if (everyOne) {
+        for (auto& c : colliders)
+            if (!c->dead) FollowOwnObject(c.get());
+        return;
+    }
+    for (ColliderRec* c : followed) {
+        c->queued = false;
+        if (!c->dead) FollowOwnObject(c);
+    }
+    followed.clear();
+}
+
+void Physics::Impl::Follow(ColliderRec* c) {
+    if (c->queued || c->dead) return;
+    c->queued = true;
+    followed.push_back(c);
+}
+
+// The colliders on `o` and below it whose objects are watched.
+void Physics::Impl::FollowBelow(SceneObject* o) {
+    if (o->placeWatched())
+        for (const auto& comp : o->components()) {
+            const ClassInfoBase* k = &comp->Class();
+            if (std::find(colliderClasses.begin(), colliderClasses.end(), k) == colliderClasses.end()) continue;
+            if (ColliderRec* c = static_cast<Collider*>(comp.get())->record) Follow(c);
         }
-        if (rebuild) {
-            if (c->inWorld) {  // out of the world before its old shape goes
-                world->removeCollisionObject(c->object.get());
-                c->inWorld = false;
-            }
-            BuildShape(c);
-            AddOwnObject(c);
-        } else if (moved) {
-            PlaceOwnObject(c);
-            c->hash = h;
-            c->hashValid = true;
+    for (SceneObject* child : o->children())
+        if (child->placeWatchedBelow()) FollowBelow(child);
+}
+
+// A static or trigger collider's own object follows its collider's object and fields.
+void Physics::Impl::FollowOwnObject(ColliderRec* c) {
+    if (c->role != Role::Static && c->role != Role::Trigger) return;
+    SceneObject* x = c->collider->object();
+    bool rebuild = ReadColliderFields(c);
+    uint64_t h = ChainHash(x);
+    bool moved = !c->hashValid || h != c->hash;
+    if (moved) {
+        Vec3 s = x->lossyScale();
+        if (!(s == c->scale)) {
+            c->scale = s;
+            rebuild = true;
         }
+    }
+    if (rebuild) {
+        if (c->inWorld) {  // out of the world before its old shape goes
+            world->removeCollisionObject(c->object.get());
+            c->inWorld = false;
+        }
+        BuildShape(c);
+        AddOwnObject(c);
+    } else if (moved) {
+        PlaceOwnObject(c);
+        c->hash = h;
+        c->hashValid = true;
     }
 }
 

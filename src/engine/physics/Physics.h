@@ -78,10 +78,18 @@ public:
     bool centerOfMassSet = false;
 };
 
+// A collider's fields are read when it joins the world (set them freely before its first
+// step); after that, change them through the setters (or call MarkShapeDirty after writing
+// them), since a static collider that does not move is not looked at again.
 class Collider : public Behaviour {
 public:
     bool isTrigger = false;
     Vec3 center;
+    void SetTrigger(bool on);
+    void SetCenter(Vec3 c) {
+        center = c;
+        MarkShapeDirty();
+    }
     void OnAttach() override;
     void OnDetach() override;
     void OnActiveChanged(bool active) override;
@@ -96,12 +104,20 @@ class BoxCollider : public Collider {
     RT_COMPONENT(BoxCollider)
 public:
     Vec3 size = Vec3::One();
+    void SetSize(Vec3 s) {
+        size = s;
+        MarkShapeDirty();
+    }
 };
 
 class SphereCollider : public Collider {
     RT_COMPONENT(SphereCollider)
 public:
     float radius = 0.5f;
+    void SetRadius(float r) {
+        radius = r;
+        MarkShapeDirty();
+    }
 };
 
 class CapsuleCollider : public Collider {
@@ -110,12 +126,16 @@ public:
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;  // 0 x, 1 y, 2 z
+    void SetRadius(float r) {
+        radius = r;
+        MarkShapeDirty();
+    }
     void SetHeight(float h) {
         height = h;
         MarkShapeDirty();
     }
-    void SetCenter(Vec3 c) {
-        center = c;
+    void SetDirection(int d) {
+        direction = d;
         MarkShapeDirty();
     }
 };

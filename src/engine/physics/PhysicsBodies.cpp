@@ -415,7 +415,14 @@ void Collider::MarkShapeDirty() {
     if (record) {
         record->shapeDirty = true;
         if (record->owner) record->owner->compoundDirty = true;
+        if (auto* impl = ImplOf(*this)) impl->Follow(record);
     }
+}
+
+void Collider::SetTrigger(bool on) {
+    isTrigger = on;
+    if (record)
+        if (auto* impl = ImplOf(*this)) impl->structureDirty = true;
 }
 
 namespace {

@@ -65,6 +65,9 @@ void Physics::Impl::AddCollider(Collider* col) {
     else
         c->kind = ShapeKind::Box;
     c->parentSig = ParentSig(col->object());
+    const ClassInfoBase* k = &col->Class();
+    if (std::find(colliderClasses.begin(), colliderClasses.end(), k) == colliderClasses.end())
+        colliderClasses.push_back(k);
     col->record = c.get();
     col->shape = nullptr;
     colliders.push_back(std::move(c));
@@ -88,6 +91,7 @@ void Physics::Impl::RemoveCollider(ColliderRec* c) {
 
 void Physics::Impl::PurgeDead() {
     if (delivering) return;
+    std::erase_if(followed, [](const ColliderRec* c) { return c->dead; });
     auto deadPair = [](const Pair& p) { return p.a->dead || p.b->dead; };
     std::erase_if(pairs, deadPair);
     std::erase_if(current, deadPair);
@@ -238,6 +242,7 @@ void Physics::Impl::AddOwnObject(ColliderRec* c) {
         mask = kMaskStaticTrigger;
     }
     PlaceOwnObject(c);
+    c->collider->object()->WatchPlace();
     world->addCollisionObject(o, group, mask);
     world->SettleAfterRefresh(o);
     c->inWorld = true;

@@ -29,6 +29,11 @@
 //   (and before each ray cast) Sync() brings Bullet up to date with the scene: objects moved by
 //   code, fields changed, colliders switched on and off. Components that change Bullet objects
 //   directly must not remove or re-shape the service's objects.
+// - A collider with an object of its own is looked at only when something may have changed it:
+//   its object or one above it moved (the objects it sits on are watched: SceneObject::
+//   WatchPlace), its fields were set through its setters (MarkShapeDirty), or some object changed
+//   parents (then every collider is looked at). A never-moved static collider costs no step
+//   anything.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -91,8 +96,7 @@ struct ColliderRec {
     uint64_t relHash = 0;    // transform chain up to the owner's object (Child)
     uint64_t parentSig = 0;  // the object's ancestors
     bool hashValid = false;
-    bool chainSeen = false;  // `chain` holds this step's ChainHash of the object
-    uint64_t chain = 0;
+    bool queued = false;  // in Impl::followed
 };
 
 struct BodyRec {
@@ -140,6 +144,21 @@ struct Pair {
 // it stays in the tree of moving proxies as before. A refresh of a bound that has not changed
 // touches nothing but those lists, so the trees, the pairs and the order in which they are
 // found and dispatched stay what they were with every bound refreshed.
+class World;
+
+// The world's islands, worked out over the objects a step walks (World::Stepped). A settled
+// object is static, so it belongs to no island: Bullet's own passes give it the same marks at
+// every step, and it keeps those it was settled with.
+class Islands : public btSimulationIslandManager {
+public:
+    explicit Islands(World& world) : world_(world) {}
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+    void storeIslandActivationState(btCollisionWorld* world) override;
+
+private:
+    World& world_;
+};
+
 class World : public btDiscreteDynamicsWorld {
 public:
     World(btDispatcher* dispatcher, btDbvtBroadphase* broadphase, btConstraintSolver* solver,
@@ -149,18 +168,27 @@ public:
     // Brings the bound of `o` up to date now, settled or not.
     void Refresh(btCollisionObject* o);
 
+    // The objects that are not settled, in the world's order: the ones the step refreshes and
+    // the only ones its walks over every object need (the settled ones are static colliders of
+    // the service, which those walks leave as they are).
+    const std::vector<btCollisionObject*>& Stepped();
+
     void updateAabbs() override;
     void addCollisionObject(btCollisionObject* o, int group, int mask) override;
     void removeCollisionObject(btCollisionObject* o) override;
     void removeRigidBody(btRigidBody* body) override;
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
 
 private:
     enum : int { kRefreshed = 0, kSettleAfterRefresh = 1, kSettled = 2 };  // user index 3
     void Settle(btCollisionObject* o);
     void Unsettle(btCollisionObject* o);
     btDbvtBroadphase* broadphase_;
-    std::vector<btCollisionObject*> refreshed_;  // the objects the step refreshes, in world order
-    bool refreshedStale_ = true;
+    Islands islands_{*this};
+    std::vector<btCollisionObject*> stepped_;
+    bool steppedStale_ = true;
 };
 
 }  // namespace physics_detail
@@ -218,8 +246,16 @@ struct Physics::Impl {
     std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
     std::vector<physics_detail::Pair> pairs, current;  // last step's touching pairs; this step's
     std::vector<std::pair<int, physics_detail::BodyRec*>> writeOrder;
+    // Colliders with objects of their own to look at in the next sync (the ones below moved
+    // objects, the ones whose fields were set), and the component classes of colliders.
+    std::vector<physics_detail::ColliderRec*> followed;
+    std::vector<const ClassInfoBase*> colliderClasses;
+    unsigned hierarchySeen = 0;  // the engine's hierarchyVersion at the last sync
+    void Follow(physics_detail::ColliderRec* c);
 
 private:
+    void FollowBelow(SceneObject* o);
+    void FollowOwnObject(physics_detail::ColliderRec* c);
     void AssignRoles();
     void Leave(physics_detail::ColliderRec* c);
     void Enter(physics_detail::ColliderRec* c, physics_detail::Role role, physics_detail::BodyRec* owner);

@@ -2,8 +2,11 @@
 // routines, messages, copies, removal and scene loading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "Fixture.h"
 #include "engine/core/Camera.h"
@@ -436,6 +439,59 @@ TEST_F(EngineTest, TransformsReparentingAndSiblingOrder) {
     rt::Vec3 eu = rt::Quat::Euler(30, 45, 0).EulerAngles();
     EXPECT_NEAR(eu.x, 30, 1e-3);
     EXPECT_NEAR(eu.y, 45, 1e-3);
+}
+
+// The 3D physics watches the objects its static colliders sit on: a move of such an object, or
+// of one above it, lists the object that moved, once until it is taken; moves elsewhere list
+// nothing. An object that goes leaves the list.
+TEST_F(EngineTest, MovesOfWatchedObjectsAreListedOnceUntilTaken) {
+    LoadJson(R"({"version": 1, "objects": [
+      {"name": "P", "children": [{"name": "C", "children": [{"name": "W"}]}, {"name": "D"}]},
+      {"name": "Q"}
+    ]})");
+    auto taken = [&] {
+        std::vector<std::string> names;
+        while (rt::SceneObject* o = engine().TakeMoved()) names.push_back(o->name());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(taken(), Names{}) << "nothing watched yet";
+    Obj("P/C/W")->WatchPlace();
+    EXPECT_TRUE(Obj("P/C/W")->placeWatched());
+    EXPECT_FALSE(Obj("P/C")->placeWatched());
+    EXPECT_TRUE(Obj("P/C")->placeWatchedBelow());
+    EXPECT_TRUE(Obj("P")->placeWatchedBelow());
+    EXPECT_FALSE(Obj("P/D")->placeWatchedBelow());
+    EXPECT_FALSE(Obj("Q")->placeWatchedBelow());
+
+    Obj("P/D")->SetLocalPosition({1, 0, 0});
+    Obj("Q")->Rotate({0, 90, 0});
+    EXPECT_EQ(taken(), Names{}) << "moves beside the watched object";
+    Obj("P/C/W")->Translate({1, 0, 0});
+    Obj("P/C/W")->SetLocalRotation(rt::Quat::Euler(0, 30, 0));
+    Obj("P")->SetLocalScale({2, 2, 2});
+    EXPECT_EQ(taken(), (Names{"P", "W"})) << "the object and the one above it, each once";
+    EXPECT_EQ(taken(), Names{});
+    Obj("P/C")->SetPosition({0, 1, 0});
+    EXPECT_EQ(taken(), Names{"C"}) << "taken objects are listed again by their next move";
+
+    // A new parent is watched for what it now carries; every change of parents is counted.
+    unsigned parents = engine().hierarchyVersion();
+    Obj("P/C")->SetParent(Obj("Q"));
+    EXPECT_EQ(engine().hierarchyVersion(), parents + 1);
+    EXPECT_TRUE(Obj("Q")->placeWatchedBelow());
+    EXPECT_EQ(taken(), Names{"C"});
+    Obj("Q")->SetPosition({0, 0, 5});
+    EXPECT_EQ(taken(), Names{"Q"});
+
+    // Listed, then gone at the end of a frame with no physics step (which would take the list).
+    Obj("Q/C/W")->Translate({1, 0, 0});
+    Obj("Q")->Translate({1, 0, 0});
+    engine().Destroy(Obj("Q/C"));
+    Frames(1, 0.0f);
+    EXPECT_EQ(Obj("Q/C"), nullptr);
+    EXPECT_EQ(taken(), Names{"Q"});
 }
 
 struct BadScene {

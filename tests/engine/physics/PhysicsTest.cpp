@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,159 @@ TEST_F(PhysicsTest, SettledStaticCollidersFollowCodeAndLeaveCleanly) {
     Obj("Other")->SetPosition({20, -10, 0});
     Step(80);
     EXPECT_NEAR(Obj("Ball")->position().y, -9.0f, 0.05f) << "a settled collider moved by code after others left";
+}
+
+// A static collider is looked at again only when something may have changed it: each way a
+// scene changes one that has sat still is followed at the next step, exactly. "Box" carries a
+// box (its centre raised by 0.5) and a sphere.
+TEST_F(PhysicsTest, SettledStaticCollidersFollowEveryChangeOfPlaceAndShape) {
+    struct Case {
+        const char* name;
+        std::function<void(rt::SceneObject* box, rt::BoxCollider* collider)> change;
+        rt::Vec3 origin;  // the box's place in the world after the change
+        rt::Vec3 halfExtents{1, 1, 1};
+        bool inWorld = true;
+        bool trigger = false;
+    };
+    const Case cases[] = {
+        {"left alone", [this](rt::SceneObject*, rt::BoxCollider*) {}, {2, 0.5f, 0}},
+        {"moved by code",
+         [this](rt::SceneObject* b, rt::BoxCollider*) {
+             b->SetLocalPosition({4, 0, 0});
+         },
+         {4, 0.5f, 0}},
+        {"its parent moved",
+         [this](rt::SceneObject*, rt::BoxCollider*) {
+             Obj("Holder")->SetPosition({0, 3, 0});
+         },
+         {2, 3.5f, 0}},
+        {"its parent turned half round",
+         [this](rt::SceneObject*, rt::BoxCollider*) {
+             Obj("Holder")->SetLocalRotation({0, 1, 0, 0});
+         },
+         {-2, 0.5f, 0}},
+        {"re-parented",
+         [this](rt::SceneObject* b, rt::BoxCollider*) { b->SetParent(Obj("Other"), false); },
+         {12, 0.5f, 0}},
+        {"re-parented where it was, then its new parent moved",
+         [this](rt::SceneObject* b, rt::BoxCollider*) {
+             b->SetParent(Obj("Other"));
+             Step();
+             Obj("Other")->SetPosition({10, 0, 4});
+         },
+         {2, 0.5f, 4}},
+        {"scaled",
+         [this](rt::SceneObject* b, rt::BoxCollider*) {
+             b->SetLocalScale({2, 2, 2});
+         },
+         {2, 1, 0},
+         {2, 2, 2}},
+        {"its parent scaled",
+         [this](rt::SceneObject*, rt::BoxCollider*) {
+             Obj("Holder")->SetLocalScale({2, 1, 1});
+         },
+         {4, 0.5f, 0},
+         {2, 1, 1}},
+        {"resized",
+         [this](rt::SceneObject*, rt::BoxCollider* c) {
+             c->SetSize({4, 2, 2});
+         },
+         {2, 0.5f, 0},
+         {2, 1, 1}},
+        {"its centre set",
+         [this](rt::SceneObject*, rt::BoxCollider* c) {
+             c->SetCenter({0, 1, 0});
+         },
+         {2, 1, 0}},
+        {"switched off",
+         [this](rt::SceneObject*, rt::BoxCollider* c) { c->SetEnabled(false); },
+         {2, 0.5f, 0},
+         {1, 1, 1},
+         false},
+        {"moved while switched off, then switched on",
+         [this](rt::SceneObject* b, rt::BoxCollider* c) {
+             c->SetEnabled(false);
+             Step();
+             b->SetLocalPosition({6, 0, 0});
+             Step();
+             c->SetEnabled(true);
+         },
+         {6, 0.5f, 0}},
+        {"its parent moved while inactive, then shown",
+         [this](rt::SceneObject*, rt::BoxCollider*) {
+             Obj("Holder")->SetActive(false);
+             Step();
+             Obj("Holder")->SetPosition({0, 0, 3});
+             Step();
+             Obj("Holder")->SetActive(true);
+         },
+         {2, 0.5f, 3}},
+        {"made a trigger, then moved",
+         [this](rt::SceneObject* b, rt::BoxCollider* c) {
+             c->SetTrigger(true);
+             Step();
+             b->SetLocalPosition({4, 0, 0});
+         },
+         {4, 0.5f, 0},
+         {1, 1, 1},
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene(R"(
+          {"name": "Holder", "children": [{"name": "Box", "position": [2, 0, 0], "components": [
+             {"type": "BoxCollider", "size": [2, 2, 2], "center": [0, 0.5, 0]}, {"type": "SphereCollider"}]}]},
+          {"name": "Other", "position": [10, 0, 0]})");
+        rt::SceneObject* box = Obj("Holder/Box");
+        auto* collider = box->GetComponent<rt::BoxCollider>();
+        auto* sphere = box->GetComponent<rt::SphereCollider>();
+        Step(5);  // settled
+        c.change(box, collider);
+        Step();
+        const rt::physics_detail::ColliderRec* rec = collider->record;
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->inWorld, c.inWorld);
+        if (!c.inWorld) continue;
+        const btVector3& origin = rec->object->getWorldTransform().getOrigin();
+        EXPECT_EQ(origin.x(), c.origin.x);
+        EXPECT_EQ(origin.y(), c.origin.y);
+        EXPECT_EQ(origin.z(), c.origin.z);
+        EXPECT_EQ(rec->halfExtents.x, c.halfExtents.x);
+        EXPECT_EQ(rec->halfExtents.y, c.halfExtents.y);
+        EXPECT_EQ(rec->halfExtents.z, c.halfExtents.z);
+        EXPECT_EQ(rec->object->hasContactResponse(), !c.trigger);
+        // The sphere on the same object follows it too, and the world meets the box there.
+        const btVector3& at = sphere->record->object->getWorldTransform().getOrigin();
+        rt::Vec3 p = box->position();
+        EXPECT_EQ(at.x(), p.x);
+        EXPECT_EQ(at.y(), p.y);
+        EXPECT_EQ(at.z(), p.z);
+        rt::RaycastHit hit;
+        ASSERT_TRUE(physics().Raycast({c.origin.x, 20, c.origin.z}, {0, -1, 0}, hit, 100, true));
+        EXPECT_EQ(hit.collider, collider);
+        EXPECT_NEAR(hit.distance, 20 - c.origin.y - c.halfExtents.y, 1e-4f);
+    }
+}
+
+// A trigger carried by a body follows the body: each step finds it where its object was when
+// the step began (after the body's last move).
+TEST_F(PhysicsTest, TriggersCarriedByAFallingBodyFollowItsEveryStep) {
+    Scene(R"(
+      {"name": "Crate", "position": [0, 10, 0], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}],
+       "children": [{"name": "Sensor", "position": [0, 1, 0], "components": [
+          {"type": "SphereCollider", "isTrigger": true, "center": [0, 0.5, 0]}]}]})");
+    rt::SceneObject* sensor = Obj("Crate/Sensor");
+    const rt::physics_detail::ColliderRec* rec = Comp<rt::SphereCollider>("Crate/Sensor")->record;
+    for (int i = 0; i < 20; ++i) {
+        rt::Vec3 p = sensor->TransformPoint({0, 0.5f, 0});
+        Step();
+        const btVector3& at = rec->object->getWorldTransform().getOrigin();
+        EXPECT_EQ(at.x(), p.x) << "step " << i;
+        EXPECT_EQ(at.y(), p.y) << "step " << i;
+        EXPECT_EQ(at.z(), p.z) << "step " << i;
+    }
+    EXPECT_LT(sensor->position().y, 10.5f) << "it fell";
 }
 
 TEST_F(PhysicsTest, AddedAtRunTimeWithFieldsSetAfterwards) {
