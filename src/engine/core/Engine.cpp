@@ -40,6 +40,13 @@ void RegisterSubsystem(std::type_index type, const char* name, int order, Subsys
     SubsystemTable().push_back({type, name, order, std::move(make)});
 }
 
+int SubsystemSlot(std::type_index type) {
+    const auto& table = SubsystemTable();
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].type == type) return int(i);
+    return -1;
+}
+
 std::vector<SubsystemInfo> RegisteredSubsystems() {
     std::vector<SubsystemInfo> out;
     for (auto& e : SubsystemsInOrder()) out.push_back({e.name, e.order});
@@ -57,9 +64,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     store_->SetClock([this] { return time_.realtime; });
     TellStoreTrouble();
     if (const char* trace = std::getenv("GAME_TRACE_COMMITS"); trace && *trace) commitTrace_ = std::fopen(trace, "w");
+    subsystemBySlot_.assign(SubsystemTable().size(), nullptr);
     for (auto& e : SubsystemsInOrder()) {
         auto s = e.make(*this);
-        subsystemByType_[e.type] = s.get();
+        subsystemBySlot_[size_t(SubsystemSlot(e.type))] = s.get();
         subsystems_.push_back(std::move(s));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The runtime: scene objects and their scripts, the frame, time, delayed calls, routines,
 // scene loading and the services the scripts use.
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -58,6 +59,10 @@ private:
 // Registers a subsystem type; `order` fixes the order of hooks between subsystems.
 using SubsystemFactory = std::function<std::unique_ptr<Subsystem>(Engine&)>;
 void RegisterSubsystem(std::type_index type, const char* name, int order, SubsystemFactory make);
+
+// A registered subsystem type's place in the registration table, or -1 for a type never
+// registered; an engine holds its subsystems by that place, so Get<T>() hashes nothing.
+int SubsystemSlot(std::type_index type);
 
 // The registered subsystems, in the order an engine runs their hooks.
 struct SubsystemInfo {
@@ -131,8 +136,16 @@ public:
     bool headless() const { return config_.headless; }
 
     template <class T> T* Get() const {
-        auto it = subsystemByType_.find(typeid(T));
-        return it == subsystemByType_.end() ? nullptr : static_cast<T*>(it->second);
+        // The type's place, found once per program (types register before main): 1 + the
+        // slot, 0 while not looked up yet.
+        static std::atomic<int> place{0};
+        int at = place.load(std::memory_order_relaxed);
+        if (at == 0) {
+            at = 1 + SubsystemSlot(typeid(T));
+            place.store(at, std::memory_order_relaxed);
+        }
+        return at > 0 && size_t(at) <= subsystemBySlot_.size() ? static_cast<T*>(subsystemBySlot_[size_t(at - 1)])
+                                                               : nullptr;
     }
 
     // --- the frame ---
@@ -356,7 +369,7 @@ private:
     float pixelRatio_ = 1.0f;
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
-    std::unordered_map<std::type_index, Subsystem*> subsystemByType_;
+    std::vector<Subsystem*> subsystemBySlot_;  // by SubsystemSlot (nullptr: none of that type)
 
     SceneObject* moved_ = nullptr;  // the list of moved objects (outlives the objects)
     unsigned hierarchyVersion_ = 0;

@@ -178,6 +178,7 @@ Physics::Impl::Impl(Physics& owner) : physics(owner) {
     pairs.reserve(64);
     current.reserve(64);
     followed.reserve(64);
+    found.reserve(64);
 }
 
 Physics::Impl::~Impl() {

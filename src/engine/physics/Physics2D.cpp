@@ -394,7 +394,9 @@ void Physics2D::Impl::Sync() {
 
 void Physics2D::Impl::Step(float dt) {
     Sync();
-    world.Step(dt, 8, 3);
+    // A world without bodies has nothing to step (Box2D would still time its empty passes). The
+    // step time it keeps for the next step scales only impulses carried over, none without bodies.
+    if (world.GetBodyCount() > 0) world.Step(dt, 8, 3);
     for (auto& b : bodies) {
         if (b->dead || !b->enabled || !b->body->IsAwake() || b->body->GetType() == b2_staticBody) continue;
         SceneObject* o = b->rb->object();

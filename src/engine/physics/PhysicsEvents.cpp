@@ -29,6 +29,11 @@ Vec3 VelocityOf(const ColliderRec* c) {
 }  // namespace
 
 void Physics::Impl::CollectPairs() {
+    // Every contact point of an allowed pair is found first by its key and place alone; the
+    // points are sorted by key and the first of each key is the pair's, as a sort of the whole
+    // pairs would have it (the sort's moves depend on the keys alone), so only the pairs kept
+    // are filled in.
+    found.clear();
     current.clear();
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -43,30 +48,37 @@ void Physics::Impl::CollectPairs() {
             ColliderRec* c0 = Resolve(p0, pt.m_index0);
             ColliderRec* c1 = Resolve(p1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1 || !PairAllowed(c0, c1)) continue;
-            Pair pr;
-            Vec3 normal = V(pt.m_normalWorldOnB);  // from body 1 toward body 0
-            if (c0->id < c1->id) {
-                pr.a = c0;
-                pr.b = c1;
-                pr.normal = normal;
-            } else {
-                pr.a = c1;
-                pr.b = c0;
-                pr.normal = -normal;
-            }
-            pr.key = (uint64_t(pr.a->id) << 32) | pr.b->id;
-            pr.epochA = pr.a->epoch;
-            pr.epochB = pr.b->epoch;
-            pr.trigger = pr.a->isTrigger || pr.b->isTrigger;
-            pr.point = V((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-            pr.relativeVelocity = VelocityOf(pr.a) - VelocityOf(pr.b);
-            current.push_back(pr);
+            const ColliderRec* a = c0->id < c1->id ? c0 : c1;
+            const ColliderRec* b = a == c0 ? c1 : c0;
+            found.push_back({(uint64_t(a->id) << 32) | b->id, i, j});
         }
     }
-    std::sort(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
-    current.erase(
-        std::unique(current.begin(), current.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
-        current.end());
+    std::sort(found.begin(), found.end(), [](const PointRef& x, const PointRef& y) { return x.key < y.key; });
+    for (size_t k = 0; k < found.size(); ++k) {
+        if (k > 0 && found[k].key == found[k - 1].key) continue;
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(found[k].manifold);
+        const btManifoldPoint& pt = m->getContactPoint(found[k].point);
+        ColliderRec* c0 = Resolve(ProxyOf(m->getBody0()), pt.m_index0);
+        ColliderRec* c1 = Resolve(ProxyOf(m->getBody1()), pt.m_index1);
+        Pair pr;
+        Vec3 normal = V(pt.m_normalWorldOnB);  // from body 1 toward body 0
+        if (c0->id < c1->id) {
+            pr.a = c0;
+            pr.b = c1;
+            pr.normal = normal;
+        } else {
+            pr.a = c1;
+            pr.b = c0;
+            pr.normal = -normal;
+        }
+        pr.key = found[k].key;
+        pr.epochA = pr.a->epoch;
+        pr.epochB = pr.b->epoch;
+        pr.trigger = pr.a->isTrigger || pr.b->isTrigger;
+        pr.point = V((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+        pr.relativeVelocity = VelocityOf(pr.a) - VelocityOf(pr.b);
+        current.push_back(pr);
+    }
 }
 
 namespace {

@@ -245,6 +245,11 @@ struct Physics::Impl {
     std::vector<std::unique_ptr<physics_detail::BodyRec>> bodies;
     std::vector<std::unique_ptr<physics_detail::ColliderRec>> colliders;
     std::vector<physics_detail::Pair> pairs, current;  // last step's touching pairs; this step's
+    struct PointRef {
+        uint64_t key;         // the pair's
+        int manifold, point;  // the contact point's place in the dispatcher
+    };
+    std::vector<PointRef> found;  // this step's contact points of allowed pairs
     std::vector<std::pair<int, physics_detail::BodyRec*>> writeOrder;
     // Colliders with objects of their own to look at in the next sync (the ones below moved
     // objects, the ones whose fields were set), and the component classes of colliders.
