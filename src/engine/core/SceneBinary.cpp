@@ -181,21 +181,31 @@ private:
 
 }  // namespace
 
-// Four lanes of eight bytes a step, so their multiplies overlap, then the lanes folded into one.
+// Four lanes of sixteen bytes a step, each step of a lane one full 64 x 64 -> 128-bit multiply
+// folded to 64 bits, so the lanes' multiplies overlap (and the compiler has nothing to spread
+// over vector lanes, whose 64-bit multiplies are slower), then the lanes folded into one.
 uint64_t SceneTextHash(std::string_view bytes) {
-    const char* p = bytes.data();
-    const size_t n = bytes.size();
-    uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ uint64_t(n), 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                        0x27D4EB2F165667C5ull};
+    using Wide = unsigned __int128;
+    auto fold = [](uint64_t a, uint64_t b) {
+        const Wide product = Wide(a) * b;
+        return uint64_t(product) ^ uint64_t(product >> 64);
+    };
     auto mix = [](uint64_t h, uint64_t word) {
         h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
         return h ^ (h >> 31);
     };
+    constexpr uint64_t kKeys[4] = {0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull, 0x8EBC6AF09C88C6E3ull,
+                                   0x589965CC75374CC3ull};
+    const char* p = bytes.data();
+    const size_t n = bytes.size();
+    uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ uint64_t(n), 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                        0x27D4EB2F165667C5ull};
     size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        for (int l = 0; l < 4; ++l) lane[l] = mix(lane[l], Load64(p + i + 8 * size_t(l)));
+    for (; i + 64 <= n; i += 64)
+        for (size_t l = 0; l < 4; ++l)
+            lane[l] += fold(Load64(p + i + 16 * l) ^ kKeys[l], Load64(p + i + 16 * l + 8) ^ lane[l]);
     uint64_t h = lane[0];
-    for (int l = 1; l < 4; ++l) h = mix(h, lane[l]);
+    for (size_t l = 1; l < 4; ++l) h = mix(h, lane[l]);
     for (; i + 8 <= n; i += 8) h = mix(h, Load64(p + i));
     uint64_t tail = 0;
     if (i < n) std::memcpy(&tail, p + i, n - i);
