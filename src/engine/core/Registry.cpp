@@ -8,9 +8,19 @@
 namespace rt {
 
 namespace {
-std::map<std::string, const ClassInfoBase*, std::less<>>& Classes() {
-    static std::map<std::string, const ClassInfoBase*, std::less<>> m;
+// Each class by name: its entry once made, and how to make it. The names are the classes' own
+// (literals, or the name an entry keeps), so the table holds views of them.
+struct ClassEntry {
+    const ClassInfoBase* info = nullptr;
+    const ClassInfoBase& (*make)() = nullptr;
+};
+std::map<std::string_view, ClassEntry>& Classes() {
+    static std::map<std::string_view, ClassEntry> m;
     return m;
+}
+const ClassInfoBase* Made(ClassEntry& e) {
+    if (!e.info && e.make) e.make();  // the entry registers itself as it is made
+    return e.info;
 }
 // Names are looked up as views, with no string made: a delayed call names its operation each
 // time it is scheduled.
@@ -34,17 +44,23 @@ int InternOp(std::string_view name) {
     return id;
 }
 
-void ClassInfoBase::Register(const ClassInfoBase* info) { Classes()[info->name()] = info; }
+void ClassInfoBase::Register(const ClassInfoBase* info) { Classes()[info->name()].info = info; }
+
+bool ClassInfoBase::Declare(std::string_view name, const ClassInfoBase& (*make)()) {
+    Classes()[name].make = make;
+    return true;
+}
 
 const ClassInfoBase* ClassInfoBase::Find(std::string_view name) {
     auto& m = Classes();
     auto it = m.find(name);
-    return it == m.end() ? nullptr : it->second;
+    return it == m.end() ? nullptr : Made(it->second);
 }
 
 std::vector<const ClassInfoBase*> ClassInfoBase::All() {
     std::vector<const ClassInfoBase*> out;
-    for (auto& [n, i] : Classes()) out.push_back(i);
+    for (auto& [n, e] : Classes())
+        if (const ClassInfoBase* info = Made(e)) out.push_back(info);
     return out;
 }
 

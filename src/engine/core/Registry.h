@@ -84,9 +84,12 @@ public:
     const OpInfo* FindOp(int id) const;
     const std::vector<OpInfo>& ops() const { return ops_; }
 
-    // Every registered class by name.
+    // Every registered class by name. A class is declared at the program's start by its name
+    // alone, and its entry (fields, operations) is made the first time it is asked for.
     static const ClassInfoBase* Find(std::string_view name);
     static std::vector<const ClassInfoBase*> All();
+    // Declares a class: `name` lives as long as the program (a literal), `make` makes its entry.
+    static bool Declare(std::string_view name, const ClassInfoBase& (*make)());
 
 protected:
     void AddField(FieldInfo f) { fields_.push_back(std::move(f)); }
@@ -321,5 +324,6 @@ private:
         }();                                                                                                           \
         return *info;                                                                                                  \
     }                                                                                                                  \
-    [[maybe_unused]] static const bool rtRegistered_##Ident = (Type::StaticClass(), true);                             \
+    [[maybe_unused]] static const bool rtRegistered_##Ident =                                                          \
+        ::rt::ClassInfoBase::Declare(Name, []() -> const ::rt::ClassInfoBase& { return Type::StaticClass(); });        \
     static void rtDescribe_##Ident(::rt::ClassInfo<Type>& c)

@@ -100,6 +100,35 @@ public:
 
 RT_REGISTER(OutOfMemory) { (void)c; }
 
+// A class known by name from the start, whose entry is made only when first asked for.
+int gLazyEntriesMade = 0;
+class LazyEntry : public rt::Script {
+    RT_COMPONENT(LazyEntry)
+public:
+    int value = 0;
+};
+
+RT_REGISTER(LazyEntry) {
+    ++gLazyEntriesMade;
+    c.Field("value", &LazyEntry::value);
+}
+
+TEST(RegistryTest, AClassIsFoundByNameItsEntryMadeOnceAndListedWithAll) {
+    EXPECT_LE(gLazyEntriesMade, 1);
+    const rt::ClassInfoBase* found = rt::ClassInfoBase::Find("LazyEntry");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(gLazyEntriesMade, 1);
+    EXPECT_NE(found->FindField("value"), nullptr);
+    EXPECT_EQ(rt::ClassInfoBase::Find("LazyEntry"), found);
+    EXPECT_EQ(&LazyEntry::StaticClass(), found);
+    const auto all = rt::ClassInfoBase::All();
+    EXPECT_NE(std::find(all.begin(), all.end(), found), all.end());
+    EXPECT_NE(std::find_if(all.begin(), all.end(), [](auto* c) { return c->name() == "Recorder"; }), all.end());
+    EXPECT_EQ(gLazyEntriesMade, 1);
+    EXPECT_EQ(rt::ClassInfoBase::Find("LazyEntr"), nullptr);
+    EXPECT_EQ(rt::ClassInfoBase::Find("LazyEntryX"), nullptr);
+}
+
 class EngineTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
