@@ -28,4 +28,17 @@ TEST_F(FollowCameraTest, TakesUpANewTargetAtOnceThenGlidesBehindIt) {
     EXPECT_NEAR(Obj("Camera")->position().z, 10.0f, 1e-4f);
 }
 
+// A target the camera carries moves with it: the camera looks at where the move left it.
+TEST_F(FollowCameraTest, LooksAtACarriedTargetWhereItsOwnMoveTookIt) {
+    LoadJson(R"({"version": 1, "objects": [
+      {"name": "Camera", "components": [{"type": "FollowCamera", "distance": 4, "height": 2}],
+       "children": [{"name": "Spot", "position": [0, 0, 10]}]}]})");
+    Comp<rt::FollowCamera>("Camera")->SetTarget(Obj("Camera/Spot"));
+    Frame(0.0625f);
+    EXPECT_EQ(Obj("Camera")->position(), (rt::Vec3{0, 2, 6}));  // the spot's wanted place, at once
+    EXPECT_EQ(Obj("Camera/Spot")->position(), (rt::Vec3{0, 2, 16}));
+    EXPECT_NEAR(Obj("Camera")->forward().y, 0.0f, 1e-6f);  // level, at the spot as it is now
+    EXPECT_NEAR(Obj("Camera")->forward().z, 1.0f, 1e-6f);
+}
+
 }  // namespace

@@ -21,23 +21,28 @@ void FollowCamera::SetTarget(SceneObject* t) {
     snap_ = true;
 }
 
-Vec3 FollowCamera::WantedPosition() const {
+Vec3 FollowCamera::WantedPosition() const { return WantedFrom(target_->position()); }
+
+Vec3 FollowCamera::WantedFrom(Vec3 targetAt) const {
     Vec3 ahead = target_->forward();
     ahead.y = 0;
     ahead = ahead.Normalized();
-    return target_->position() - ahead * distance + Vec3::Up() * height;
+    return targetAt - ahead * distance + Vec3::Up() * height;
 }
 
 void FollowCamera::LateUpdate() {
     if (!target_) return;
-    Vec3 wanted = WantedPosition();
+    const Vec3 at = target_->position();
+    Vec3 wanted = WantedFrom(at);
     if (snap_) {
         object()->SetPosition(wanted);
         snap_ = false;
     } else {
         object()->SetPosition(Lerp(object()->position(), wanted, Clamp01(damping * time().deltaTime)));
     }
-    object()->LookAt(target_->position());
+    // The target's place is read again only where the camera's move moved it too.
+    const bool carried = target_ == object() || target_->IsChildOf(object());
+    object()->LookAt(carried ? target_->position() : at);
 }
 
 }  // namespace rt

@@ -25,6 +25,7 @@ public:
     Vec3 WantedPosition() const;
 
 private:
+    Vec3 WantedFrom(Vec3 targetAt) const;  // for the target standing at `targetAt`
     SceneObject* target_ = nullptr;
     bool snap_ = true;
 };
