@@ -106,7 +106,7 @@ public:
             const ClassInfoBase& info = p.component->Class();
             const bool linked = p.json.EachMember([&](std::string_view key, const Value& value) {
                 if (key == "type") return true;
-                if (key == "enabled" && dynamic_cast<Script*>(p.component)) return true;  // set at creation
+                if (key == "enabled" && info.IsScript()) return true;  // set at creation
                 const FieldInfo* f = info.FindField(key);
                 if (!f) return Fail(p.where + "/" + std::string(key), "unknown field of " + info.name());
                 std::string err = f->apply(*p.component, FieldJson(value, scratch), *this);
@@ -241,7 +241,8 @@ private:
                 if (!comp) return Fail(cw + "/type", "component type \"" + std::string(type) + "\" cannot be created");
                 if (const Value enabled = c.Find("enabled"); enabled.present()) {
                     if (!enabled.IsBoolean()) return Fail(cw + "/enabled", "expected true or false");
-                    if (auto* sc = dynamic_cast<Script*>(comp.get())) sc->SetEnabled(enabled.Boolean());
+                    // The class says whether what it made is a script (no cast to ask).
+                    if (info->IsScript()) static_cast<Script*>(comp.get())->SetEnabled(enabled.Boolean());
                 }
                 pending_.push_back({comp.get(), c, std::move(cw)});
                 o->Attach(std::move(comp));
