@@ -99,21 +99,27 @@ Placement PlaceSound(Vec3 offset, Vec3 listenerRight) {
 
 void Audio::EndFrame() {
     double dt = double(engine().time().unscaledDeltaTime);
+    // The listener and its place are found once, for the first playing spatial source.
     const Camera* listener = nullptr;
     bool looked = false;
+    Vec3 earAt, earRight;
     for (auto* s : sources_) {
+        if (!s->isPlaying()) continue;  // a stopped source neither advances nor sounds
         s->Advance(dt, ClipLength(s->clip));
         if (!s->spatial || !s->isPlaying()) continue;
         if (!looked) {
             listener = Camera::main(engine());
             looked = true;
+            if (listener) {
+                earAt = listener->object()->position();
+                earRight = listener->object()->right();
+            }
         }
         if (!listener) {
             s->Place(0, 1);
             continue;
         }
-        const SceneObject* ear = listener->object();
-        Placement p = PlaceSound(s->object()->position() - ear->position(), ear->right());
+        Placement p = PlaceSound(s->object()->position() - earAt, earRight);
         s->Place(p.pan, p.gain);
     }
 }
