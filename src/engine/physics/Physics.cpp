@@ -314,8 +314,7 @@ void Physics::Impl::Follow(ColliderRec* c) {
 void Physics::Impl::FollowBelow(SceneObject* o) {
     if (o->placeWatched())
         for (const auto& comp : o->components()) {
-            const ClassInfoBase* k = &comp->Class();
-            if (std::find(colliderClasses.begin(), colliderClasses.end(), k) == colliderClasses.end()) continue;
+            if (!IsColliderClass(&comp->Class())) continue;
             if (ColliderRec* c = static_cast<Collider*>(comp.get())->record) Follow(c);
         }
     for (SceneObject* child : o->children())

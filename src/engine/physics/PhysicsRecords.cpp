@@ -65,9 +65,7 @@ void Physics::Impl::AddCollider(Collider* col) {
     else
         c->kind = ShapeKind::Box;
     c->parentSig = ParentSig(col->object());
-    const ClassInfoBase* k = &col->Class();
-    if (std::find(colliderClasses.begin(), colliderClasses.end(), k) == colliderClasses.end())
-        colliderClasses.push_back(k);
+    if (!IsColliderClass(&col->Class())) colliderClasses.push_back(&col->Class());
     col->record = c.get();
     col->shape = nullptr;
     colliders.push_back(std::move(c));

@@ -34,6 +34,7 @@
 //   WatchPlace), its fields were set through its setters (MarkShapeDirty), or some object changed
 //   parents (then every collider is looked at). A never-moved static collider costs no step
 //   anything.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -255,6 +256,9 @@ struct Physics::Impl {
     // objects, the ones whose fields were set), and the component classes of colliders.
     std::vector<physics_detail::ColliderRec*> followed;
     std::vector<const ClassInfoBase*> colliderClasses;
+    bool IsColliderClass(const ClassInfoBase* k) const {
+        return std::find(colliderClasses.begin(), colliderClasses.end(), k) != colliderClasses.end();
+    }
     unsigned hierarchySeen = 0;  // the engine's hierarchyVersion at the last sync
     void Follow(physics_detail::ColliderRec* c);
 
