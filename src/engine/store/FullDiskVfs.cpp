@@ -9,6 +9,7 @@ namespace rt {
 namespace {
 
 std::atomic<bool> full{false};
+std::atomic<int> syncs{0};
 sqlite3_vfs* base = nullptr;
 sqlite3_vfs vfs;
 
@@ -27,7 +28,10 @@ int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
     return Real(f)->pMethods->xWrite(Real(f), b, n, o);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 s) { return Real(f)->pMethods->xTruncate(Real(f), s); }
-int Sync(sqlite3_file* f, int fl) { return Real(f)->pMethods->xSync(Real(f), fl); }
+int Sync(sqlite3_file* f, int fl) {
+    ++syncs;
+    return Real(f)->pMethods->xSync(Real(f), fl);
+}
 int FileSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }
 int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
 int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
@@ -110,6 +114,7 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) { return base->xCurrentTime
 
 FullDiskVfs::FullDiskVfs() {
     full = false;
+    syncs = 0;
     base = sqlite3_vfs_find(nullptr);
     if (!base) return;
     vfs = sqlite3_vfs{};
@@ -139,5 +144,7 @@ FullDiskVfs::~FullDiskVfs() {
 }
 
 void FullDiskVfs::SetFull(bool on) { full = on; }
+
+int FullDiskVfs::Syncs() { return syncs; }
 
 }  // namespace rt

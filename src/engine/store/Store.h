@@ -17,10 +17,15 @@
 //   of their own more often than every kRunValueCommitSeconds; they ride with the next commit.
 // - Floats are stored bit-exact (as SQLite REAL, which holds every finite float exactly,
 //   -0.0f and denormals included).
-// - The file is SQLite in WAL mode with synchronous=NORMAL; its schema version is PRAGMA
-//   user_version (1) and PRAGMA application_id marks it as ours. A new file is made in one
-//   immediate transaction (create if missing), so two programs opening a new file at once both
-//   get the same store. Keys and values reach SQL only as bound parameters.
+// - The file is SQLite in WAL mode with synchronous=NORMAL: a commit syncs nothing. Closing a
+//   store that was already there syncs its log once and keeps it beside the file while it is
+//   short (the next start appends to it, making no new log); a store made this session, or a
+//   log longer than Connection::kKeptLogBytes, is checkpointed at close (the log synced, then
+//   the file) and the log removed. Either way everything committed is on disk once the store
+//   has closed. Its schema version is PRAGMA user_version (1) and PRAGMA application_id marks
+//   it as ours. A new file is made in one immediate transaction (create if missing), so two
+//   programs opening a new file at once both get the same store. Keys and values reach SQL
+//   only as bound parameters.
 // - At open the file is checked (PRAGMA quick_check, schema, every row). A row whose key is not
 //   text or whose value is not a 32-bit number is skipped, and said on the log (one warning a
 //   row, the first few); the other rows load. A file that is not a store at all (not SQLite,

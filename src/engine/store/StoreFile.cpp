@@ -265,7 +265,19 @@ bool MoveAside(const std::string& path, std::string& aside, std::string& error) 
 
 Store::Connection::~Connection() {
     sqlite3_finalize(upsert_);
+    if (keepable_ && KeepLog()) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(db_);
+}
+
+bool Store::Connection::KeepLog() {
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
+        return false;
+    sqlite3_int64 size = 0;
+    if (log->pMethods->xFileSize(log, &size) != SQLITE_OK || size == 0 || size > kKeptLogBytes) return false;
+    // One sync of the log makes every commit in it durable, as the checkpoint's would; a log
+    // SQLite made this session has its folder synced with it.
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
 }
 
 storefile::Opened Store::Connection::Open(const std::string& path, storefile::Rows& rows,
@@ -293,7 +305,8 @@ storefile::Opened Store::Connection::Open(const std::string& path, storefile::Ro
     auto unwritable = [&](int code) -> Opened { return {Opened::Unwritable, Describe(code), true}; };
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (sqlite3_db_readonly(db_, "main") == 1) return {Opened::Unwritable, "the file is read-only", true, true};
-    if (found.kind == Inspection::Fresh) {
+    const bool made = found.kind == Inspection::Fresh;
+    if (made) {
         // Create if missing, in the store's final journal mode, under the write lock: whoever
         // comes second finds the table made and loads it instead. Switching an empty file to
         // the write-ahead log writes its header once; that write is not synced, as the file
@@ -320,6 +333,9 @@ storefile::Opened Store::Connection::Open(const std::string& path, storefile::Ro
     if ((rc = SetJournalMode()) != SQLITE_OK) return unwritable(rc);
     if ((rc = sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr)) != SQLITE_OK) return unwritable(rc);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // A store made now is checkpointed when it closes, which syncs its main file (whose header
+    // was written unsynced above) once; a store that was already there can keep its log.
+    keepable_ = !made;
     return {Opened::Ready, {}, true};
 }
 

@@ -61,11 +61,19 @@ public:
     void Abandon();
     std::string Describe(int rc) const;
 
+    // The longest log kept beside the file at close (about 60 pages): a longer one is copied
+    // into the file, so a start never reads much of it back.
+    static constexpr long long kKeptLogBytes = 256 * 1024;
+
 private:
-    // Write-ahead log, synced at checkpoints.
+    // Write-ahead log, committed without a sync. Closing a store that was already there syncs
+    // a short log once and keeps it for the next start to append to; otherwise the close
+    // checkpoints (syncing the log, then the file) and removes it, as SQLite does.
     int SetJournalMode();
+    bool KeepLog();
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    bool keepable_ = false;
 };
 
 }  // namespace rt

@@ -718,6 +718,35 @@ TEST_F(StoreTest, ReadOnlyFileInAWritableDirectoryRunsFromMemory) {
     EXPECT_FALSE(fs::exists(path_ + ".damaged-1"));
 }
 
+TEST_F(StoreTest, ReadOnlyStoreWithAKeptLogLoadsWhatTheLogHolds) {
+    for (const bool directoryToo : {true, false}) {
+        SCOPED_TRACE(directoryToo ? "read-only directory" : "read-only files in a writable directory");
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        for (const char* end : {"", "-wal", "-shm"}) fs::remove(path_ + end);
+        MakeValidStore(path_, 3);
+        {
+            Store s(path_);
+            s.SetFloat("float", 2.5f);
+            s.SetInt("later", 7);
+            ASSERT_TRUE(s.Commit());
+        }
+        ASSERT_GT(fs::file_size(path_ + "-wal"), 0u);
+        for (const char* end : {"", "-wal", "-shm"})
+            if (fs::exists(path_ + end)) ReadOnly(path_ + end);
+        if (directoryToo) ReadOnlyDirectory(dir_);
+        const std::string path = path_;
+        RunUnprivileged([path] {
+            Log log;
+            Store s(path, &log);
+            EXPECT_TRUE(s.MemoryOnly());
+            EXPECT_EQ(s.GetFloat("float"), 2.5f);
+            EXPECT_EQ(s.GetInt("later"), 7);
+            EXPECT_EQ(s.GetInt("key-" + std::string(40, 'x') + "2"), 2);
+            EXPECT_EQ(CountLevel(log, LogLevel::Error), 1u) << Dump(log);
+        });
+    }
+}
+
 TEST_F(StoreTest, ReadOnlyDirectoryWithoutAStoreRunsFromMemory) {
     ReadOnlyDirectory(dir_);
     const std::string path = path_;
@@ -1165,6 +1194,59 @@ TEST_F(StoreTest, OnlyValuesThatDifferFromTheFileAreWritten) {
     EXPECT_TRUE(s.Dirty());
     EXPECT_TRUE(s.Commit());
     EXPECT_EQ(raw.Text("SELECT typeof(value) FROM progress WHERE key = 'speed'"), "integer");
+}
+
+// What the main file alone holds for `key`, read without its log (-1 when it has no such row).
+int64_t InMainFileAlone(const std::string& path, const std::string& key) {
+    RawDb main("file:" + path + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    const std::string v = main.Text("SELECT value FROM progress WHERE key = '" + key + "'");
+    return v.empty() ? -1 : std::stoll(v);
+}
+
+TEST_F(StoreTest, ClosingKeepsAShortLogSyncedOnceAndCopiesALongOneIntoTheFile) {
+    FullDiskVfs shim;
+    ASSERT_TRUE(shim.ok());
+    {
+        Store s(path_);
+        s.SetInt("launches", 1);
+        ASSERT_TRUE(s.Commit());
+    }
+    // A store made this session is copied into its file at close: the file alone holds it.
+    EXPECT_FALSE(fs::exists(path_ + "-wal"));
+    EXPECT_EQ(InMainFileAlone(path_, "launches"), 1);
+
+    // A store that was there keeps its short log at close, synced once, and the next start
+    // appends to it: no commit syncs, and only a new log's header is synced when it is made.
+    for (int launch = 2; launch <= 4; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        const int before = FullDiskVfs::Syncs();
+        {
+            Store s(path_);
+            EXPECT_EQ(s.GetInt("launches"), launch - 1);
+            s.SetInt("launches", launch);
+            ASSERT_TRUE(s.Commit());
+            s.SetInt("cash", 10 * launch);
+            ASSERT_TRUE(s.Commit());
+            EXPECT_EQ(FullDiskVfs::Syncs() - before, launch == 2 ? 1 : 0);
+        }
+        EXPECT_EQ(FullDiskVfs::Syncs() - before, launch == 2 ? 2 : 1);
+        ASSERT_GT(fs::file_size(path_ + "-wal"), 0u);
+        EXPECT_EQ(InMainFileAlone(path_, "launches"), 1);  // the rest is in the log
+    }
+    {
+        Store s(path_);
+        EXPECT_EQ(s.GetInt("launches"), 4);
+        EXPECT_EQ(s.GetInt("cash"), 40);
+        // A long log (here about 80 pages) is copied into the file at close and removed.
+        for (int i = 0; i < 80; ++i) {
+            s.SetInt("cash", 100 + i);
+            ASSERT_TRUE(s.Commit());
+        }
+        ASSERT_GT(fs::file_size(path_ + "-wal"), uintmax_t(256 * 1024));
+    }
+    EXPECT_FALSE(fs::exists(path_ + "-wal"));
+    EXPECT_EQ(InMainFileAlone(path_, "cash"), 179);
+    EXPECT_EQ(InMainFileAlone(path_, "launches"), 4);
 }
 
 TEST_F(StoreTest, ValuesOfTheRunCommitAtMostOnceASecondOrWithProgress) {
