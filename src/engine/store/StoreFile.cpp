@@ -309,10 +309,15 @@ storefile::Opened Store::Connection::Open(const std::string& path, storefile::Ro
     if (made) {
         // Create if missing, in the store's final journal mode, under the write lock: whoever
         // comes second finds the table made and loads it instead. Switching an empty file to
-        // the write-ahead log writes its header once; that write is not synced, as the file
-        // holds nothing yet (the table is made in the log, which later checkpoints sync).
+        // the write-ahead log writes its header once, and the table is made in a new log;
+        // neither is synced here, as a store whose making is lost is simply new again, and the
+        // close syncs both. Over a log a crash left behind, SQLite syncs the new log's header
+        // as always, so none of the old frames can ever read as new.
+        std::error_code ec;
+        const bool newLog = fs::file_size(path + "-wal", ec) == 0 || ec;
         if ((rc = Exec(db_, "PRAGMA synchronous=OFF")) != SQLITE_OK) return unwritable(rc);
-        if ((rc = SetJournalMode()) != SQLITE_OK) return unwritable(rc);
+        if ((rc = Exec(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return unwritable(rc);
+        if (!newLog && (rc = Exec(db_, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return unwritable(rc);
         if ((rc = Exec(db_, "BEGIN IMMEDIATE")) != SQLITE_OK) return unwritable(rc);
         found = Inspect(db_, rows, skipped);
         if (found.kind == Inspection::Fresh) {

@@ -1210,8 +1210,11 @@ TEST_F(StoreTest, ClosingKeepsAShortLogSyncedOnceAndCopiesALongOneIntoTheFile) {
         Store s(path_);
         s.SetInt("launches", 1);
         ASSERT_TRUE(s.Commit());
+        EXPECT_EQ(FullDiskVfs::Syncs(), 0);  // making it and committing sync nothing
     }
-    // A store made this session is copied into its file at close: the file alone holds it.
+    // A store made this session is copied into its file at close (the log synced, then the
+    // file): the file alone holds it.
+    EXPECT_EQ(FullDiskVfs::Syncs(), 2);
     EXPECT_FALSE(fs::exists(path_ + "-wal"));
     EXPECT_EQ(InMainFileAlone(path_, "launches"), 1);
 
