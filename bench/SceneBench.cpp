@@ -120,13 +120,16 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark(("BM_SimulateFrame/" + s).c_str(), BM_SimulateFrames, s)
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(600);
-        benchmark::RegisterBenchmark(("BM_DrawFrame/" + s).c_str(), BM_DrawFrame, s)
-            ->ArgNames({"factor", "threads"})
-            ->Args({1, 1})
-            ->Args({1, 0})
-            ->Args({2, 0})
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        auto* draw = benchmark::RegisterBenchmark(("BM_DrawFrame/" + s).c_str(), BM_DrawFrame, s)
+                         ->ArgNames({"factor", "threads"})
+                         ->Args({1, 1})
+                         ->Args({1, 0})
+                         ->Args({2, 0})
+                         ->Unit(benchmark::kMillisecond)
+                         ->UseRealTime();
+        // The busiest levels also with the drawing on two threads, and on one at the larger
+        // size: what they cost where other work takes the cores (and the web build's one).
+        if (s == "Level5" || s == "Level8" || s == "Level9") draw->Args({1, 2})->Args({2, 1})->Args({2, 2});
         benchmark::RegisterBenchmark(("BM_SteadyFrame/" + s).c_str(), BM_SteadyFrame, s)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(120);
