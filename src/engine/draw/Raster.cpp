@@ -506,6 +506,13 @@ struct PixelFog {
     float At(float invW) const { return Clamp01((1.0f / invW - start) * inverseRange); }
 };
 
+// Whether the fog's share is 0 at every pixel of a span whose 1 / w is w0 + dw * i at its pixel
+// i of `count`: 1 / w moves one way along the span and the share with it, so its ends tell.
+inline bool FogFreeSpan(const PixelFog& fog, float w0, float dw, int count) {
+    const float w1 = w0 + dw * float(count - 1);
+    return w0 > 0 && w1 > 0 && fog.At(w0) == 0 && fog.At(w1) == 0;
+}
+
 // Writes `shade` and the depth where the pixel is nearer than the depth there. With kGouraud the
 // colour is interpolated; with kFog it is mixed into the fog by each pixel's distance; either
 // way alpha is 255. `start` holds the values at x0 and `step` their change per pixel, as in
@@ -677,7 +684,8 @@ template <Shading kShading> void FillTriangle(Surface& target, const ScreenVerte
             if (opaqueNearer) {
                 const float start[kValues] = {z, invW, r, g, b, a, u, v};
                 constexpr bool kGouraud = kShading == Shading::Gouraud;
-                if (fog)
+                // A span wholly nearer than the fog's start comes out the same without it.
+                if (fog && !FogFreeSpan(*fog, invW, dInvW, x1 - x0))
                     FillOpaqueNearer<kGouraud, true>(color, depthOut, x0, x1, start, ddx, flat, fog);
                 else
                     FillOpaqueNearer<kGouraud, false>(color, depthOut, x0, x1, start, ddx, flat, nullptr);
