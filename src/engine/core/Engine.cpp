@@ -87,7 +87,7 @@ Rect Engine::SafeArea() const {
 
 Engine::~Engine() {
     UnloadScene();
-    CommitStore();
+    if (store_) CommitStore();
     if (commitTrace_) std::fclose(commitTrace_);
     subsystems_.clear();
 }
@@ -237,6 +237,11 @@ void Engine::EndFrame() {
         if (!LoadSceneNow(name, err)) log_.Error(err);
     }
     if (store_->CommitDue()) CommitStore();
+}
+
+void Engine::CloseStore() {
+    CommitStore();
+    store_.reset();
 }
 
 void Engine::CommitStore() {

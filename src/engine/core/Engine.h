@@ -111,6 +111,9 @@ public:
 
     const EngineConfig& config() const { return config_; }
     Store& store() { return *store_; }
+    // Commits and closes the store ahead of the engine's end, for a process that ends without
+    // taking the engine down: nothing but the destructor may use the engine after it.
+    void CloseStore();
     Log& log() { return log_; }
     // False when config().logFile was given and could not be opened.
     bool logFileOpen() const { return logFileOpen_; }
