@@ -1,6 +1,7 @@
 #include "engine/base/Files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,41 @@ bool WriteWholeFile(const std::string& path, std::string_view data) {
     if (regular) ::unlink(path.c_str());
     errno = saved;
     return false;
+}
+
+FileBytes::~FileBytes() { Release(); }
+
+void FileBytes::Release() {
+    if (map_) ::munmap(map_, mapped_);
+    map_ = nullptr;
+    mapped_ = 0;
+    read_.clear();
+}
+
+FileRead FileBytes::Read(const std::string& path, size_t maxBytes) {
+    Release();
+#ifndef __EMSCRIPTEN__
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            if (size_t(st.st_size) > maxBytes) {
+                ::close(fd);
+                return FileRead::TooLarge;
+            }
+            // Every page mapped at once: one call instead of a fault for each page on first read.
+            void* at = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (at != MAP_FAILED) {
+                ::close(fd);
+                map_ = at;
+                mapped_ = size_t(st.st_size);
+                return FileRead::Read;
+            }
+        }
+        ::close(fd);
+    }
+#endif
+    return ReadWholeFile(path, maxBytes, read_);
 }
 
 }  // namespace rt

@@ -55,4 +55,26 @@ template <class Bytes> FileRead ReadWholeFile(const std::string& path, size_t ma
     return out.size() > maxBytes ? FileRead::TooLarge : FileRead::Read;
 }
 
+// All of a file's bytes for reading, as ReadWholeFile gives them (the same verdicts). A regular
+// file is mapped, its pages shared with the system's cache of it: nothing is copied into fresh,
+// zero-filled memory (a level's scene and its compiled form are over half a megabyte). What
+// cannot be mapped (a pipe, a device, an empty file, the web build's files) is read.
+class FileBytes {
+public:
+    FileBytes() = default;
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    FileRead Read(const std::string& path, size_t maxBytes);
+    std::string_view view() const { return map_ ? std::string_view(static_cast<const char*>(map_), mapped_) : read_; }
+
+private:
+    void Release();
+
+    void* map_ = nullptr;
+    size_t mapped_ = 0;
+    std::string read_;
+};
+
 }  // namespace rt

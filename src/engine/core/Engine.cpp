@@ -329,7 +329,7 @@ void Engine::QueueStart(Script* s) {
 
 void Engine::ComponentAttached(Component* c) {
     components_.push_back(c);
-    auto* s = dynamic_cast<Script*>(c);
+    Script* s = AsScript(c);
     if (s) AddScript(s);
     c->OnAttach();
     if (c->object()->activeInHierarchy_) {
@@ -352,7 +352,7 @@ void Engine::ObjectActivated(SceneObject* o, bool active) {
     for (size_t i = 0; i < n; ++i) {
         Component* c = o->components_[i].get();
         c->OnActiveChanged(active);
-        auto* s = dynamic_cast<Script*>(c);
+        Script* s = AsScript(c);
         if (!s) continue;
         if (active) {
             if (!s->awakened_) {
@@ -391,7 +391,7 @@ void Engine::AwakenTree(SceneObject* o) {
     o->live_ = true;
     for (auto& c : o->components_) {
         components_.push_back(c.get());
-        if (auto* s = dynamic_cast<Script*>(c.get())) AddScript(s);
+        if (Script* s = AsScript(c.get())) AddScript(s);
         c->OnAttach();
     }
     for (auto* ch : o->children_) AwakenTree(ch);

@@ -176,7 +176,7 @@ public:
     // Loads now (between frames): for the program's start and for tests. A scene's compiled
     // form (content/compiled/NAME.scene, made by the build) is taken when it matches the JSON.
     bool LoadSceneNow(std::string_view name, std::string& error);
-    bool LoadSceneFromJson(const std::string& text, const std::string& fileName, std::string& error,
+    bool LoadSceneFromJson(std::string_view text, const std::string& fileName, std::string& error,
                            std::string_view compiled = {});
     const std::string& sceneName() const { return sceneName_; }
     int sceneIndex() const;

@@ -139,7 +139,7 @@ void Engine::DestroyNow(SceneObject* o) {
     while (!o->children_.empty()) DestroyNow(o->children_.back());
     o->destroyed_ = true;
     for (auto& c : o->components_) {
-        if (auto* s = dynamic_cast<Script*>(c.get())) {
+        if (Script* s = AsScript(c.get())) {
             if (s->onEnableCalled_) {
                 s->onEnableCalled_ = false;
                 s->OnDisable();
@@ -312,16 +312,15 @@ bool Engine::LoadSceneNow(std::string_view name, std::string& error) {
         error = "unknown scene \"" + std::string(name) + "\"";
         return false;
     }
-    std::string text;
-    switch (ReadWholeFile(path, kMaxSceneFileBytes, text)) {
+    FileBytes text;
+    switch (text.Read(path, kMaxSceneFileBytes)) {
         case FileRead::Read: {
             // The compiled form is only a faster way to the same tree: missing or not matching
             // the text, it is passed over.
-            std::string compiled;
-            if (ReadWholeFile(config_.contentDir + "/compiled/" + std::string(name) + ".scene", 4 * kMaxSceneFileBytes,
-                              compiled) != FileRead::Read)
-                compiled.clear();
-            return LoadSceneFromJson(text, path, error, compiled);
+            FileBytes compiled;
+            const bool haveCompiled = compiled.Read(config_.contentDir + "/compiled/" + std::string(name) + ".scene",
+                                                    4 * kMaxSceneFileBytes) == FileRead::Read;
+            return LoadSceneFromJson(text.view(), path, error, haveCompiled ? compiled.view() : std::string_view());
         }
         case FileRead::CannotOpen: error = path + ": cannot open the scene file"; return false;
         case FileRead::TooLarge:
@@ -333,7 +332,7 @@ bool Engine::LoadSceneNow(std::string_view name, std::string& error) {
     return false;
 }
 
-bool Engine::LoadSceneFromJson(const std::string& text, const std::string& fileName, std::string& error,
+bool Engine::LoadSceneFromJson(std::string_view text, const std::string& fileName, std::string& error,
                                std::string_view compiled) {
     SceneBuild build;
     // Building touches nothing of the open scene, so running out of memory there leaves play

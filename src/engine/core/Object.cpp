@@ -366,7 +366,7 @@ void SceneObject::SendMessage(int opId, const Arg& arg) {
     // Operations may add components; walk by index over the ones present now.
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
-        auto* s = dynamic_cast<Script*>(components_[i].get());
+        Script* s = AsScript(components_[i].get());
         if (!s) continue;
         const OpInfo* op = s->Class().FindOp(opId);
         if (!op) continue;

@@ -106,6 +106,10 @@ private:
     std::unordered_map<int, size_t> opById_;
 };
 
+// The component as a script, or nullptr: its class's entry says, where a cast would walk the
+// class tree and compare type names.
+inline Script* AsScript(Component* c) { return c->Class().IsScript() ? static_cast<Script*>(c) : nullptr; }
+
 // ---- field codecs: JSON to typed fields ----
 template <class T, class = void> struct FieldCodec;
 

@@ -346,8 +346,8 @@ bool BuildFrom(Engine& engine, const Value& j, const std::string& fileName, Scen
 
 }  // namespace
 
-bool BuildScene(Engine& engine, const std::string& text, const std::string& fileName, SceneBuild& out,
-                std::string& error, std::string_view compiled) {
+bool BuildScene(Engine& engine, std::string_view text, const std::string& fileName, SceneBuild& out, std::string& error,
+                std::string_view compiled) {
     // The compiled form, when it is exactly this text's, builds the same scene without a tree.
     // A fault found there is said by the JSON path below, word for word as it always has been.
     if (CompiledValue top; !compiled.empty() && OpenCompiledScene(compiled, text, top)) {

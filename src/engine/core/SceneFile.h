@@ -48,8 +48,8 @@ struct SceneBuild {
 // error names the file and the place ("Level1.json: /objects/2/components/0/LevelTime: ...").
 // `compiled`, the bytes of the file's compiled form where there is one (SceneBinary.h), builds
 // the same scene without parsing when it was made from exactly this text.
-bool BuildScene(Engine& engine, const std::string& text, const std::string& fileName, SceneBuild& out,
-                std::string& error, std::string_view compiled = {});
+bool BuildScene(Engine& engine, std::string_view text, const std::string& fileName, SceneBuild& out, std::string& error,
+                std::string_view compiled = {});
 
 // The open scene's tree: {"scene": NAME, "objects": [{"name", "tag", "active", "position",
 // "text" (labels only), "components": [type names], "children": [...]}]}.
