@@ -9,8 +9,11 @@ namespace {
 // More bands than threads, so a thread that finishes a light band takes another; the same for
 // the runs of meshes projected.
 constexpr int kBandsPerThread = 4;
-static_assert(DrawList::kMaxThreads * kBandsPerThread <= 32, "a band is a bit of a 32-bit mask");
+static_assert(DrawList::kMaxThreads * kBandsPerThread <= DrawList::kMaxBands);
 constexpr int kRunsPerThread = 4;
+// A band's rows of colour and depth fit in about this much, so a band draws in the processor's
+// own cache whatever the number of threads (one thread draws the bands one after another).
+constexpr size_t kBandBytes = size_t(256) << 10;
 
 // What projecting a mesh costs, about: its vertices and its triangles.
 size_t ProjectionCost(const Mesh& mesh) { return mesh.positions.size() + mesh.indices.size() / 3 + 1; }
@@ -174,15 +177,22 @@ void DrawList::ProjectMeshes(Framebuffer& target, int threads) {
 
 DrawList::BandMask DrawList::BandsReached(float top, float bottom) const {
     // A pixel row is covered through its centre, so a triangle reaches the rows its corners
-    // span, give or take one.
+    // span, give or take one: the bands from the first that ends at or below `top` to the last
+    // that begins at or above `bottom`, found from where the rows would put them.
     top -= 1, bottom += 1;
-    BandMask bands = 0;
-    for (size_t k = 0; k < bandCount_; ++k) {
-        const Band& b = *bands_[k];
-        if (float(b.rowBegin) > bottom) break;
-        if (float(b.rowEnd) >= top) bands |= b.bit;
-    }
-    return bands;
+    const int n = int(bandCount_);
+    if (!(top <= bottom) || n == 0) return 0;
+    auto near = [&](float y) {
+        const float row = std::clamp(y, 0.0f, float(bandRows_[size_t(n)]));
+        return std::min(int(row) * n / std::max(bandRows_[size_t(n)], 1), n - 1);
+    };
+    int first = near(top), last = near(bottom);
+    while (first > 0 && float(bandRows_[size_t(first)]) >= top) --first;
+    while (first < n && float(bandRows_[size_t(first) + 1]) < top) ++first;
+    while (last < n - 1 && float(bandRows_[size_t(last) + 1]) <= bottom) ++last;
+    while (last >= 0 && float(bandRows_[size_t(last)]) > bottom) --last;
+    if (first > last) return 0;
+    return (BandMask(2) << last) - (BandMask(1) << first);
 }
 
 void DrawList::DrawBand(Band& band) const {
@@ -264,13 +274,17 @@ void DrawList::RunTasks(Phase phase, int count) {
 
 void DrawList::SetBands(Framebuffer& target, int threads) {
     const int height = target.Height();
-    bandCount_ = size_t(std::min(threads == 1 ? 1 : threads * kBandsPerThread, height));
+    const size_t bytes = size_t(target.Width()) * size_t(height) * (sizeof(Rgba8) + sizeof(float));
+    const int forCache = int(std::min((bytes + kBandBytes - 1) / kBandBytes, size_t(DrawList::kMaxBands)));
+    bandCount_ = size_t(std::min(std::max(threads == 1 ? 1 : threads * kBandsPerThread, forCache), height));
+    // Bands are kept when a smaller target needs fewer, so a frame drawn in two sizes (the
+    // scene smaller than the screen) allocates none.
     while (bands_.size() < bandCount_) bands_.push_back(std::make_unique<Band>(target));
-    bands_.resize(bandCount_);
+    for (size_t i = 0; i <= bandCount_; ++i) bandRows_[i] = int(size_t(height) * i / bandCount_);
     for (size_t i = 0; i < bandCount_; ++i) {
         Band& b = *bands_[i];
-        b.rowBegin = int(size_t(height) * i / bandCount_);
-        b.rowEnd = int(size_t(height) * (i + 1) / bandCount_);
+        b.rowBegin = bandRows_[i];
+        b.rowEnd = bandRows_[i + 1];
         b.bit = BandMask(1u << i);
         b.raster.SetTarget(target);
         b.cache.Reserve(size_t(target.Width()) * size_t(b.rowEnd - b.rowBegin));
@@ -291,7 +305,7 @@ void DrawList::Draw(Framebuffer& target) {
     if (meshCalls_ > 0) ProjectMeshes(target, threads);
     for (size_t i = 0; i < bandCount_; ++i) bands_[i]->raster.HoldRows(bands_[i]->rowBegin, bands_[i]->rowEnd);
     RunTasks(Phase::Bands, int(bandCount_));
-    for (auto& b : bands_) b->raster.ReleaseRows();
+    for (size_t i = 0; i < bandCount_; ++i) bands_[i]->raster.ReleaseRows();
     Clear();
 }
 

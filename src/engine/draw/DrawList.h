@@ -26,6 +26,8 @@ public:
     DrawList& operator=(const DrawList&) = delete;
 
     static constexpr int kMaxThreads = 8;
+    using BandMask = uint32_t;  // a bit for each band
+    static constexpr int kMaxBands = 8 * sizeof(BandMask);
 
     // Forgets the calls kept (and a clear asked for).
     void Clear();
@@ -51,7 +53,6 @@ public:
     void SetThreads(int threads);
 
 private:
-    using BandMask = uint32_t;  // a bit for each band
     struct Call {
         bool mesh;  // a mesh, or else a quad
         // The mesh: what DrawMesh is given, then the options it draws the triangles with, where
@@ -118,7 +119,8 @@ private:
     std::vector<BandMask> reach_;                          // the bands each triangle reaches, a bit each
     std::vector<std::unique_ptr<Rasterizer>> projectors_;  // one per thread
     std::vector<std::unique_ptr<Band>> bands_;
-    size_t bandCount_ = 0;  // of this Draw
+    size_t bandCount_ = 0;              // of this Draw
+    int bandRows_[kMaxBands + 1] = {};  // band k draws rows [bandRows_[k], bandRows_[k + 1])
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;

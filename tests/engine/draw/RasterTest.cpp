@@ -827,6 +827,8 @@ TEST(SoftwareDeviceTest, MeshesProjectedOverThreadsDrawWhatOneRasterizerDraws) {
     light.fogStart = 5;
     light.fogEnd = 30;
     ExpectDeviceDrawsWhatOneRasterizerDraws(130, 97, light, [&](auto& r) { DrawCrowdedScene(r, picture); });
+    // Large enough that its bands are cut for the cache: one thread draws several in turn.
+    ExpectDeviceDrawsWhatOneRasterizerDraws(400, 301, light, [&](auto& r) { DrawCrowdedScene(r, picture); });
 }
 
 TEST(TexelCacheTest, AChangedPictureIsSampledAgain) {
