@@ -178,20 +178,14 @@ void DrawList::ProjectMeshes(Framebuffer& target, int threads) {
 DrawList::BandMask DrawList::BandsReached(float top, float bottom) const {
     // A pixel row is covered through its centre, so a triangle reaches the rows its corners
     // span, give or take one: the bands from the first that ends at or below `top` to the last
-    // that begins at or above `bottom`, found from where the rows would put them.
+    // that begins at or above `bottom`, that is from the band of row ceil(top) - 1 to the band
+    // of row floor(bottom).
     top -= 1, bottom += 1;
-    const int n = int(bandCount_);
-    if (!(top <= bottom) || n == 0) return 0;
-    auto near = [&](float y) {
-        const float row = std::clamp(y, 0.0f, float(bandRows_[size_t(n)]));
-        return std::min(int(row) * n / std::max(bandRows_[size_t(n)], 1), n - 1);
-    };
-    int first = near(top), last = near(bottom);
-    while (first > 0 && float(bandRows_[size_t(first)]) >= top) --first;
-    while (first < n && float(bandRows_[size_t(first) + 1]) < top) ++first;
-    while (last < n - 1 && float(bandRows_[size_t(last) + 1]) <= bottom) ++last;
-    while (last >= 0 && float(bandRows_[size_t(last)]) > bottom) --last;
-    if (first > last) return 0;
+    const int height = bandRows_[bandCount_];
+    if (bandCount_ == 0 || !(top <= bottom) || !(bottom >= 0) || !(top <= float(height))) return 0;
+    const int above = top <= 0 ? 0 : int(top) + int(float(int(top)) < top);  // ceil(top), at most height
+    const int first = above == 0 ? 0 : rowBand_[size_t(above - 1)];
+    const int last = rowBand_[size_t(std::min(int(std::min(bottom, float(height))), height - 1))];
     return (BandMask(2) << last) - (BandMask(1) << first);
 }
 
@@ -281,6 +275,9 @@ void DrawList::SetBands(Framebuffer& target, int threads) {
     // scene smaller than the screen) allocates none.
     while (bands_.size() < bandCount_) bands_.push_back(std::make_unique<Band>(target));
     for (size_t i = 0; i <= bandCount_; ++i) bandRows_[i] = int(size_t(height) * i / bandCount_);
+    if (rowBand_.size() < size_t(height)) rowBand_.resize(size_t(height));
+    for (size_t i = 0; i < bandCount_; ++i)
+        std::fill(rowBand_.begin() + bandRows_[i], rowBand_.begin() + bandRows_[i + 1], uint8_t(i));
     for (size_t i = 0; i < bandCount_; ++i) {
         Band& b = *bands_[i];
         b.rowBegin = bandRows_[i];

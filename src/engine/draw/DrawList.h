@@ -121,6 +121,7 @@ private:
     std::vector<std::unique_ptr<Band>> bands_;
     size_t bandCount_ = 0;              // of this Draw
     int bandRows_[kMaxBands + 1] = {};  // band k draws rows [bandRows_[k], bandRows_[k + 1])
+    std::vector<uint8_t> rowBand_;      // the band of each row
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;

@@ -7,6 +7,7 @@
 #include "engine/base/Compat.h"
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -741,6 +742,18 @@ Affine2D Compose(const Affine2D& then, const Affine2D& first) {
 
 }  // namespace
 
+// ---- Distances -------------------------------------------------------------------------------
+
+FartherThan::FartherThan(float distance) : distance_(distance) {
+    // The limit lies within a few steps of 1 / distance.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float limit = distance <= 0 ? kInfinity : 1.0f / distance;
+    while (limit > 0 && !(1.0f / limit > distance)) limit = std::nextafter(limit, 0.0f);
+    while (limit < kInfinity && 1.0f / std::nextafter(limit, kInfinity) > distance)
+        limit = std::nextafter(limit, kInfinity);
+    limit_ = limit;
+}
+
 // ---- Texel cache ---------------------------------------------------------------------------
 
 namespace {
@@ -1033,7 +1046,8 @@ void Rasterizer::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b
     const PixelFog* fog = nullptr;
     if (options.fog.end > options.fog.start) {
         const float start = options.fog.start;
-        if (1.0f / a.values[kInvW] > start || 1.0f / b.values[kInvW] > start || 1.0f / c.values[kInvW] > start) {
+        if (!(fogStart_.Distance() == start)) fogStart_ = FartherThan(start);
+        if (fogStart_(a.values[kInvW]) || fogStart_(b.values[kInvW]) || fogStart_(c.values[kInvW])) {
             pixelFog = {options.fog.color.r * 255.0f, options.fog.color.g * 255.0f, options.fog.color.b * 255.0f, start,
                         1.0f / (options.fog.end - start)};
             fog = &pixelFog;
@@ -1099,11 +1113,19 @@ void Rasterizer::DrawQuad2D(Rect rect, const Mat4& transform, Rgba8 color, const
     PictureRows rows(*picture, color, sampling, false, cache_);
     const float half = sampling == Sampling::Bilinear ? 0.5f : 0.0f;
     const Fixed du = ToFixed(step.x), dv = ToFixed(step.y);
+    auto walk = [&](int row, int x0) {
+        Vec2 texel = toTexel.Apply({float(x0) + 0.5f, float(row) + 0.5f});
+        return TexelWalk{ToFixed(texel.x - half), ToFixed(texel.y - half), du, dv};
+    };
     for (int row = spans.FirstRow(); row < spans.EndRow(); ++row) {
         int x0 = 0, x1 = 0;
         if (!spans.Columns(row, x0, x1)) continue;
-        Vec2 texel = toTexel.Apply({float(x0) + 0.5f, float(row) + 0.5f});
-        rows.Draw(surface_.ColorRow(row), x0, x1, {ToFixed(texel.x - half), ToFixed(texel.y - half), du, dv});
+        // The next row's lookup in the cache, nearly always out of the processor's caches,
+        // overlaps this row.
+        int next0 = 0, next1 = 0;
+        if (row + 1 < spans.EndRow() && spans.Columns(row + 1, next0, next1))
+            rows.Prefetch(next0, next1, walk(row + 1, next0));
+        rows.Draw(surface_.ColorRow(row), x0, x1, walk(row, x0));
     }
     Release(acquired);
 }

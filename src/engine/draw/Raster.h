@@ -65,6 +65,20 @@ private:
 
 class TriangleSink;
 
+// Whether points lie farther than a distance along the view: 1 / invW > distance for a point
+// whose 1 / w is invW, exactly as the division decides, without it. 1 / x falls as a positive x
+// grows, and so does its rounding, so for a positive invW the answer is whether it is at most
+// the largest such invW, found once for the distance.
+class FartherThan {
+public:
+    explicit FartherThan(float distance = 0);
+    float Distance() const { return distance_; }
+    bool operator()(float invW) const { return invW > 0 ? invW <= limit_ : 1.0f / invW > distance_; }
+
+private:
+    float distance_, limit_;
+};
+
 // Draws into a framebuffer. All drawing is clipped to the framebuffer; pixels with alpha below
 // 1 are blended over what is there. The scratch buffers grow to the largest mesh drawn and are
 // reused, so steady drawing allocates nothing.
@@ -175,6 +189,7 @@ private:
     bool held_ = false;
     TexelCache* cache_ = nullptr;
     DirectionalLight light_;
+    FartherThan fogStart_;  // the last fog start a triangle was tested against
     std::vector<ClipVertex> clipVertices_;
     std::vector<ScreenVertex> screenVertices_;  // valid where the clip outcode is 0
     std::vector<uint16_t> outcodes_;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <unistd.h>
 #include <string>
 
@@ -721,6 +722,27 @@ TEST(TexelCacheTest, CachedDrawingMatchesDrawingDirectly) {
             for (int x = 0; x < direct.Width(); ++x)
                 if (!(direct.Pixel(x, row) == cached.Pixel(x, row))) ++differing;
         EXPECT_EQ(differing, 0) << "pass " << pass;
+    }
+}
+
+// The test for lying past a distance along the view (the fog's start) decides as the division
+// it stands in for, next to its limit, at the ends of the floats and at random.
+TEST(FartherThanTest, DecidesAsTheDivisionDoes) {
+    constexpr float kInf = std::numeric_limits<float>::infinity(), kNan = std::numeric_limits<float>::quiet_NaN();
+    const float distances[] = {45, 0.3f, 1e-3f, 7e30f, 1e-40f, 0, -0.0f, -2, kInf, kNan};
+    uint32_t seed = 12345;
+    for (float distance : distances) {
+        const FartherThan farther(distance);
+        std::vector<float> points = {
+            0, -0.0f, -1, kInf, -kInf, kNan, std::numeric_limits<float>::denorm_min(), 1e-30f, 3.4e38f, 1 / 45.0f};
+        float near = distance > 0 ? 1 / distance : 1.0f;
+        for (int i = 0; i < 8; ++i) near = std::nextafter(near, 0.0f);
+        for (int i = 0; i < 16; ++i, near = std::nextafter(near, kInf)) points.push_back(near);
+        for (int i = 0; i < 2000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            points.push_back(std::ldexp(float(seed >> 8) / float(1 << 24), int(seed % 40) - 30));
+        }
+        for (float invW : points) EXPECT_EQ(farther(invW), 1.0f / invW > distance) << distance << " " << invW;
     }
 }
 
