@@ -1,6 +1,6 @@
 #include "engine/core/Registry.h"
 
-#include <map>
+#include <algorithm>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -8,26 +8,28 @@
 namespace rt {
 
 namespace {
+// Names are looked up as views, with no string made: a delayed call names its operation each
+// time it is scheduled, and a scene its component's class.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 // Each class by name: its entry once made, and how to make it. The names are the classes' own
-// (literals, or the name an entry keeps), so the table holds views of them.
+// (literals, or the name an entry keeps), so the table holds views of them; hashed, as a scene
+// finds a class for each of its components (a thousand in a level) among two hundred.
 struct ClassEntry {
     const ClassInfoBase* info = nullptr;
     const ClassInfoBase& (*make)() = nullptr;
 };
-std::map<std::string_view, ClassEntry>& Classes() {
-    static std::map<std::string_view, ClassEntry> m;
+using ClassMap = std::unordered_map<std::string_view, ClassEntry, NameHash>;
+ClassMap& Classes() {
+    static ClassMap m;
     return m;
 }
 const ClassInfoBase* Made(ClassEntry& e) {
     if (!e.info && e.make) e.make();  // the entry registers itself as it is made
     return e.info;
 }
-// Names are looked up as views, with no string made: a delayed call names its operation each
-// time it is scheduled.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 using OpIdMap = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
 OpIdMap& OpIds() {
     static OpIdMap m;
@@ -58,9 +60,13 @@ const ClassInfoBase* ClassInfoBase::Find(std::string_view name) {
 }
 
 std::vector<const ClassInfoBase*> ClassInfoBase::All() {
+    // In the order of their names; each found again by name, as making an entry may add others.
+    std::vector<std::string_view> names;
+    for (auto& [n, e] : Classes()) names.push_back(n);
+    std::sort(names.begin(), names.end());
     std::vector<const ClassInfoBase*> out;
-    for (auto& [n, e] : Classes())
-        if (const ClassInfoBase* info = Made(e)) out.push_back(info);
+    for (std::string_view n : names)
+        if (const ClassInfoBase* info = Find(n)) out.push_back(info);
     return out;
 }
 

@@ -251,9 +251,16 @@ void CompiledValue::ToJson(Json& out) const {
         case kSigned: out = int64_t(Word(1)); return;
         case kUnsigned: out = Word(1); return;
         case kFloat: out = BitsDouble(Word(1)); return;
-        case kText: out = std::string(Text()); return;
+        // A text or a list made where one was before (a scratch value made field after field)
+        // keeps its storage: no allocation for the text, and the list's items reused.
+        case kText:
+            if (out.is_string())
+                out.get_ref<std::string&>().assign(Text());
+            else
+                out = std::string(Text());
+            return;
         case kList: {
-            out = Json::array();
+            if (!out.is_array()) out = Json::array();
             auto& list = out.get_ref<Json::array_t&>();
             list.resize(size());
             auto item = list.begin();

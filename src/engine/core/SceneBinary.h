@@ -103,7 +103,7 @@ public:
         return found;
     }
 
-    // The value as the parser would have made it.
+    // The value as the parser would have made it, into `out` (whatever it held before).
     void ToJson(nlohmann::json& out) const;
 
     // Where the bytes after this value begin.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -57,6 +58,32 @@ TEST(SceneBinaryTest, GivesBackEveryValueAsParsed) {
     json read;
     ASSERT_TRUE(rt::ReadCompiledScene(compiled, text, read));
     EXPECT_TRUE(SameTree(read, parsed));
+}
+
+// Values made one after another into one scratch value (as a scene's fields are): each comes
+// out as parsed, whatever the scratch held before (a longer list, a list of texts, a text).
+TEST(SceneBinaryTest, EachValueMadeIntoAReusedScratchIsAsParsed) {
+    const std::string text = R"({"a": [1, 2, 3, 4], "b": ["long enough to need its own storage", "x"], "c": [0.5],
+        "d": "a text longer than a short one", "e": "s", "f": [[1, "t"], {"k": [2]}], "g": 7, "h": {"k": "v"},
+        "i": [], "j": null, "k": [["u", 3], "w"]})";
+    const json parsed = json::parse(text);
+    std::string compiled;
+    ASSERT_TRUE(rt::WriteCompiledScene(parsed, text, compiled));
+    rt::CompiledValue top;
+    ASSERT_TRUE(rt::OpenCompiledScene(compiled, text, top));
+    std::vector<std::pair<std::string, rt::CompiledValue>> members;
+    top.EachMember([&](std::string_view key, rt::CompiledValue v) {
+        members.emplace_back(std::string(key), v);
+        return true;
+    });
+    json scratch;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [key, value] : members) {
+            value.ToJson(scratch);
+            EXPECT_TRUE(SameTree(scratch, parsed[key], key)) << "pass " << pass;
+        }
+        std::reverse(members.begin(), members.end());
+    }
 }
 
 // A compiled file is taken only for the very text it was made from, and only whole.
