@@ -138,6 +138,7 @@ void Engine::DestroyNow(SceneObject* o) {
     // Children first, so each object's scripts can still see their parent.
     while (!o->children_.empty()) DestroyNow(o->children_.back());
     o->destroyed_ = true;
+    o->ForgetWorld();  // it leaves its parent's children, so their changes would no longer reach it
     for (auto& c : o->components_) {
         if (Script* s = AsScript(c.get())) {
             if (s->onEnableCalled_) {

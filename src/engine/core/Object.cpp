@@ -288,17 +288,47 @@ SceneObject* SceneObject::root() {
     return o;
 }
 
-Mat4 SceneObject::localToWorld() const {
+// ---------------------------------------------------------------- the world transform, as kept
+
+// Marks `what` kept when the parent keeps the value it came from. A destroyed object is off its
+// parent's list of children (the parent's changes no longer reach it), so it keeps nothing.
+void SceneObject::Keep(uint8_t what) const {
+    if (destroyed_) return;
+    if (parent_) {
+        if (!(parent_->worldKept_ & what)) return;
+        parent_->worldKept_ |= kKeptBelow;
+    }
+    worldKept_ |= what;
+}
+
+const Mat4& SceneObject::WorkOutMatrix() const {
     Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+    if (parent_)
+        worldMatrix_ = parent_->WorldMatrix() * local;
+    else
+        worldMatrix_ = local;
+    Keep(kKeptMatrix);
+    return worldMatrix_;
 }
 
-Vec3 SceneObject::position() const {
-    return parent_ ? parent_->localToWorld().MultiplyPoint3x4(localPosition_) : localPosition_;
+const Mat4& SceneObject::WorkOutInverse() const {
+    worldInverse_ = WorldMatrix().Inverse();
+    if (worldKept_ & kKeptMatrix) worldKept_ |= kKeptInverse;
+    return worldInverse_;
 }
 
-Quat SceneObject::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+Quat SceneObject::WorkOutRotation() const {
+    worldRotation_ = parent_ ? (parent_->WorldRotation() * localRotation_).Normalized() : localRotation_;
+    Keep(kKeptRotation);
+    return worldRotation_;
+}
+
+void SceneObject::ForgetWorld() {
+    const uint8_t kept = worldKept_;
+    worldKept_ = 0;
+    if (kept & kKeptBelow)
+        for (SceneObject* c : children_)
+            if (c->worldKept_) c->ForgetWorld();
 }
 
 Vec3 SceneObject::lossyScale() const {

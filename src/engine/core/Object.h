@@ -80,15 +80,17 @@ public:
     void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
     // --- transform (world) ---
-    Vec3 position() const;
-    Quat rotation() const;
+    // Worked out from the parent chain when first read and kept until this object or one above
+    // it changes (the same arithmetic as working them out at every read, so the same values).
+    Vec3 position() const { return parent_ ? parent_->WorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_; }
+    Quat rotation() const { return parent_ ? WorldRotation() : localRotation_; }
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     Vec3 lossyScale() const;
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
     void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
-    Mat4 localToWorld() const;
-    Mat4 worldToLocal() const { return localToWorld().Inverse(); }
+    Mat4 localToWorld() const { return WorldMatrix(); }
+    Mat4 worldToLocal() const { return WorldInverse(); }
     Vec3 forward() const { return rotation() * Vec3::Forward(); }
     Vec3 right() const { return rotation() * Vec3::Right(); }
     Vec3 up() const { return rotation() * Vec3::Up(); }
@@ -166,8 +168,22 @@ private:
     enum : uint8_t { kPlaceWatched = 1, kPlaceWatchedBelow = 2, kMovedListed = 4 };
     void Touch() {
         ++transformVersion_;
+        if (worldKept_) ForgetWorld();
         if ((placeMarks_ & (kPlaceWatchedBelow | kMovedListed)) == kPlaceWatchedBelow) ListMoved();
     }
+    // What is kept of the world transform: the matrix, its inverse, the rotation, and whether
+    // an object below keeps any. An object keeps a value only while its parent keeps the one it
+    // was worked out from, so a change forgets everything below it in one walk that stops
+    // where nothing is kept.
+    enum : uint8_t { kKeptMatrix = 1, kKeptInverse = 2, kKeptRotation = 4, kKeptBelow = 8 };
+    const Mat4& WorldMatrix() const { return (worldKept_ & kKeptMatrix) ? worldMatrix_ : WorkOutMatrix(); }
+    const Mat4& WorldInverse() const { return (worldKept_ & kKeptInverse) ? worldInverse_ : WorkOutInverse(); }
+    Quat WorldRotation() const { return (worldKept_ & kKeptRotation) ? worldRotation_ : WorkOutRotation(); }
+    const Mat4& WorkOutMatrix() const;
+    const Mat4& WorkOutInverse() const;
+    Quat WorkOutRotation() const;
+    void Keep(uint8_t what) const;
+    void ForgetWorld();
     void ListMoved();
     void UnlistMoved();
     static void WatchBelow(SceneObject* from);
@@ -183,6 +199,7 @@ private:
     bool awakened_ = false;
     bool live_ = false;
     uint8_t placeMarks_ = 0;
+    mutable uint8_t worldKept_ = 0;
     // --- the next line: what a step of a child path reads ---
     Engine* engine_;
     // A hash of each child's name, in the children's order, for FindChild, and on a parent of
@@ -215,6 +232,10 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     SceneObject* prevMoved_ = nullptr;  // on the engine's list of moved objects
     SceneObject* nextMoved_ = nullptr;
+    // The world transform as kept (see worldKept_).
+    mutable Quat worldRotation_;
+    mutable Mat4 worldMatrix_;
+    mutable Mat4 worldInverse_;
     friend class Engine;
 };
 

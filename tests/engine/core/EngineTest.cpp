@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -468,6 +469,70 @@ TEST_F(EngineTest, TransformsReparentingAndSiblingOrder) {
     rt::Vec3 eu = rt::Quat::Euler(30, 45, 0).EulerAngles();
     EXPECT_NEAR(eu.x, 30, 1e-3);
     EXPECT_NEAR(eu.y, 45, 1e-3);
+}
+
+// The world transforms an object keeps are, to the bit, what working them out from the parent
+// chain gives, after each kind of change anywhere above, beside or below it.
+TEST_F(EngineTest, KeptWorldTransformsAreTheChainsOwnAfterEveryChange) {
+    LoadJson(R"({"version": 1, "objects": [
+      {"name": "P", "position": [10, 0, 0], "rotation": [0, 90, 0], "scale": [2, 1, 1], "children": [
+        {"name": "C", "position": [0, 0, 1], "rotation": [10, 0, 5], "children": [{"name": "W", "position": [1, 2, 3]}]},
+        {"name": "D", "position": [0, 1, 0]}]},
+      {"name": "Q", "position": [0, 5, 0], "rotation": [0, 0, 30]}
+    ]})");
+    // As the transforms were worked out before they were kept.
+    struct Chain {
+        static rt::Mat4 Matrix(const rt::SceneObject* o) {
+            rt::Mat4 local = rt::Mat4::TRS(o->localPosition(), o->localRotation(), o->localScale());
+            return o->parent() ? Matrix(o->parent()) * local : local;
+        }
+        static rt::Quat Rotation(const rt::SceneObject* o) {
+            return o->parent() ? (Rotation(o->parent()) * o->localRotation()).Normalized() : o->localRotation();
+        }
+        static rt::Vec3 Position(const rt::SceneObject* o) {
+            return o->parent() ? Matrix(o->parent()).MultiplyPoint3x4(o->localPosition()) : o->localPosition();
+        }
+    };
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto check = [&](const std::string& after) {
+        for (rt::SceneObject* o : {Obj("P"), Obj("P/D"), Obj("Q"), engine().Find("C"), engine().Find("W")}) {
+            ASSERT_NE(o, nullptr) << after;
+            EXPECT_TRUE(same(o->localToWorld(), Chain::Matrix(o))) << o->name() << " after " << after;
+            EXPECT_TRUE(same(o->worldToLocal(), Chain::Matrix(o).Inverse())) << o->name() << " after " << after;
+            EXPECT_TRUE(same(o->rotation(), Chain::Rotation(o))) << o->name() << " after " << after;
+            EXPECT_TRUE(same(o->position(), Chain::Position(o))) << o->name() << " after " << after;
+        }
+    };
+    struct Change {
+        const char* what;
+        const char* object;
+        void (*run)(rt::SceneObject& o, rt::Engine& e);
+    };
+    using O = rt::SceneObject;
+    using E = rt::Engine;
+    using V = rt::Vec3;
+    const Change changes[] = {
+        {"the root's place", "P", [](O& o, E&) { o.SetLocalPosition(V(3, 4, 5)); }},
+        {"the root's turn", "P", [](O& o, E&) { o.SetLocalRotation(rt::Quat::Euler(20, 40, 0)); }},
+        {"the root's scale", "P", [](O& o, E&) { o.SetLocalScale(V(1, 3, 0.5f)); }},
+        {"the middle's world place", "C", [](O& o, E&) { o.SetPosition(V(-1, 2, 7)); }},
+        {"the middle's world turn", "C", [](O& o, E&) { o.SetRotation(rt::Quat::Euler(0, 0, 75)); }},
+        {"a move of the leaf alone", "W", [](O& o, E&) { o.Translate(V(0, 0, 1)); }},
+        {"a sibling's move", "D", [](O& o, E&) { o.Rotate(V(0, 45, 0), rt::Space::World); }},
+        {"a turn about a point", "C", [](O& o, E&) { o.RotateAround(V(1, 1, 1), V(0, 1, 0), 30); }},
+        {"a look", "W", [](O& o, E&) { o.LookAt(V(5, 5, 5)); }},
+        {"a new parent", "C", [](O& o, E& e) { o.SetParent(e.Find("Q")); }},
+        {"the new parent's move", "Q", [](O& o, E&) { o.SetEulerAngles(V(5, 10, 15)); }},
+        {"the old parent's move", "P", [](O& o, E&) { o.Translate(V(1, 0, 0)); }},
+        {"no parent", "C", [](O& o, E&) { o.SetParent(nullptr); }},
+        {"a new parent, places kept as they are", "C", [](O& o, E& e) { o.SetParent(e.Find("D"), false); }},
+        {"the grandparent's move", "P", [](O& o, E&) { o.SetLocalScale(V(1, 1, 1)); }},
+    };
+    check("loading");
+    for (const Change& c : changes) {
+        c.run(*engine().Find(c.object), engine());
+        check(c.what);
+    }
 }
 
 // The 3D physics watches the objects its static colliders sit on: a move of such an object, or
