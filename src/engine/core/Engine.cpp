@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,16 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         subsystemBySlot_[size_t(SubsystemSlot(e.type))] = s.get();
         subsystems_.push_back(std::move(s));
     }
+    for (auto& list : hooked_)
+        for (auto& s : subsystems_) list.push_back(s.get());
+}
+
+template <class F> void Engine::EachHooked(Subsystem::Hook hook, F&& call) {
+    auto& list = hooked_[std::countr_zero(unsigned(hook))];
+    for (Subsystem* s : list) call(*s);
+    if (hooksPruned_ & hook) return;
+    hooksPruned_ |= hook;
+    std::erase_if(list, [hook](const Subsystem* s) { return s->unhooked_ & hook; });
 }
 
 void Engine::SetSafeAreaInsets(const ScreenInsets& in) {
@@ -120,7 +131,7 @@ void Engine::AdvanceClocks(float realSeconds) {
 }
 
 void Engine::ReadInput() {
-    for (auto& s : subsystems_) s->ReadInput();
+    EachHooked(Subsystem::kReadInput, [](Subsystem& s) { s.ReadInput(); });
 }
 
 void Engine::StepPhysics() {
@@ -135,14 +146,14 @@ void Engine::StepPhysics() {
         // A script steps only after its scene start.
         ForEachActive(fixedScripts_, [](Script& s) { s.FixedUpdate(); });
         RunPhysicsRoutines();
-        for (auto& s : subsystems_) s->PhysicsStep(time_.fixedDeltaTime);
+        EachHooked(Subsystem::kPhysicsStep, [this](Subsystem& s) { s.PhysicsStep(time_.fixedDeltaTime); });
         time_.inFixedStep = false;
     }
     if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;
 }
 
 void Engine::DispatchTaps() {
-    for (auto& s : subsystems_) s->DispatchTaps();
+    EachHooked(Subsystem::kDispatchTaps, [](Subsystem& s) { s.DispatchTaps(); });
 }
 
 void Engine::StartPendingScripts() {
@@ -200,7 +211,7 @@ void Engine::RunPhysicsRoutines() {
 }
 
 void Engine::Animate() {
-    for (auto& s : subsystems_) s->Animate();
+    EachHooked(Subsystem::kAnimate, [](Subsystem& s) { s.Animate(); });
 }
 
 void Engine::RunLateUpdates() {
@@ -208,13 +219,13 @@ void Engine::RunLateUpdates() {
 }
 
 void Engine::Draw() {
-    for (auto& s : subsystems_) s->BeginGui();
+    EachHooked(Subsystem::kBeginGui, [](Subsystem& s) { s.BeginGui(); });
     ForEachActive(guiScripts_, [](Script& s) { s.OnGUI(); });
-    for (auto& s : subsystems_) s->Draw();
+    EachHooked(Subsystem::kDraw, [](Subsystem& s) { s.Draw(); });
 }
 
 void Engine::EndFrame() {
-    for (auto& s : subsystems_) s->EndFrame();
+    EachHooked(Subsystem::kEndFrame, [](Subsystem& s) { s.EndFrame(); });
     // Removals after a delay whose time has come.
     for (size_t i = 0; i < delayedDestroys_.size();) {
         if (delayedDestroys_[i].when <= time_.time + kDueEpsilon) {

@@ -42,18 +42,33 @@ public:
     explicit Subsystem(Engine& e) : engine_(e) {}
     virtual ~Subsystem() = default;
     Engine& engine() const { return engine_; }
-    virtual void ReadInput() {}            // 1. input
-    virtual void PhysicsStep(float dt) {}  // 2. after the scripts' physics steps
-    virtual void DispatchTaps() {}         // 3. taps
-    virtual void Animate() {}              // 5. after delayed calls and routines
-    virtual void BeginGui() {}             // 7. before the GUI passes
-    virtual void Draw() {}                 // 7. after the GUI passes
-    virtual void EndFrame() {}             // 8. end of frame
-    virtual void SceneUnloading() {}       // before the old scene's objects go
-    virtual void SceneLoaded() {}          // after a new scene's creations ran
+    // A per-frame hook a subsystem leaves as it is here does nothing: it says so when first
+    // called, and the engine calls it no more.
+    virtual void ReadInput() { Unhook(kReadInput); }                  // 1. input
+    virtual void PhysicsStep(float /*dt*/) { Unhook(kPhysicsStep); }  // 2. after the scripts' physics steps
+    virtual void DispatchTaps() { Unhook(kDispatchTaps); }            // 3. taps
+    virtual void Animate() { Unhook(kAnimate); }                      // 5. after delayed calls and routines
+    virtual void BeginGui() { Unhook(kBeginGui); }                    // 7. before the GUI passes
+    virtual void Draw() { Unhook(kDraw); }                            // 7. after the GUI passes
+    virtual void EndFrame() { Unhook(kEndFrame); }                    // 8. end of frame
+    virtual void SceneUnloading() {}                                  // before the old scene's objects go
+    virtual void SceneLoaded() {}                                     // after a new scene's creations ran
 
 private:
+    enum Hook : uint8_t {
+        kReadInput = 1,
+        kPhysicsStep = 2,
+        kDispatchTaps = 4,
+        kAnimate = 8,
+        kBeginGui = 16,
+        kDraw = 32,
+        kEndFrame = 64
+    };
+    static constexpr int kHooks = 7;
+    void Unhook(Hook h) { unhooked_ |= h; }
     Engine& engine_;
+    uint8_t unhooked_ = 0;
+    friend class Engine;
 };
 
 // Registers a subsystem type; `order` fixes the order of hooks between subsystems.
@@ -373,6 +388,11 @@ private:
 
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::vector<Subsystem*> subsystemBySlot_;  // by SubsystemSlot (nullptr: none of that type)
+    // Each per-frame hook's subsystems in their order, less those that said after the hook's
+    // first call that it does nothing for them.
+    std::vector<Subsystem*> hooked_[Subsystem::kHooks];
+    uint8_t hooksPruned_ = 0;
+    template <class F> void EachHooked(Subsystem::Hook hook, F&& call);
 
     SceneObject* moved_ = nullptr;  // the list of moved objects (outlives the objects)
     unsigned hierarchyVersion_ = 0;
