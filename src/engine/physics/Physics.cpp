@@ -201,11 +201,6 @@ Physics::Impl::~Impl() {
     bodies.clear();
 }
 
-Proxy* Physics::Impl::ProxyOf(const btCollisionObject* o) {
-    if (!o || o->getUserIndex2() != Proxy::kTag) return nullptr;
-    return static_cast<Proxy*>(o->getUserPointer());
-}
-
 Collider* Physics::Impl::ColliderOf(const btCollisionObject* o, int childIndex) const {
     Proxy* p = ProxyOf(o);
     if (!p) return nullptr;

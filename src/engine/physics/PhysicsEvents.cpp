@@ -11,7 +11,7 @@ namespace rt {
 using namespace physics_detail;
 
 namespace {
-ColliderRec* Resolve(Proxy* p, int index) {
+inline ColliderRec* Resolve(Proxy* p, int index) {
     if (ColliderRec* c = p->collider) return c->dead || c->role == Role::Out ? nullptr : c;
     BodyRec* b = p->body;
     if (!b || b->dead) return nullptr;
@@ -58,8 +58,11 @@ void Physics::Impl::CollectPairs() {
         if (k > 0 && found[k].key == found[k - 1].key) continue;
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(found[k].manifold);
         const btManifoldPoint& pt = m->getContactPoint(found[k].point);
-        ColliderRec* c0 = Resolve(ProxyOf(m->getBody0()), pt.m_index0);
-        ColliderRec* c1 = Resolve(ProxyOf(m->getBody1()), pt.m_index1);
+        Proxy* p0 = ProxyOf(m->getBody0());
+        Proxy* p1 = ProxyOf(m->getBody1());
+        ColliderRec* c0 = p0 ? Resolve(p0, pt.m_index0) : nullptr;  // both found above
+        ColliderRec* c1 = p1 ? Resolve(p1, pt.m_index1) : nullptr;
+        if (!c0 || !c1) continue;
         Pair pr;
         Vec3 normal = V(pt.m_normalWorldOnB);  // from body 1 toward body 0
         if (c0->id < c1->id) {

@@ -212,7 +212,10 @@ struct Physics::Impl {
 
     // --- lookups for other components ---
     // The service's record behind a collision object, or nullptr for foreign objects.
-    static physics_detail::Proxy* ProxyOf(const btCollisionObject* o);
+    static physics_detail::Proxy* ProxyOf(const btCollisionObject* o) {
+        if (!o || o->getUserIndex2() != physics_detail::Proxy::kTag) return nullptr;
+        return static_cast<physics_detail::Proxy*>(o->getUserPointer());
+    }
     // The collider behind a collision object; childIndex picks the collider of a Rigidbody's
     // compound (the m_index0/1 of a contact point, the m_triangleIndex of a ray hit's local
     // shape info); -1 gives the first.
