@@ -241,8 +241,7 @@ private:
                 if (!comp) return Fail(cw + "/type", "component type \"" + std::string(type) + "\" cannot be created");
                 if (const Value enabled = c.Find("enabled"); enabled.present()) {
                     if (!enabled.IsBoolean()) return Fail(cw + "/enabled", "expected true or false");
-                    // The class says whether what it made is a script (no cast to ask).
-                    if (info->IsScript()) static_cast<Script*>(comp.get())->SetEnabled(enabled.Boolean());
+                    if (Script* sc = AsScript(comp.get())) sc->SetEnabled(enabled.Boolean());
                 }
                 pending_.push_back({comp.get(), c, std::move(cw)});
                 o->Attach(std::move(comp));

@@ -48,7 +48,7 @@ template <class F> void CallScripts(SceneObject* o, F&& f) {
     auto& comps = o->components();
     size_t n = comps.size();
     for (size_t i = 0; i < n && i < comps.size(); ++i) {
-        auto* s = dynamic_cast<Script*>(comps[i].get());
+        Script* s = AsScript(comps[i].get());
         if (s && s->isActiveAndEnabled()) f(*s);
     }
 }

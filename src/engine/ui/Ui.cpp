@@ -104,7 +104,7 @@ void CallBinding(const UiBinding& b) {
     const auto& comps = b.target->components();
     size_t n = comps.size();
     for (size_t i = 0; i < n; ++i) {
-        auto* s = dynamic_cast<Script*>(comps[i].get());
+        Script* s = AsScript(comps[i].get());
         if (!s) continue;
         const OpInfo* op = s->Class().FindOp(id);
         if (!op) continue;
